@@ -1,0 +1,14 @@
+// The whole codec: GF(2^8) arithmetic, code blocks, generator polynomial,
+// encoder and errors-and-erasures decoder.
+#ifndef TARVANE_REED_SOLOMON_HPP
+#define TARVANE_REED_SOLOMON_HPP
+
+#include "../galois/tarvane_galois_field.hpp"
+#include "../galois/tarvane_galois_field_element.hpp"
+#include "../galois/tarvane_galois_field_polynomial.hpp"
+#include "tarvane_reed_solomon_block.hpp"
+#include "tarvane_reed_solomon_decoder.hpp"
+#include "tarvane_reed_solomon_encoder.hpp"
+#include "tarvane_reed_solomon_generator_polynomial.hpp"
+
+#endif
