@@ -1,13 +1,12 @@
-// Encodes one RS(255,251) block with the installed codec and checks that
-// the result is a code word. Exits with 0 only when everything worked.
+// Encodes an RS(255,251) block with the installed codec, damages it and
+// decodes it: once with one wrong symbol the decoder must find, once with
+// four wrong symbols whose positions it is given. Exits with 0 only when both
+// decodings restore the encoded block.
 #include <cstddef>
 #include <cstdio>
+#include <vector>
 
-#include "galois/tarvane_galois_field.hpp"
-#include "galois/tarvane_galois_field_polynomial.hpp"
-#include "reed_solomon/tarvane_reed_solomon_block.hpp"
-#include "reed_solomon/tarvane_reed_solomon_encoder.hpp"
-#include "reed_solomon/tarvane_reed_solomon_generator_polynomial.hpp"
+#include "reed_solomon/tarvane_reed_solomon.hpp"
 
 namespace
 {
@@ -18,7 +17,21 @@ const std::size_t prim_poly_size = sizeof(primitive_polynomial) / sizeof(primiti
 constexpr std::size_t code_length = 255;
 constexpr std::size_t fec_length = 4;
 constexpr std::size_t data_length = code_length - fec_length;
-constexpr std::size_t gen_poly_index = 120;
+constexpr unsigned int gen_poly_index = 120;
+
+typedef tarvane::reed_solomon::block<code_length, fec_length, data_length> block_type;
+typedef tarvane::reed_solomon::decoder<code_length, fec_length, data_length> decoder_type;
+
+bool restores(const decoder_type& decoder, const block_type& code_word,
+              const std::vector<std::size_t>& damaged, const std::vector<std::size_t>& erasures)
+{
+   block_type received = code_word;
+   for (const std::size_t position : damaged)
+   {
+      received.data[position] ^= 0x5Au;
+   }
+   return decoder.decode(received, erasures) && (received.data == code_word.data);
+}
 } // namespace
 
 int main()
@@ -33,34 +46,30 @@ int main()
    }
 
    const tarvane::reed_solomon::encoder<code_length, fec_length, data_length> encoder(field, generator);
+   const decoder_type decoder(field, gen_poly_index);
 
-   tarvane::reed_solomon::block<code_length, fec_length, data_length> block;
+   block_type code_word;
    for (std::size_t i = 0; i < data_length; ++i)
    {
-      block.data[i] = static_cast<unsigned int>(i * 7 + 3) & 0xFFu;
+      code_word.data[i] = static_cast<unsigned int>(i * 7 + 3) & 0xFFu;
    }
-
-   if (!encoder.encode(block))
+   if (!encoder.encode(code_word))
    {
       std::puts("install_consumer: encoding failed");
       return 1;
    }
 
-   // A code word vanishes at every root of the generator. Symbol 0 is the
-   // highest coefficient, so Horner's rule runs from symbol 0 upwards.
-   for (std::size_t r = 0; r < fec_length; ++r)
+   if (!restores(decoder, code_word, { 17 }, {}))
    {
-      const int root = field.alpha(static_cast<unsigned int>(gen_poly_index + r));
-      int value = 0;
-      for (std::size_t p = 0; p < code_length; ++p)
-      {
-         value = field.mul(value, root) ^ static_cast<int>(block.data[p]);
-      }
-      if (value != 0)
-      {
-         std::puts("install_consumer: encoded block is not a code word");
-         return 1;
-      }
+      std::puts("install_consumer: one error not corrected");
+      return 1;
+   }
+
+   const std::vector<std::size_t> erased = { 0, 100, 251, 254 };
+   if (!restores(decoder, code_word, erased, erased))
+   {
+      std::puts("install_consumer: four erasures not corrected");
+      return 1;
    }
 
    std::puts("install_consumer: ok");
