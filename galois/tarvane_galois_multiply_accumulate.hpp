@@ -177,8 +177,10 @@ inline void multiply_accumulate_avx2(const Symbol* scalars, const std::size_t co
 {
    static_assert((groups >= 1) && (groups <= 8), "at most 8 row groups stay in registers");
 
+   // Fully unrolled so that the accumulators live in registers.
    __m256i acc[groups];
 
+#pragma GCC unroll 8
    for (std::size_t g = 0; g < groups; ++g)
    {
       acc[g] = _mm256_setzero_si256();
@@ -190,6 +192,7 @@ inline void multiply_accumulate_avx2(const Symbol* scalars, const std::size_t co
                                                  products.table(static_cast<std::size_t>(scalars[j] & 0xFF))));
       const std::uint8_t* column = columns + j * stride;
 
+#pragma GCC unroll 8
       for (std::size_t g = 0; g < groups; ++g)
       {
          const __m256i nibbles = _mm256_load_si256(reinterpret_cast<const __m256i*>(column + g * nibble_group_bytes));
@@ -197,6 +200,7 @@ inline void multiply_accumulate_avx2(const Symbol* scalars, const std::size_t co
       }
    }
 
+#pragma GCC unroll 8
    for (std::size_t g = 0; g < groups; ++g)
    {
       const __m128i folded = _mm_xor_si128(_mm256_castsi256_si128(acc[g]), _mm256_extracti128_si256(acc[g], 1));

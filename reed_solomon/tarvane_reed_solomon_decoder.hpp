@@ -436,9 +436,19 @@ private:
       }
    };
 
+   // log8_[0] is a sentinel so large that any sum with it lands in the zero
+   // tail of exp8_: products need no test for zero.
+   static constexpr std::uint16_t log_of_zero = 511;
+
    inline std::uint8_t mul8(const std::uint8_t a, const std::uint8_t b) const
    {
-      return ((a == 0) || (b == 0)) ? 0 : exp8_[log8_[a] + log8_[b]];
+      return exp8_[log8_[a] + log8_[b]];
+   }
+
+   // a / b for b != 0.
+   inline std::uint8_t div8(const std::uint8_t a, const std::uint8_t b) const
+   {
+      return exp8_[log8_[a] + 255 - log8_[b]];
    }
 
    void create_fast_tables()
@@ -448,7 +458,7 @@ private:
          exp8_[i] = static_cast<std::uint8_t>(field_ref.alpha(static_cast<unsigned int>(i % 255)));
       }
 
-      log8_[0] = 0;
+      log8_[0] = log_of_zero;
 
       for (std::size_t v = 1; v < 256; ++v)
       {
@@ -576,22 +586,34 @@ private:
 
          for (std::size_t k = lambda.size; k > 0; --k)
          {
-            const std::uint8_t v = lambda.c[k - 1];
-            if (v != 0)
-               lambda.c[k] ^= exp8_[log8_[v] + degree];
+            lambda.c[k] ^= exp8_[log8_[lambda.c[k - 1]] + degree];
          }
 
          ++lambda.size;
       }
    }
 
+   // The same iteration as modified_berlekamp_massey_algorithm. previous is
+   // kept as x^shift * B(x) with B stored as logarithms, so the shift of
+   // every step is a counter and the update is one lookup per coefficient.
    void berlekamp_massey_fast(byte_poly& lambda, const byte_word& syndrome, const std::size_t erasure_count) const
    {
-      byte_poly previous = lambda;
-      previous.size = lambda.size + 1;
-      std::copy_backward(lambda.c.begin(), lambda.c.begin() + static_cast<std::ptrdiff_t>(lambda.size),
-                         previous.c.begin() + static_cast<std::ptrdiff_t>(previous.size));
-      previous.c[0] = 0;
+      std::array<std::uint16_t, fec_length> log_syndrome;
+
+      for (std::size_t i = 0; i < fec_length; ++i)
+      {
+         log_syndrome[i] = log8_[syndrome[i]];
+      }
+
+      std::array<std::uint16_t, poly_room> b_log;
+      std::array<std::uint16_t, poly_room> next_b_log;
+      std::size_t b_size = lambda.size;
+      std::size_t shift  = 1;
+
+      for (std::size_t m = 0; m < lambda.size; ++m)
+      {
+         b_log[m] = log8_[lambda.c[m]];
+      }
 
       int k = -1;
       int L = static_cast<int>(erasure_count);
@@ -604,53 +626,58 @@ private:
 
          for (int j = 0; j <= upper; ++j)
          {
-            discrepancy ^= mul8(lambda.c[static_cast<std::size_t>(j)], syndrome[static_cast<std::size_t>(i - j)]);
+            discrepancy ^= exp8_[log8_[lambda.c[static_cast<std::size_t>(j)]] + log_syndrome[static_cast<std::size_t>(i - j)]];
          }
 
          if (discrepancy != 0)
          {
             const std::size_t log_discrepancy = log8_[discrepancy];
+            const bool length_change = (L < (i - k));
+            std::size_t next_b_size = 0;
 
-            byte_poly tau = lambda;
-            tau.size = std::max(lambda.size, previous.size);
-
-            for (std::size_t m = 0; m < previous.size; ++m)
+            if (length_change)
             {
-               const std::uint8_t v = previous.c[m];
-               if (v != 0)
-                  tau.c[m] ^= exp8_[log8_[v] + log_discrepancy];
-            }
-
-            tau.trim();
-
-            if (L < (i - k))
-            {
-               previous.size = lambda.size;
-               previous.c.fill(0);
-
+               // previous = lambda / discrepancy, before lambda changes.
                for (std::size_t m = 0; m < lambda.size; ++m)
                {
-                  const std::uint8_t v = lambda.c[m];
-                  if (v != 0)
-                     previous.c[m] = exp8_[log8_[v] + 255 - log_discrepancy];
+                  const std::uint16_t log_v = log8_[lambda.c[m]];
+                  next_b_log[m] = (log_v == log_of_zero)
+                                  ? log_of_zero
+                                  : static_cast<std::uint16_t>((log_v + 255 - log_discrepancy) % 255);
                }
+
+               next_b_size = lambda.size;
+            }
+
+            // lambda += discrepancy * previous, then trimmed.
+            const std::size_t previous_size = shift + b_size;
+
+            for (std::size_t m = lambda.size; m < previous_size; ++m)
+            {
+               lambda.c[m] = 0;
+            }
+
+            for (std::size_t m = 0; m < b_size; ++m)
+            {
+               lambda.c[shift + m] ^= exp8_[b_log[m] + log_discrepancy];
+            }
+
+            lambda.size = std::max(lambda.size, previous_size);
+            lambda.trim();
+
+            if (length_change)
+            {
+               b_size = next_b_size;
+               std::swap(b_log, next_b_log);
+               shift = 0;
 
                const int old_L = L;
                L = i - k;
                k = i - old_L;
             }
-
-            lambda = tau;
          }
 
-         // Shift previous up by one place; its size grows by one each step.
-         for (std::size_t m = previous.size; m > 0; --m)
-         {
-            previous.c[m] = previous.c[m - 1];
-         }
-
-         previous.c[0] = 0;
-         ++previous.size;
+         ++shift;
       }
    }
 
@@ -698,17 +725,14 @@ private:
 
       for (std::size_t j = 0; j < lambda.size; ++j)
       {
-         const std::uint8_t v = lambda.c[j];
+         const std::size_t log_v = log8_[lambda.c[j]];
 
-         if (v == 0)
+         if (log_v == log_of_zero)
             continue;
-
-         const std::size_t log_v = log8_[v];
 
          for (std::size_t i = j; i < fec_length; ++i)
          {
-            if (syndrome[i - j] != 0)
-               omega[i] ^= exp8_[log_v + log_syndrome[i - j]];
+            omega[i] ^= exp8_[log_v + log_syndrome[i - j]];
          }
       }
 
@@ -782,7 +806,7 @@ private:
 
    bool                                     fast_;
    bool                                     avx2_;
-   std::array<std::uint8_t, 2 * 255>        exp8_{};
+   std::array<std::uint8_t, 2 * log_of_zero + 2> exp8_{};
    std::array<std::uint16_t, 256>           log8_{};
    std::unique_ptr<galois::nibble_products> products_;
    galois::split_columns                    parity_columns_;
