@@ -1,0 +1,238 @@
+// Tests of the GF(2^8) multiply-accumulate kernel: the plain version and the
+// AVX2 version against each other and against the product computed directly
+// with the field's multiplication table, for every row-group count.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "galois/tarvane_galois_field.hpp"
+#include "galois/tarvane_galois_multiply_accumulate.hpp"
+
+namespace {
+
+using namespace tarvane::galois;
+
+// x^8 + x^7 + x^2 + x + 1, coefficient of x^k at index k.
+const unsigned int field_coefficients[] = {1, 1, 1, 0, 0, 0, 0, 1, 1};
+
+const field& test_field() {
+  static const field gf(8, 9, field_coefficients);
+  return gf;
+}
+
+const nibble_products& test_products() {
+  static const nibble_products products(test_field());
+  return products;
+}
+
+// Guard bytes on both sides of the output rows catch writes out of range.
+constexpr std::size_t guard = 32;
+constexpr std::uint8_t guard_value = 0xA5;
+
+enum class version { plain, avx2, dispatch_plain, dispatch_avx2 };
+
+std::string version_name(const version v) {
+  switch (v) {
+    case version::plain: return "plain";
+    case version::avx2: return "avx2";
+    case version::dispatch_plain: return "multiply_accumulate(false)";
+    case version::dispatch_avx2: return "multiply_accumulate(true)";
+  }
+  return "?";
+}
+
+template <std::size_t groups, typename Symbol>
+void run_version(const version v, const std::vector<Symbol>& scalars, const split_columns& columns,
+                 const std::size_t first_group, std::uint8_t* out) {
+  const std::uint8_t* data = columns.data() + first_group * nibble_group_bytes;
+  switch (v) {
+    case version::plain:
+      multiply_accumulate_scalar<groups>(scalars.data(), scalars.size(), data, columns.stride(),
+                                         test_products(), out);
+      break;
+    case version::avx2:
+#if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
+      multiply_accumulate_avx2<groups>(scalars.data(), scalars.size(), data, columns.stride(),
+                                       test_products(), out);
+#endif
+      break;
+    case version::dispatch_plain:
+      multiply_accumulate<groups>(false, scalars.data(), scalars.size(), data, columns.stride(),
+                                  test_products(), out);
+      break;
+    case version::dispatch_avx2:
+      multiply_accumulate<groups>(true, scalars.data(), scalars.size(), data, columns.stride(),
+                                  test_products(), out);
+      break;
+  }
+}
+
+// One kernel call: count columns of total_groups * 16 rows, of which only the
+// first `rows` hold entries; the kernel computes the 16 * groups rows that
+// start at group first_group.
+struct kernel_case {
+  std::size_t count;
+  std::size_t rows;
+  std::size_t total_groups;
+  std::size_t first_group;
+};
+
+std::string describe(const kernel_case& c, const std::size_t groups) {
+  return "groups " + std::to_string(groups) + ", count " + std::to_string(c.count) + ", rows " +
+         std::to_string(c.rows) + ", column groups " + std::to_string(c.total_groups) +
+         ", first group " + std::to_string(c.first_group);
+}
+
+template <std::size_t groups>
+std::vector<kernel_case> cases_for_groups() {
+  constexpr std::size_t rows = 16 * groups;
+  return {
+      {0, rows, groups, 0},
+      {1, rows, groups, 0},
+      {2, rows, groups, 0},
+      {17, rows, groups, 0},
+      {255, rows, groups, 0},
+      {256, rows, groups, 0},
+      // Rows past the last entry are zero columns: those outputs keep their
+      // initial value.
+      {100, rows - 5, groups, 0},
+      {33, rows - 15, groups, 0},
+      // A wider column set read from an offset, as the decoder reads the two
+      // halves of its 256-row value columns.
+      {64, 2 * rows, 2 * groups, groups},
+      {40, rows + 16, groups + 1, 1},
+  };
+}
+
+// Runs every case for one version and one symbol type. Scalars are full
+// random Symbol values, so 32-bit scalars carry high bits the kernel must mask.
+template <std::size_t groups, typename Symbol>
+void check_version(const version v, std::mt19937& rng) {
+  const field& gf = test_field();
+  std::uniform_int_distribution<unsigned int> byte(0, 255);
+  std::uniform_int_distribution<std::uint32_t> word;
+
+  for (const kernel_case& c : cases_for_groups<groups>()) {
+    SCOPED_TRACE(version_name(v) + ", " + describe(c, groups) + ", " +
+                 std::to_string(8 * sizeof(Symbol)) + "-bit scalars");
+
+    // entries[j][i]: column j, row i.
+    std::vector<std::vector<std::uint8_t>> entries(
+        c.count, std::vector<std::uint8_t>(16 * c.total_groups, 0));
+    for (auto& column : entries) {
+      for (std::size_t i = 0; i < c.rows; ++i) {
+        column[i] = static_cast<std::uint8_t>(byte(rng));
+      }
+    }
+    // Some zero and one-valued entries and scalars, the table's edge rows.
+    if (c.count > 1) {
+      entries[0][0] = 0;
+      entries[1][0] = 1;
+    }
+    const split_columns columns(c.count, 16 * c.total_groups,
+                                [&](std::size_t j, std::size_t i) { return entries[j][i]; });
+
+    std::vector<Symbol> scalars(c.count);
+    for (std::size_t j = 0; j < c.count; ++j) {
+      scalars[j] = static_cast<Symbol>(word(rng));
+    }
+    if (c.count > 2) {
+      scalars[1] = static_cast<Symbol>(0);
+      scalars[2] = static_cast<Symbol>(1);
+    }
+
+    constexpr std::size_t out_rows = 16 * groups;
+    std::vector<std::uint8_t> buffer(out_rows + 2 * guard, guard_value);
+    std::uint8_t* out = buffer.data() + guard;
+    for (std::size_t i = 0; i < out_rows; ++i) {
+      out[i] = static_cast<std::uint8_t>(byte(rng));
+    }
+
+    std::vector<std::uint8_t> expected(out, out + out_rows);
+    for (std::size_t i = 0; i < out_rows; ++i) {
+      const std::size_t row = c.first_group * 16 + i;
+      for (std::size_t j = 0; j < c.count; ++j) {
+        expected[i] ^= static_cast<std::uint8_t>(
+            gf.mul(entries[j][row], static_cast<int>(scalars[j] & 0xFF)));
+      }
+    }
+
+    run_version<groups>(v, scalars, columns, c.first_group, out);
+
+    EXPECT_EQ(std::vector<std::uint8_t>(out, out + out_rows), expected);
+    for (std::size_t i = 0; i < guard; ++i) {
+      ASSERT_EQ(buffer[i], guard_value) << "byte written before the output rows";
+      ASSERT_EQ(buffer[guard + out_rows + i], guard_value) << "byte written past the output rows";
+    }
+  }
+}
+
+template <std::size_t... group_counts>
+void check_all_groups(const version v, std::index_sequence<group_counts...>) {
+  std::mt19937 rng(20240611u + static_cast<unsigned int>(v));
+  (check_version<group_counts + 1, std::uint8_t>(v, rng), ...);
+  (check_version<group_counts + 1, std::uint32_t>(v, rng), ...);
+}
+
+using group_counts = std::make_index_sequence<8>;
+
+TEST(MultiplyAccumulate, PlainVersionMatchesFieldArithmetic) {
+  check_all_groups(version::plain, group_counts{});
+  check_all_groups(version::dispatch_plain, group_counts{});
+}
+
+TEST(MultiplyAccumulate, Avx2VersionMatchesFieldArithmetic) {
+  if (!cpu_has_avx2()) {
+    GTEST_SKIP() << "this CPU has no AVX2";
+  }
+  check_all_groups(version::avx2, group_counts{});
+  check_all_groups(version::dispatch_avx2, group_counts{});
+}
+
+// Both versions on the same inputs, many random rounds, bit for bit.
+TEST(MultiplyAccumulate, Avx2VersionMatchesPlainVersion) {
+  if (!cpu_has_avx2()) {
+    GTEST_SKIP() << "this CPU has no AVX2";
+  }
+  std::mt19937 rng(7u);
+  std::uniform_int_distribution<unsigned int> byte(0, 255);
+  std::uniform_int_distribution<std::uint32_t> word;
+  constexpr std::size_t groups = 8;
+  constexpr std::size_t count = 256;
+
+  for (int round = 0; round < 50; ++round) {
+    std::vector<std::uint8_t> entries(count * 16 * groups);
+    for (auto& entry : entries) {
+      entry = static_cast<std::uint8_t>(byte(rng));
+    }
+    const split_columns columns(count, 16 * groups, [&](std::size_t j, std::size_t i) {
+      return entries[j * 16 * groups + i];
+    });
+    std::vector<std::uint32_t> scalars(count);
+    for (auto& s : scalars) {
+      s = word(rng);
+    }
+    std::vector<std::uint8_t> plain(16 * groups);
+    for (auto& v : plain) {
+      v = static_cast<std::uint8_t>(byte(rng));
+    }
+    std::vector<std::uint8_t> avx2 = plain;
+
+    run_version<groups>(version::plain, scalars, columns, 0, plain.data());
+    run_version<groups>(version::avx2, scalars, columns, 0, avx2.data());
+    ASSERT_EQ(avx2, plain) << "round " << round;
+  }
+}
+
+TEST(MultiplyAccumulate, KernelPathSelection) {
+  EXPECT_FALSE(use_avx2(kernel_path::scalar));
+  EXPECT_EQ(use_avx2(kernel_path::avx2), cpu_has_avx2());
+  EXPECT_EQ(use_avx2(kernel_path::automatic), cpu_has_avx2());
+}
+
+}  // namespace
