@@ -26,6 +26,7 @@
 #include "../galois/tarvane_galois_field_element.hpp"
 #include "../galois/tarvane_galois_field_polynomial.hpp"
 #include "../galois/tarvane_galois_multiply_accumulate.hpp"
+#include "../galois/tarvane_galois_word_evaluator.hpp"
 #include "tarvane_reed_solomon_block.hpp"
 
 namespace tarvane
@@ -411,6 +412,9 @@ private:
    // ---- the fast path, GF(2^8) ------------------------------------------
 
    static constexpr std::size_t fec_groups  = (fec_length + 15) / 16;
+   // Up to this many parity symbols, evaluating the word at each syndrome
+   // point beats re-encoding its message part.
+   static constexpr std::size_t word_evaluation_limit = 8;
    static constexpr std::size_t poly_room   = fec_length + 4;
    // Root search evaluates at all 256 field values, in two halves.
    static constexpr std::size_t value_groups = 8;
@@ -466,6 +470,11 @@ private:
       }
 
       products_.reset(new galois::nibble_products(field_ref));
+
+      if (fec_length <= word_evaluation_limit)
+      {
+         word_evaluator_.reset(new galois::word_evaluator(field_ref, syndrome_point_table));
+      }
 
       // The code words are the words that vanish at every syndrome point, so
       // the parity of a message is the sum of the parities of its symbols:
@@ -538,6 +547,11 @@ private:
    // exactly when the word is a code word. Returns false for a code word.
    bool syndromes_fast(const block_type& code_block, byte_word& syndrome) const
    {
+      if constexpr (fec_length <= word_evaluation_limit)
+      {
+         return word_evaluator_->evaluate(avx2_, code_block.data.data(), syndrome.data()) != 0;
+      }
+
       byte_word parity{};
       galois::multiply_accumulate<fec_groups>(avx2_, code_block.data.data(), data_length,
                                               parity_columns_.data(), parity_columns_.stride(),
@@ -809,6 +823,7 @@ private:
    std::array<std::uint8_t, 2 * log_of_zero + 2> exp8_{};
    std::array<std::uint16_t, 256>           log8_{};
    std::unique_ptr<galois::nibble_products> products_;
+   std::unique_ptr<galois::word_evaluator>  word_evaluator_;
    galois::split_columns                    parity_columns_;
    galois::split_columns                    syndrome_columns_;
    galois::split_columns                    value_columns_;

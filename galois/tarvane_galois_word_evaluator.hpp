@@ -1,0 +1,227 @@
+// Evaluates one 255-symbol word of GF(2^8) at a few fixed points:
+//
+//    value_i = W(point_i),  W(x) = sum over j of (symbol_j & 0xFF) x^(254 - j)
+//
+// This is the syndrome computation of the short codes, where few points make
+// a matrix product wasteful. The AVX2 version packs the word into eight
+// 32-byte chunks and runs Horner's rule over the chunks, multiplying by the
+// constant point^32, so that 32 symbols take one step; a halving fold with
+// the constants point^4, point^16, point^8, point^2 and point then sums the
+// 32 lanes with their weights. Multiplying by a constant is two byte
+// shuffles of its nibble product tables.
+//
+// The plain version, Horner's rule one symbol at a time, runs on every CPU
+// and is the reference the AVX2 version is tested against.
+#ifndef TARVANE_GALOIS_WORD_EVALUATOR_HPP
+#define TARVANE_GALOIS_WORD_EVALUATOR_HPP
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "tarvane_galois_field.hpp"
+#include "tarvane_galois_multiply_accumulate.hpp"
+
+namespace tarvane
+{
+namespace galois
+{
+
+class word_evaluator
+{
+public:
+
+   static constexpr std::size_t word_length = 255;
+
+   // The points are field values of a field of power 8.
+   word_evaluator(const field& gfield, const std::vector<int>& points)
+   : point_count_(points.size()),
+     multiply_by_point_(points.size() * 256, 0),
+     storage_(points.size() * constants_per_point * constant_bytes + 32, 0)
+   {
+      const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(storage_.data());
+      constants_ = storage_.data() + ((32 - (address & 31)) & 31);
+
+      for (std::size_t i = 0; i < point_count_; ++i)
+      {
+         const int a = points[i];
+
+         for (int v = 0; v < 256; ++v)
+         {
+            multiply_by_point_[i * 256 + static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(gfield.mul(v, a));
+         }
+
+         // The Horner constant, the five fold constants in the order the
+         // fold uses them, and the inverse that turns a * W(a) into W(a).
+         const int exponents[constants_per_point] = { 32, 4, 16, 8, 2, 1, -1 };
+
+         for (std::size_t c = 0; c < constants_per_point; ++c)
+         {
+            const int constant = gfield.exp(a, exponents[c]);
+            std::uint8_t* table = constants_ + (i * constants_per_point + c) * constant_bytes;
+
+            for (int n = 0; n < 16; ++n)
+            {
+               const std::uint8_t low  = static_cast<std::uint8_t>(gfield.mul(constant, n));
+               const std::uint8_t high = static_cast<std::uint8_t>(gfield.mul(constant, n << 4));
+               table[n]      = low;
+               table[16 + n] = low;
+               table[32 + n] = high;
+               table[48 + n] = high;
+            }
+         }
+      }
+   }
+
+   word_evaluator(const word_evaluator&) = delete;
+   word_evaluator& operator=(const word_evaluator&) = delete;
+
+   inline std::size_t point_count() const { return point_count_; }
+
+   // The plain version. Returns the OR of the values.
+   template <typename Symbol>
+   int evaluate_scalar(const Symbol* word, std::uint8_t* values) const
+   {
+      int any = 0;
+
+      for (std::size_t i = 0; i < point_count_; ++i)
+      {
+         const std::uint8_t* multiply = &multiply_by_point_[i * 256];
+         std::uint8_t acc = 0;
+
+         for (std::size_t j = 0; j < word_length; ++j)
+         {
+            acc = static_cast<std::uint8_t>(multiply[acc] ^ static_cast<std::uint8_t>(word[j] & 0xFF));
+         }
+
+         values[i] = acc;
+         any |= acc;
+      }
+
+      return any;
+   }
+
+#if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
+
+   __attribute__((target("avx2")))
+   int evaluate_avx2(const std::uint32_t* word, std::uint8_t* values) const
+   {
+      const __m256i low_bytes = _mm256_set1_epi32(0xFF);
+
+      // Chunk c holds symbols 32c .. 32c + 31 as bytes in the lane order of
+      // the two packs: byte k is symbol 8(k/4 % 4) + k%4 (+4 for k >= 16).
+      // The word has 255 symbols; the 256th byte is zero, which makes the
+      // folded sum a * W(a).
+      __m256i chunk[8];
+
+#pragma GCC unroll 8
+      for (std::size_t c = 0; c < 8; ++c)
+      {
+         const std::uint32_t* base = word + 32 * c;
+         const __m256i a = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base)), low_bytes);
+         const __m256i b = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 8)), low_bytes);
+         const __m256i d3 = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 16)), low_bytes);
+         __m256i d4;
+
+         if (c < 7)
+         {
+            d4 = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 24)), low_bytes);
+         }
+         else
+         {
+            // Symbols 248 .. 254 then the zero pad, without reading past 254.
+            const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 23));
+            const __m256i moved = _mm256_permutevar8x32_epi32(tail, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
+            d4 = _mm256_and_si256(moved, _mm256_setr_epi32(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0));
+         }
+
+         chunk[c] = _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(d3, d4));
+      }
+
+      const __m256i nibble = _mm256_set1_epi8(0x0F);
+      int any = 0;
+
+      for (std::size_t i = 0; i < point_count_; ++i)
+      {
+         const std::uint8_t* constants = constants_ + i * constants_per_point * constant_bytes;
+
+         const __m256i horner_low  = _mm256_load_si256(reinterpret_cast<const __m256i*>(constants));
+         const __m256i horner_high = _mm256_load_si256(reinterpret_cast<const __m256i*>(constants + 32));
+
+         __m256i acc = chunk[0];
+
+#pragma GCC unroll 8
+         for (std::size_t c = 1; c < 8; ++c)
+         {
+            const __m256i lo = _mm256_and_si256(acc, nibble);
+            const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(acc, 4), nibble);
+            acc = _mm256_xor_si256(_mm256_xor_si256(_mm256_shuffle_epi8(horner_low, lo),
+                                                    _mm256_shuffle_epi8(horner_high, hi)),
+                                   chunk[c]);
+         }
+
+         // Fold: lane k and its partner differ by 4, 16, 8, 2 and 1 positions.
+         __m128i v = multiply_fold(_mm256_castsi256_si128(acc), constants + 1 * constant_bytes);
+         v = _mm_xor_si128(v, _mm256_extracti128_si256(acc, 1));
+
+         v = _mm_xor_si128(multiply_fold(v, constants + 2 * constant_bytes), _mm_srli_si128(v, 8));
+         v = _mm_xor_si128(multiply_fold(v, constants + 3 * constant_bytes), _mm_srli_si128(v, 4));
+         v = _mm_xor_si128(multiply_fold(v, constants + 4 * constant_bytes), _mm_srli_si128(v, 2));
+         v = _mm_xor_si128(multiply_fold(v, constants + 5 * constant_bytes), _mm_srli_si128(v, 1));
+
+         // v holds a * W(a); multiply by the inverse of a.
+         const __m128i value = multiply_fold(v, constants + 6 * constant_bytes);
+         const std::uint8_t result = static_cast<std::uint8_t>(_mm_cvtsi128_si32(value) & 0xFF);
+
+         values[i] = result;
+         any |= result;
+      }
+
+      return any;
+   }
+
+#endif
+
+   // The one entry point: fills values[0 .. point_count - 1] and returns
+   // their OR, 0 exactly when the word vanishes at every point.
+   int evaluate(const bool avx2, const std::uint32_t* word, std::uint8_t* values) const
+   {
+#if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
+      if (avx2)
+         return evaluate_avx2(word, values);
+#else
+      (void)avx2;
+#endif
+      return evaluate_scalar(word, values);
+   }
+
+private:
+
+   static constexpr std::size_t constants_per_point = 7;
+   // Low-nibble table twice, then high-nibble table twice.
+   static constexpr std::size_t constant_bytes = 64;
+
+#if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
+   __attribute__((target("avx2")))
+   static inline __m128i multiply_fold(const __m128i v, const std::uint8_t* table)
+   {
+      const __m128i nibble = _mm_set1_epi8(0x0F);
+      const __m128i low  = _mm_load_si128(reinterpret_cast<const __m128i*>(table));
+      const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(table + 32));
+      const __m128i lo = _mm_and_si128(v, nibble);
+      const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
+      return _mm_xor_si128(_mm_shuffle_epi8(low, lo), _mm_shuffle_epi8(high, hi));
+   }
+#endif
+
+   std::size_t               point_count_;
+   std::vector<std::uint8_t> multiply_by_point_;
+   std::vector<std::uint8_t> storage_;
+   std::uint8_t*             constants_;
+};
+
+} // namespace galois
+} // namespace tarvane
+
+#endif
