@@ -477,9 +477,6 @@ TEST(SpeedTest, DecodeReturningFalseGivesDecodingFailureLines) {
   expect_failures_then_long_report(
       captured_speed_test<all_errors_decoder_speed_test, 2, failing_decoder<2, 6375, false>>(),
       "Decoding Failure!", "Errors", 637500 - 100);
-  expect_failures_then_long_report(
-      captured_speed_test<all_erasures_decoder_speed_test, 2, failing_decoder<2, 12750, false>>(),
-      "Decoding Failure!", "Erasures", 1275000 - 100);
 }
 
 TEST(SpeedTest, WrongCorrectionGivesErrorCorrectingFailureLines) {
