@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -708,17 +709,48 @@ private:
                                                 stride, *products_, values.data() + half_rows);
    }
 
+   // poly(alpha^r) for one r, term by term.
+   std::uint8_t evaluate_at(const std::uint8_t* coefficients, const std::size_t count, const std::size_t r) const
+   {
+      std::uint8_t value = 0;
+      std::size_t exponent = 0;
+
+      for (std::size_t i = 0; i < count; ++i)
+      {
+         value ^= exp8_[log8_[coefficients[i]] + exponent];
+         exponent += r;
+         exponent -= (exponent >= 255) ? 255 : 0;
+      }
+
+      return value;
+   }
+
    // Root exponents r in 1 .. code_length with lambda(alpha^r) = 0, in order.
    std::size_t find_roots_fast(const byte_poly& lambda, byte_values& values, std::array<int, code_length>& roots) const
    {
       evaluate_everywhere(lambda.c.data(), lambda.size, values);
 
+      // Scan eight values at a time; t has the top bit of each zero byte set.
       std::size_t count = 0;
 
-      for (std::size_t r = 1; r <= code_length; ++r)
+      for (std::size_t word = 0; word < 32; ++word)
       {
-         if (values[r] == 0)
-            roots[count++] = static_cast<int>(r);
+         std::uint64_t w;
+         std::memcpy(&w, values.data() + 8 * word, sizeof(w));
+
+         const std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+         std::uint64_t t = ~(((w & low7) + low7) | w | low7);
+
+         while (t != 0)
+         {
+            const std::size_t r = 8 * word + static_cast<std::size_t>(__builtin_ctzll(t)) / 8;
+
+            // Row 0 repeats row 255 (alpha^0 = alpha^255); roots are 1 .. 255.
+            if (r != 0)
+               roots[count++] = static_cast<int>(r);
+
+            t &= t - 1;
+         }
       }
 
       return count;
@@ -768,10 +800,28 @@ private:
          derivative[m - 1] = lambda.c[m];
       }
 
+      // Few roots: evaluate at each root; many: at every field element.
+      const std::size_t omega_size = static_cast<std::size_t>(omega_degree + 1);
+      const std::size_t derivative_size = (lambda.size > 1) ? lambda.size - 1 : 0;
+      const bool per_root = (root_count * lambda.size) <= 64;
+
       byte_values omega_values;
       byte_values derivative_values;
-      evaluate_everywhere(omega.data(), static_cast<std::size_t>(omega_degree + 1), omega_values);
-      evaluate_everywhere(derivative.data(), lambda.size > 1 ? lambda.size - 1 : 0, derivative_values);
+
+      if (per_root)
+      {
+         for (std::size_t n = 0; n < root_count; ++n)
+         {
+            const std::size_t r = static_cast<std::size_t>(roots[n]);
+            omega_values[r]      = evaluate_at(omega.data(), omega_size, r);
+            derivative_values[r] = evaluate_at(derivative.data(), derivative_size, r);
+         }
+      }
+      else
+      {
+         evaluate_everywhere(omega.data(), omega_size, omega_values);
+         evaluate_everywhere(derivative.data(), derivative_size, derivative_values);
+      }
 
       std::array<std::uint8_t, code_length> error_values;
       std::size_t corrected = 0;
@@ -780,8 +830,8 @@ private:
       for (std::size_t n = 0; n < root_count; ++n)
       {
          const std::size_t r = static_cast<std::size_t>(roots[n]);
-         const std::uint8_t numerator   = mul8(omega_values[r % 255], static_cast<std::uint8_t>(forney_factor_table[r]));
-         const std::uint8_t denominator = derivative_values[r % 255];
+         const std::uint8_t numerator   = mul8(omega_values[r], static_cast<std::uint8_t>(forney_factor_table[r]));
+         const std::uint8_t denominator = derivative_values[r];
 
          if (numerator == 0)
          {
