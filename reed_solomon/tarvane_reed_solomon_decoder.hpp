@@ -550,7 +550,7 @@ private:
    {
       if constexpr (fec_length <= word_evaluation_limit)
       {
-         return word_evaluator_->evaluate(avx2_, code_block.data.data(), syndrome.data()) != 0;
+         return word_evaluator_->evaluate<fec_length>(avx2_, code_block.data.data(), syndrome.data()) != 0;
       }
 
       byte_word parity{};
