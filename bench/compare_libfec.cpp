@@ -1,0 +1,460 @@
+// Side-by-side decoding speed of this codec and libfec (Phil Karn's
+// decode_rs_char) on the speed evaluation's workload: the same 25 messages,
+// the same damaged copies (runs of complemented symbols, 1..fec_length/2
+// errors or 1..fec_length erasures at every start position) and the same
+// sorted erasure lists, for the sixteen RS(255, 255 - fec_length) codes.
+//
+// Both decoders correct the fresh copies in the first pass; every later pass
+// meets code words only. The two kinds of pass are timed apart: pass 1 once,
+// then P more passes, and the 100-pass time is projected as
+// t1 + 99 * (tP / P). libfec is slow on long codes, so on configurations with
+// more blocks than its sample size it decodes every s-th block only and its
+// time is scaled up to all blocks. Every result of both is compared with its
+// message; the program exits with status 1 if any of them differs.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+extern "C" {
+#include <fec.h>
+}
+
+#include "reed_solomon/tarvane_reed_solomon.hpp"
+#include "speed_evaluation/tarvane_reed_solomon_speed_test.hpp"
+
+namespace {
+
+namespace rs = tarvane::reed_solomon;
+namespace gf = tarvane::galois;
+
+constexpr std::size_t code_length = 255;
+constexpr unsigned int gen_poly_index = 120;
+constexpr std::size_t prim_poly_size = 9;
+// x^8 + x^7 + x^2 + x + 1 as libfec takes it: bit k is the coefficient of x^k.
+constexpr int libfec_gfpoly = 0x187;
+constexpr std::size_t pass_count = 100;
+
+enum class suite { errors, erasures };
+
+const char* suite_name(const suite s) { return (s == suite::errors) ? "errors" : "erasures"; }
+
+struct options {
+  std::size_t passes = 4;  // later passes actually run
+  std::size_t libfec_blocks = 12750;  // libfec sample size; 0 means every block
+  std::set<std::size_t> fec_lengths;  // empty means all
+  bool run_errors = true;
+  bool run_erasures = true;
+  gf::kernel_path path = gf::kernel_path::automatic;
+  std::string output;
+};
+
+struct timing {
+  double first_seconds = 0.0;  // pass 1, on the fresh damaged copies
+  double later_seconds = 0.0;  // the later passes together
+  std::size_t failures = 0;    // decodes that failed or left a wrong block
+
+  double projected_seconds(const std::size_t later_passes) const {
+    return first_seconds +
+           static_cast<double>(pass_count - 1) * (later_seconds / static_cast<double>(later_passes));
+  }
+};
+
+struct result_row {
+  suite kind = suite::errors;
+  std::size_t fec_length = 0;
+  std::size_t data_length = 0;
+  std::size_t blocks = 0;         // N
+  std::size_t libfec_sample = 0;  // blocks libfec decoded
+  double ours_mbps = 0.0;
+  double libfec_mbps = 0.0;
+  double ours_first_us = 0.0;    // pass 1, per block
+  double libfec_first_us = 0.0;  // pass 1, per block
+  std::size_t ours_failures = 0;
+  std::size_t libfec_failures = 0;
+  std::size_t parity_mismatches = 0;  // messages whose parity libfec computes differently
+};
+
+using clock_type = std::chrono::steady_clock;
+
+double seconds_since(const clock_type::time_point start) {
+  return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+// Mbps as the speed evaluation counts it: 100 passes over block_count blocks,
+// data symbols only, 2^20 bits per megabit.
+double rate_mbps(const std::size_t block_count, const std::size_t data_length,
+                 const double seconds) {
+  const double symbols = static_cast<double>(block_count) * static_cast<double>(pass_count) *
+                         static_cast<double>(data_length);
+  return symbols * 8.0 / (seconds * 1048576.0);
+}
+
+// One pass of our decoder over every block, in place, each result checked.
+template <typename decoder_type, typename block_type, typename erasure_source>
+std::size_t our_pass(const decoder_type& decoder, std::vector<block_type>& blocks,
+                     const std::vector<std::size_t>& origin, const std::vector<block_type>& messages,
+                     const erasure_source& erasures_of) {
+  std::size_t failures = 0;
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    block_type& b = blocks[k];
+    if (!decoder.decode(b, erasures_of(k)) ||
+        !std::equal(b.data.begin(), b.data.end(), messages[origin[k]].data.begin())) {
+      ++failures;
+    }
+  }
+  return failures;
+}
+
+// The libfec side of one configuration: byte copies of the sampled blocks,
+// their erasure positions as int, and the byte messages.
+struct libfec_workload {
+  std::vector<std::uint8_t> data;            // sample_size * code_length bytes
+  std::vector<std::size_t> origin;           // message of each sampled block
+  std::vector<int> erasures;                 // all sampled lists, one after another
+  std::vector<std::size_t> erasure_offset;   // start of each block's list
+  std::vector<int> erasure_count;            // length of each block's list
+  std::vector<std::uint8_t> messages;        // message_count * code_length bytes
+  std::size_t size() const { return origin.size(); }
+};
+
+// One pass of libfec over the sample. decode_rs_char writes the positions it
+// located back into its erasure array, so each call gets a fresh copy of the
+// block's list in a scratch array of fec_length entries.
+std::size_t libfec_pass(void* codec, libfec_workload& w, const std::size_t fec_length) {
+  std::vector<int> scratch(fec_length + 1, 0);
+  std::size_t failures = 0;
+  for (std::size_t s = 0; s < w.size(); ++s) {
+    std::uint8_t* word = w.data.data() + s * code_length;
+    const int count = w.erasure_count[s];
+    int* positions = nullptr;
+    if (count > 0) {
+      std::memcpy(scratch.data(), w.erasures.data() + w.erasure_offset[s],
+                  static_cast<std::size_t>(count) * sizeof(int));
+      positions = scratch.data();
+    }
+    const int corrected = decode_rs_char(codec, word, positions, count);
+    if (corrected < 0 ||
+        std::memcmp(word, w.messages.data() + w.origin[s] * code_length, code_length) != 0) {
+      ++failures;
+    }
+  }
+  return failures;
+}
+
+std::size_t sample_stride(const std::size_t block_count, const std::size_t wanted) {
+  if (wanted == 0 || block_count <= wanted) {
+    return 1;
+  }
+  std::size_t stride = (block_count + wanted - 1) / wanted;
+  // A multiple of the code length would sample one start position only.
+  while (stride % code_length == 0) {
+    ++stride;
+  }
+  return stride;
+}
+
+template <std::size_t fec_length>
+result_row run_configuration(const suite kind, const options& opt) {
+  constexpr std::size_t data_length = code_length - fec_length;
+  using block_type = rs::block<code_length, fec_length, data_length>;
+
+  result_row row;
+  row.kind = kind;
+  row.fec_length = fec_length;
+  row.data_length = data_length;
+
+  const gf::field field(8, prim_poly_size, gf::primitive_polynomial06);
+  gf::field_polynomial generator(field);
+  if (!tarvane::make_sequential_root_generator_polynomial(field, gen_poly_index, fec_length,
+                                                          generator)) {
+    std::fprintf(stderr, "RS(255,%zu,%zu): generator polynomial not built\n", data_length,
+                 fec_length);
+    row.ours_failures = 1;
+    return row;
+  }
+  const rs::encoder<code_length, fec_length, data_length> encoder(field, generator);
+  const rs::decoder<code_length, fec_length, data_length> decoder(field, gen_poly_index, opt.path);
+
+  std::vector<block_type> messages;
+  rs::create_messages(encoder, messages, false);
+
+  std::vector<block_type> blocks;
+  std::vector<std::vector<std::size_t>> erasure_lists;
+  std::vector<std::size_t> origin;
+  if (kind == suite::errors) {
+    rs::make_error_blocks(messages, blocks, origin);
+  } else {
+    rs::make_erasure_blocks(messages, blocks, erasure_lists, origin);
+  }
+  row.blocks = blocks.size();
+
+  void* codec = init_rs_char(8, libfec_gfpoly, static_cast<int>(gen_poly_index), 1,
+                             static_cast<int>(fec_length), 0);
+  if (codec == nullptr) {
+    std::fprintf(stderr, "libfec: init_rs_char failed for %zu roots\n", fec_length);
+    row.libfec_failures = 1;
+    return row;
+  }
+
+  // libfec's copy of the workload, and a check that both codecs agree on
+  // the code words themselves.
+  libfec_workload w;
+  w.messages.resize(messages.size() * code_length);
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    std::uint8_t* m = w.messages.data() + i * code_length;
+    std::transform(messages[i].data.begin(), messages[i].data.end(), m,
+                   [](std::uint32_t v) { return static_cast<std::uint8_t>(v); });
+    std::array<std::uint8_t, fec_length> parity{};
+    encode_rs_char(codec, m, parity.data());
+    if (!std::equal(parity.begin(), parity.end(), m + data_length)) {
+      ++row.parity_mismatches;
+    }
+  }
+
+  const std::size_t stride = sample_stride(blocks.size(), opt.libfec_blocks);
+  for (std::size_t k = 0; k < blocks.size(); k += stride) {
+    for (const std::uint32_t v : blocks[k].data) {
+      w.data.push_back(static_cast<std::uint8_t>(v));
+    }
+    w.origin.push_back(origin[k]);
+    w.erasure_offset.push_back(w.erasures.size());
+    if (kind == suite::erasures) {
+      for (const std::size_t p : erasure_lists[k]) {
+        w.erasures.push_back(static_cast<int>(p));
+      }
+      w.erasure_count.push_back(static_cast<int>(erasure_lists[k].size()));
+    } else {
+      w.erasure_count.push_back(0);
+    }
+  }
+  row.libfec_sample = w.size();
+
+  // Ours: every block, its stored list by reference (none for errors).
+  const std::vector<std::size_t> no_erasures;
+  auto erasures_of = [&](const std::size_t k) -> const std::vector<std::size_t>& {
+    return (kind == suite::errors) ? no_erasures : erasure_lists[k];
+  };
+
+  timing ours;
+  auto start = clock_type::now();
+  ours.failures += our_pass(decoder, blocks, origin, messages, erasures_of);
+  ours.first_seconds = seconds_since(start);
+  start = clock_type::now();
+  for (std::size_t p = 0; p < opt.passes; ++p) {
+    ours.failures += our_pass(decoder, blocks, origin, messages, erasures_of);
+  }
+  ours.later_seconds = seconds_since(start);
+
+  timing theirs;
+  start = clock_type::now();
+  theirs.failures += libfec_pass(codec, w, fec_length);
+  theirs.first_seconds = seconds_since(start);
+  start = clock_type::now();
+  for (std::size_t p = 0; p < opt.passes; ++p) {
+    theirs.failures += libfec_pass(codec, w, fec_length);
+  }
+  theirs.later_seconds = seconds_since(start);
+  free_rs_char(codec);
+
+  row.ours_mbps = rate_mbps(row.blocks, data_length, ours.projected_seconds(opt.passes));
+  row.libfec_mbps = rate_mbps(row.libfec_sample, data_length, theirs.projected_seconds(opt.passes));
+  row.ours_first_us = ours.first_seconds * 1.0e6 / static_cast<double>(row.blocks);
+  row.libfec_first_us = theirs.first_seconds * 1.0e6 / static_cast<double>(row.libfec_sample);
+  row.ours_failures = ours.failures;
+  row.libfec_failures = theirs.failures;
+  return row;
+}
+
+using configuration_list =
+    std::index_sequence<2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 32, 48, 64, 80, 96, 128>;
+
+template <std::size_t... fec_lengths>
+void run_suite(const suite kind, const options& opt, std::vector<result_row>& rows,
+               void (*print)(const result_row&), std::index_sequence<fec_lengths...>) {
+  auto one = [&](const std::size_t fec_length, result_row (*run)(suite, const options&)) {
+    if (opt.fec_lengths.empty() || opt.fec_lengths.count(fec_length) != 0) {
+      rows.push_back(run(kind, opt));
+      print(rows.back());
+    }
+  };
+  (one(fec_lengths, &run_configuration<fec_lengths>), ...);
+}
+
+void print_table_head() {
+  std::printf("%-8s  %-15s  %7s  %7s  %11s  %11s  %7s  %9s  %9s  %6s  %6s\n", "suite",
+              "configuration", "blocks", "sample", "ours_Mbps", "libfec_Mbps", "ratio",
+              "ours_us1", "libfec_us1", "ours_f", "fec_f");
+}
+
+void print_row(const result_row& r) {
+  std::printf("%-8s  RS(%03zu,%03zu,%03zu)  %7zu  %7zu  %11.3f  %11.3f  %7.2f  %9.3f  %9.3f  %6zu  %6zu\n",
+              suite_name(r.kind), code_length, r.data_length, r.fec_length, r.blocks,
+              r.libfec_sample, r.ours_mbps, r.libfec_mbps, r.ours_mbps / r.libfec_mbps,
+              r.ours_first_us, r.libfec_first_us, r.ours_failures, r.libfec_failures);
+  if (r.parity_mismatches != 0) {
+    std::printf("  %zu of 25 messages: libfec computes different parity\n", r.parity_mismatches);
+  }
+  std::fflush(stdout);
+}
+
+void usage(const char* program) {
+  std::printf(
+      "usage: %s [--passes P | --full] [--fec L,L,...] [--suite errors|erasures]\n"
+      "          [--libfec-blocks M] [--kernel automatic|scalar|avx2] [--output FILE]\n"
+      "  --passes P         later passes actually run (default 4); the 100-pass time\n"
+      "                     is projected as t1 + 99 * (tP / P)\n"
+      "  --full             run all 99 later passes (no projection)\n"
+      "  --fec L,...        only these fec_lengths\n"
+      "  --suite S          only the all-errors or the all-erasures suite\n"
+      "  --libfec-blocks M  libfec decodes a sample of about M blocks per configuration\n"
+      "                     (default 12750; 0 = every block, slow)\n"
+      "  --kernel K         our decoder's kernel path (default automatic)\n"
+      "  --output FILE      also write 'suite fec_length ours_mbps libfec_mbps ratio' rows\n",
+      program);
+}
+
+bool parse_count(const char* text, std::size_t& value) {
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(text, &end, 10);
+  if (end == text || *end != '\0') {
+    return false;
+  }
+  value = static_cast<std::size_t>(v);
+  return true;
+}
+
+bool parse_options(const int argc, char** argv, options& opt) {
+  for (int a = 1; a < argc; ++a) {
+    const std::string arg = argv[a];
+    const bool has_value = (a + 1 < argc);
+    if (arg == "--full") {
+      opt.passes = pass_count - 1;
+    } else if (arg == "--passes" && has_value) {
+      if (!parse_count(argv[++a], opt.passes) || opt.passes == 0 || opt.passes > pass_count - 1) {
+        std::fprintf(stderr, "--passes takes a number from 1 to 99\n");
+        return false;
+      }
+    } else if (arg == "--libfec-blocks" && has_value) {
+      if (!parse_count(argv[++a], opt.libfec_blocks)) {
+        std::fprintf(stderr, "--libfec-blocks takes a number\n");
+        return false;
+      }
+    } else if (arg == "--fec" && has_value) {
+      std::stringstream list(argv[++a]);
+      std::string item;
+      while (std::getline(list, item, ',')) {
+        std::size_t fec_length = 0;
+        if (!parse_count(item.c_str(), fec_length)) {
+          std::fprintf(stderr, "--fec takes a comma-separated list of fec_lengths\n");
+          return false;
+        }
+        opt.fec_lengths.insert(fec_length);
+      }
+    } else if (arg == "--suite" && has_value) {
+      const std::string s = argv[++a];
+      opt.run_errors = (s == "errors");
+      opt.run_erasures = (s == "erasures");
+      if (!opt.run_errors && !opt.run_erasures) {
+        std::fprintf(stderr, "--suite takes errors or erasures\n");
+        return false;
+      }
+    } else if (arg == "--kernel" && has_value) {
+      const std::string k = argv[++a];
+      if (k == "automatic") {
+        opt.path = gf::kernel_path::automatic;
+      } else if (k == "scalar") {
+        opt.path = gf::kernel_path::scalar;
+      } else if (k == "avx2") {
+        opt.path = gf::kernel_path::avx2;
+      } else {
+        std::fprintf(stderr, "--kernel takes automatic, scalar or avx2\n");
+        return false;
+      }
+    } else if (arg == "--output" && has_value) {
+      opt.output = argv[++a];
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  options opt;
+  if (!parse_options(argc, argv, opt)) {
+    usage(argv[0]);
+    return 2;
+  }
+
+  const bool avx2 = gf::use_avx2(opt.path);
+  std::printf("Decoding speed: tarvane decoder vs libfec decode_rs_char\n");
+  std::printf("GF(2^8) x^8+x^7+x^2+x+1 (0x187), first root alpha^120; 25 messages; damaged copies\n");
+  std::printf("with 1..fec/2 errors (errors suite) or 1..fec erasures (erasures suite) at every\n");
+  std::printf("start position; our kernel path: %s.\n", avx2 ? "avx2" : "scalar");
+  if (opt.passes == pass_count - 1) {
+    std::printf("Timing: pass 1 (correcting, fresh copies) and all 99 later passes measured.\n");
+  } else {
+    std::printf("Timing: pass 1 (correcting, fresh copies) measured, then %zu later passes over\n"
+                "the corrected blocks; 100-pass time projected as t1 + 99 * (tP / %zu).\n",
+                opt.passes, opt.passes);
+  }
+  if (opt.libfec_blocks == 0) {
+    std::printf("libfec decodes every block, as ours does.\n");
+  } else {
+    std::printf("libfec decodes every s-th block where a configuration has more than %zu\n"
+                "(column 'sample'); its rate is that of the sample, i.e. its time scaled to all blocks.\n",
+                opt.libfec_blocks);
+  }
+  std::printf("Rate = blocks * 100 * data_length * 8 / (seconds * 2^20) Mbps; ratio = ours / libfec.\n");
+  std::printf("us1 = microseconds per block in pass 1; ours_f, fec_f = results that failed or\n"
+              "differ from their message, all passes (must be 0).\n\n");
+  print_table_head();
+
+  std::vector<result_row> rows;
+  if (opt.run_errors) {
+    run_suite(suite::errors, opt, rows, &print_row, configuration_list{});
+  }
+  if (opt.run_erasures) {
+    run_suite(suite::erasures, opt, rows, &print_row, configuration_list{});
+  }
+
+  std::size_t failures = 0;
+  for (const result_row& r : rows) {
+    failures += r.ours_failures + r.libfec_failures + r.parity_mismatches;
+  }
+
+  if (!opt.output.empty()) {
+    std::ofstream out(opt.output);
+    out << "suite fec_length ours_mbps libfec_mbps ratio\n";
+    char line[128];
+    for (const result_row& r : rows) {
+      std::snprintf(line, sizeof line, "%s %zu %.3f %.3f %.3f\n", suite_name(r.kind), r.fec_length,
+                    r.ours_mbps, r.libfec_mbps, r.ours_mbps / r.libfec_mbps);
+      out << line;
+    }
+    if (!out) {
+      std::fprintf(stderr, "could not write %s\n", opt.output.c_str());
+      return 2;
+    }
+  }
+
+  if (failures != 0) {
+    std::printf("\n%zu mismatches\n", failures);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,354 @@
+// Micro-benchmarks of the decoder, for the codes RS(255,253), RS(255,239) and
+// RS(255,127):
+//   codeword_check   decode of an intact code word (the fast path's syndrome
+//                    step and its zero-syndrome exit);
+//   stage_*          the four polynomial steps on a word with fec/2 errors:
+//                    compute_syndrome, modified Berlekamp-Massey, find_roots,
+//                    forney_algorithm;
+//   decode_errors    a whole decode of a word with fec/2 errors;
+//   decode_erasures  a whole decode of a word with fec erasures;
+// each decode both with decode (scalar and AVX2 kernel) and with
+// decode_straightforward. Benchmarks that correct a block first copy it from
+// the prepared damaged word (about 1 KB); block_copy measures that copy alone.
+// kernel/* times the multiply-accumulate kernel over 255 scalars.
+//
+// The Mbit counter is the speed evaluation's rate: data symbols * 8 / 2^20
+// per second, so "Mbit=2.05k/s" reads 2050 Mbps.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "galois/tarvane_galois_multiply_accumulate.hpp"
+#include "reed_solomon/tarvane_reed_solomon.hpp"
+#include "speed_evaluation/tarvane_reed_solomon_speed_test.hpp"
+
+namespace {
+
+namespace rs = tarvane::reed_solomon;
+namespace gf = tarvane::galois;
+
+constexpr std::size_t code_length = 255;
+constexpr unsigned int gen_poly_index = 120;
+constexpr std::size_t prim_poly_size = 9;
+// Damage starts here, a run as in the speed evaluation's workload.
+constexpr std::size_t damage_start = 100;
+// The first ramp of the test messages.
+constexpr std::size_t message_index = 18;
+
+// Everything one code needs, built once and shared by its benchmarks.
+template <std::size_t fec_length>
+struct codec_setup {
+  static constexpr std::size_t data_length = code_length - fec_length;
+  using block_type = rs::block<code_length, fec_length, data_length>;
+  using encoder_type = rs::encoder<code_length, fec_length, data_length>;
+  using decoder_type = rs::decoder<code_length, fec_length, data_length>;
+
+  gf::field field;
+  gf::field_polynomial generator;
+  std::unique_ptr<encoder_type> encoder;
+  std::unique_ptr<decoder_type> scalar_decoder;
+  std::unique_ptr<decoder_type> avx2_decoder;
+
+  block_type message;
+  block_type with_errors;    // fec/2 complemented symbols
+  block_type with_erasures;  // fec complemented symbols, all listed
+  std::vector<std::size_t> erasures;
+  std::vector<std::size_t> no_erasures;
+
+  // The polynomial steps' intermediate values for with_errors.
+  gf::field_polynomial received;
+  gf::field_polynomial syndrome;
+  gf::field_polynomial lambda;
+  std::vector<int> roots;
+  bool ready = false;
+
+  codec_setup()
+      : field(8, prim_poly_size, gf::primitive_polynomial06),
+        generator(field),
+        received(field),
+        syndrome(field),
+        lambda(field) {
+    if (!tarvane::make_sequential_root_generator_polynomial(field, gen_poly_index, fec_length,
+                                                            generator)) {
+      return;
+    }
+    encoder = std::make_unique<encoder_type>(field, generator);
+    scalar_decoder = std::make_unique<decoder_type>(field, gen_poly_index, gf::kernel_path::scalar);
+    avx2_decoder = std::make_unique<decoder_type>(field, gen_poly_index, gf::kernel_path::avx2);
+
+    std::vector<block_type> messages;
+    rs::create_messages(*encoder, messages, false);
+    message = messages[message_index];
+
+    with_errors = message;
+    rs::complement_symbol_run(with_errors, damage_start, fec_length / 2);
+
+    std::array<std::uint64_t, code_length> markers{};
+    with_erasures = message;
+    rs::complement_symbol_run(with_erasures, damage_start, fec_length, markers);
+    erasures = rs::collect_erasure_locations<code_length>(markers);
+
+    received = gf::field_polynomial(field, static_cast<std::uint32_t>(code_length - 1));
+    for (std::size_t j = 0; j < code_length; ++j) {
+      received[code_length - 1 - j] = static_cast<int>(with_errors.data[j]);
+    }
+    scalar_decoder->compute_syndrome(received, syndrome);
+    lambda = gf::field_element(field, 1);
+    scalar_decoder->modified_berlekamp_massey_algorithm(lambda, syndrome, 0);
+    scalar_decoder->find_roots(lambda, roots);
+    ready = (roots.size() == fec_length / 2);
+  }
+
+  static const codec_setup& get() {
+    static const codec_setup setup;
+    return setup;
+  }
+
+  const decoder_type& decoder(const bool avx2) const {
+    return avx2 ? *avx2_decoder : *scalar_decoder;
+  }
+};
+
+void set_rate(benchmark::State& state, const std::size_t data_length) {
+  state.counters["Mbit"] = benchmark::Counter(static_cast<double>(data_length) * 8.0 / 1048576.0,
+                                              benchmark::Counter::kIsIterationInvariantRate);
+}
+
+enum class method { fast_scalar, fast_avx2, straightforward };
+
+const char* method_name(const method m) {
+  switch (m) {
+    case method::fast_scalar:
+      return "decode/scalar";
+    case method::fast_avx2:
+      return "decode/avx2";
+    default:
+      return "straightforward";
+  }
+}
+
+template <typename setup_type>
+bool run_decode(const setup_type& s, const method m, typename setup_type::block_type& b,
+                const std::vector<std::size_t>& erasures) {
+  if (m == method::straightforward) {
+    return s.decoder(false).decode_straightforward(b, erasures);
+  }
+  return s.decoder(m == method::fast_avx2).decode(b, erasures);
+}
+
+// Skips the benchmark unless the setup is complete and, for the AVX2 path,
+// the CPU runs it.
+template <typename setup_type>
+bool usable(benchmark::State& state, const setup_type& s, const method m) {
+  if (!s.ready) {
+    state.SkipWithError("codec setup failed");
+    return false;
+  }
+  if (m == method::fast_avx2 && !s.avx2_decoder->uses_avx2()) {
+    state.SkipWithError("CPU without AVX2");
+    return false;
+  }
+  return true;
+}
+
+template <std::size_t fec_length>
+void codeword_check(benchmark::State& state, const method m) {
+  using setup_type = codec_setup<fec_length>;
+  const setup_type& s = setup_type::get();
+  if (!usable(state, s, m)) {
+    return;
+  }
+  typename setup_type::block_type b = s.message;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(run_decode(s, m, b, s.no_erasures));
+    benchmark::ClobberMemory();
+  }
+  if (b.data != s.message.data || b.errors_detected != 0) {
+    state.SkipWithError("intact code word was changed");
+  }
+  set_rate(state, setup_type::data_length);
+}
+
+// decode or decode_straightforward of a damaged word, restored each iteration.
+template <std::size_t fec_length>
+void decode_damaged(benchmark::State& state, const method m, const bool erasure_suite) {
+  using setup_type = codec_setup<fec_length>;
+  const setup_type& s = setup_type::get();
+  if (!usable(state, s, m)) {
+    return;
+  }
+  const auto& damaged = erasure_suite ? s.with_erasures : s.with_errors;
+  const auto& erasures = erasure_suite ? s.erasures : s.no_erasures;
+
+  typename setup_type::block_type b = damaged;
+  if (!run_decode(s, m, b, erasures) || b.data != s.message.data) {
+    state.SkipWithError("damaged word not restored");
+    return;
+  }
+  for (auto _ : state) {
+    b = damaged;
+    benchmark::DoNotOptimize(run_decode(s, m, b, erasures));
+    benchmark::ClobberMemory();
+  }
+  set_rate(state, setup_type::data_length);
+}
+
+template <std::size_t fec_length>
+void block_copy(benchmark::State& state) {
+  using setup_type = codec_setup<fec_length>;
+  const setup_type& s = setup_type::get();
+  typename setup_type::block_type b = s.with_errors;
+  for (auto _ : state) {
+    b = s.with_errors;
+    benchmark::DoNotOptimize(b);
+    benchmark::ClobberMemory();
+  }
+}
+
+template <std::size_t fec_length>
+void stage_syndromes(benchmark::State& state) {
+  using setup_type = codec_setup<fec_length>;
+  const setup_type& s = setup_type::get();
+  gf::field_polynomial syndrome(s.field);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(s.scalar_decoder->compute_syndrome(s.received, syndrome));
+    benchmark::ClobberMemory();
+  }
+}
+
+template <std::size_t fec_length>
+void stage_berlekamp_massey(benchmark::State& state) {
+  using setup_type = codec_setup<fec_length>;
+  const setup_type& s = setup_type::get();
+  if (!s.ready) {
+    state.SkipWithError("codec setup failed");
+    return;
+  }
+  const gf::field_element one(s.field, 1);
+  gf::field_polynomial lambda(s.field);
+  for (auto _ : state) {
+    lambda = one;
+    s.scalar_decoder->modified_berlekamp_massey_algorithm(lambda, s.syndrome, 0);
+    benchmark::DoNotOptimize(lambda);
+    benchmark::ClobberMemory();
+  }
+}
+
+template <std::size_t fec_length>
+void stage_find_roots(benchmark::State& state) {
+  using setup_type = codec_setup<fec_length>;
+  const setup_type& s = setup_type::get();
+  if (!s.ready) {
+    state.SkipWithError("codec setup failed");
+    return;
+  }
+  std::vector<int> roots;
+  for (auto _ : state) {
+    s.scalar_decoder->find_roots(s.lambda, roots);
+    benchmark::DoNotOptimize(roots.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+template <std::size_t fec_length>
+void stage_forney(benchmark::State& state) {
+  using setup_type = codec_setup<fec_length>;
+  const setup_type& s = setup_type::get();
+  if (!s.ready) {
+    state.SkipWithError("codec setup failed");
+    return;
+  }
+  typename setup_type::block_type b = s.with_errors;
+  if (!s.scalar_decoder->forney_algorithm(s.roots, s.lambda, s.syndrome, b) ||
+      b.data != s.message.data) {
+    state.SkipWithError("Forney step did not restore the word");
+    return;
+  }
+  for (auto _ : state) {
+    b = s.with_errors;
+    benchmark::DoNotOptimize(s.scalar_decoder->forney_algorithm(s.roots, s.lambda, s.syndrome, b));
+    benchmark::ClobberMemory();
+  }
+}
+
+// The kernel over 255 scalars (a whole code word) and 16 * groups rows.
+template <std::size_t groups>
+void kernel(benchmark::State& state, const bool avx2) {
+  if (avx2 && !gf::cpu_has_avx2()) {
+    state.SkipWithError("CPU without AVX2");
+    return;
+  }
+  static const gf::field field(8, prim_poly_size, gf::primitive_polynomial06);
+  static const gf::nibble_products products(field);
+  const gf::split_columns columns(code_length, 16 * groups, [](std::size_t j, std::size_t i) {
+    return (j * 31 + i * 7 + 1) & 0xFF;
+  });
+  std::array<std::uint8_t, code_length> scalars{};
+  for (std::size_t j = 0; j < code_length; ++j) {
+    scalars[j] = static_cast<std::uint8_t>((j * 73 + 5) & 0xFF);
+  }
+  alignas(32) std::array<std::uint8_t, 16 * groups> out{};
+  for (auto _ : state) {
+    gf::multiply_accumulate<groups>(avx2, scalars.data(), code_length, columns.data(),
+                                    columns.stride(), products, out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+template <std::size_t fec_length>
+void register_code() {
+  const std::string fec = std::to_string(fec_length);
+  const method methods[] = {method::fast_scalar, method::fast_avx2, method::straightforward};
+
+  for (const method m : methods) {
+    benchmark::RegisterBenchmark(("codeword_check/" + fec + "/" + method_name(m)).c_str(),
+                                 [m](benchmark::State& state) { codeword_check<fec_length>(state, m); });
+  }
+  benchmark::RegisterBenchmark(("stage_syndromes/" + fec).c_str(), stage_syndromes<fec_length>);
+  benchmark::RegisterBenchmark(("stage_berlekamp_massey/" + fec).c_str(),
+                               stage_berlekamp_massey<fec_length>);
+  benchmark::RegisterBenchmark(("stage_find_roots/" + fec).c_str(), stage_find_roots<fec_length>);
+  benchmark::RegisterBenchmark(("stage_forney/" + fec).c_str(), stage_forney<fec_length>);
+  for (const bool erasure_suite : {false, true}) {
+    for (const method m : methods) {
+      const std::string name =
+          std::string(erasure_suite ? "decode_erasures/" : "decode_errors/") + fec + "/" + method_name(m);
+      benchmark::RegisterBenchmark(name.c_str(), [m, erasure_suite](benchmark::State& state) {
+        decode_damaged<fec_length>(state, m, erasure_suite);
+      });
+    }
+  }
+  benchmark::RegisterBenchmark(("block_copy/" + fec).c_str(), block_copy<fec_length>);
+}
+
+template <std::size_t groups>
+void register_kernel() {
+  for (const bool avx2 : {false, true}) {
+    const std::string name = "kernel/groups:" + std::to_string(groups) + (avx2 ? "/avx2" : "/scalar");
+    benchmark::RegisterBenchmark(name.c_str(), [avx2](benchmark::State& state) { kernel<groups>(state, avx2); });
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  register_code<2>();
+  register_code<16>();
+  register_code<128>();
+  register_kernel<1>();
+  register_kernel<2>();
+  register_kernel<8>();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
