@@ -2,7 +2,7 @@
 # Draws the speed evaluation's decoding rates against fec_length as an SVG
 # chart, one line per suite, optionally with libfec's rates beside them.
 #
-#   scripts/plot_rates.sh -o rates.svg [--libfec TABLE] [REPORT]
+#   scripts/plot_rates.sh -o rates.svg [--libfec TABLE] [--title TEXT] [REPORT]
 #   scripts/plot_rates.sh --print-data [--libfec TABLE] [REPORT]
 #
 # REPORT is the speed evaluation program's output (standard input when it is
@@ -11,7 +11,8 @@
 # skipped. TABLE holds whitespace-separated rows
 #   suite fec_length ours_mbps libfec_mbps ratio
 # with suite "errors" or "erasures"; other rows (a header) are skipped.
-# --print-data writes the parsed rates as a table instead of drawing:
+# --title replaces the chart's title. --print-data writes the parsed rates as a
+# table instead of drawing:
 #   suite fec_length ours_mbps decode_failures [libfec_mbps]
 # PLOT_RATES_KEEP=1 keeps the temporary directory with the gnuplot program.
 set -euo pipefail
@@ -32,10 +33,12 @@ output=""
 libfec=""
 input=""
 print_data=0
+title="Reed-Solomon decoding rate, RS(255, 255 - fec_length) over GF(2^8)"
 while [ $# -gt 0 ]; do
   case $1 in
     -o) [ $# -ge 2 ] || usage 2; output=$2; shift 2 ;;
     --libfec) [ $# -ge 2 ] || usage 2; libfec=$2; shift 2 ;;
+    --title) [ $# -ge 2 ] || usage 2; title=$2; shift 2 ;;
     --print-data) print_data=1; shift ;;
     -h|--help) usage 0 ;;
     -) input=-; shift ;;
@@ -125,7 +128,6 @@ add_series() { # name suite column title style
 
 cat > "$work/plot.gp" <<'GNUPLOT'
 set terminal svg size 900,560 dynamic noenhanced font "sans,13" background rgb "white"
-set title "Reed-Solomon decoding rate, RS(255, 255 - fec_length) over GF(2^8)"
 set xlabel "fec_length (parity symbols per 255-symbol code word)"
 set ylabel "decoding rate (Mbps, 1 Mb = 2^20 bits)"
 set logscale x 2
@@ -141,6 +143,10 @@ set style line 2 linecolor rgb "#d62728" linewidth 2 pointtype 5 pointsize 0.8
 set style line 3 linecolor rgb "#1f77b4" linewidth 2 dashtype 2 pointtype 6 pointsize 0.8
 set style line 4 linecolor rgb "#d62728" linewidth 2 dashtype 2 pointtype 4 pointsize 0.8
 GNUPLOT
+
+quoted_title=${title//\\/\\\\}
+quoted_title=${quoted_title//\"/\\\"}
+printf 'set title "%s"\n' "$quoted_title" >> "$work/plot.gp"
 
 add_series ours_errors errors 3 "tarvane, all errors" "linestyle 1"
 add_series ours_erasures erasures 3 "tarvane, all erasures" "linestyle 2"

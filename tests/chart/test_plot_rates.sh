@@ -36,10 +36,11 @@ check "chart with libfec: all four series named" \
   bash -c 'for t in "tarvane, all errors" "tarvane, all erasures" "libfec, all errors" "libfec, all erasures"; do
              grep -qF "$t" "$1" || exit 1; done' _ "$work/with_libfec.svg"
 
-# Chart from standard input, our rates only.
-"$plot" -o "$work/ours_only.svg" < "$report"
+# Chart from standard input, our rates only, with a title of its own.
+"$plot" -o "$work/ours_only.svg" --title 'Sample "run"' < "$report"
 check "chart from standard input: exit status 0" test $? -eq 0
 check "chart from standard input: non-empty SVG" is_svg "$work/ours_only.svg"
+check "chart from standard input: the given title" grep -qF 'Sample "run"' "$work/ours_only.svg"
 check "chart without libfec: no libfec series" bash -c '! grep -q libfec "$1"' _ "$work/ours_only.svg"
 
 # The parsed rates, joined with libfec's.
