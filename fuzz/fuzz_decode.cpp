@@ -1,0 +1,77 @@
+// libFuzzer target: arbitrary blocks and erasure lists through decode.
+//
+// Input layout (missing bytes read as zero):
+//   byte 0      bits 0-1: configuration (fec_length 2, 16, 128; 3 means 2)
+//               bits 2-3: how the symbols are given (see below)
+//               bit 4:    the block's unrecoverable flag before decoding
+//   byte 1      number of erasure entries
+//   entries     one byte each: below 255 a position, 255 followed by eight
+//               bytes of an arbitrary std::size_t (out of range, huge, ...)
+//   symbols     mode 0: 32-bit big-endian words, one per symbol
+//               mode 1: one byte per symbol
+//               mode 2: a zero block, then (position byte, 32-bit value) pairs
+//               mode 3: a block of one 32-bit constant, then pairs as mode 2
+// Every decoding must keep the guarantees of decode_and_check.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "fuzz_checks.hpp"
+
+namespace {
+
+using namespace tarvane_fuzz;
+
+template <std::size_t fec_length>
+void fuzz_configuration(const std::uint8_t header, byte_reader& in) {
+  using block_type = typename codec<fec_length>::block_type;
+  const codec<fec_length>& c = codec<fec_length>::instance();
+
+  std::vector<std::size_t> erasures(in.byte());
+  for (std::size_t& p : erasures) {
+    const std::uint8_t b = in.byte();
+    p = (b == 255) ? static_cast<std::size_t>(in.wide()) : b;
+  }
+
+  block_type received;
+  received.unrecoverable = (header & 0x10) != 0;
+  const unsigned mode = (header >> 2) & 3;
+  switch (mode) {
+    case 0:
+      for (auto& s : received.data) s = in.word();
+      break;
+    case 1:
+      for (auto& s : received.data) s = in.byte();
+      break;
+    default: {
+      received.data.fill(mode == 3 ? in.word() : 0);
+      while (in.remaining() >= 5) {
+        const std::size_t position = in.byte() % code_length;
+        received.data[position] = in.word();
+      }
+      break;
+    }
+  }
+
+  block_type decoded;
+  decode_and_check(c, received, erasures, decoded);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_t size) {
+  byte_reader in(data, size);
+  const std::uint8_t header = in.byte();
+  switch (header & 3) {
+    case 1:
+      fuzz_configuration<16>(header, in);
+      break;
+    case 2:
+      fuzz_configuration<128>(header, in);
+      break;
+    default:
+      fuzz_configuration<2>(header, in);
+      break;
+  }
+  return 0;
+}

@@ -1,0 +1,119 @@
+// libFuzzer target: encode a message, damage the code word, decode it.
+//
+// Input layout (missing bytes read as zero):
+//   byte 0      configuration: fec_length 2, 6, 16, 48 or 128 (byte % 5)
+//   byte 1      number of damage operations
+//   operations  three bytes each: position (byte % 255), a value XORed into
+//               the symbol's low 8 bits, and flags:
+//                 bit 0  list the position as an erasure
+//                 bit 1  list it a second time
+//                 bits 2-7  XORed into the symbol's top bits, which the
+//                           decoder must ignore and keep
+//   message     the remaining bytes, then a generated continuation
+// Within capacity (2e + f <= fec_length, at most fec_length list entries)
+// the code word must come back exactly with the counts the damage implies;
+// beyond it, decode_and_check's guarantees hold.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "fuzz_checks.hpp"
+
+namespace {
+
+using namespace tarvane_fuzz;
+
+template <std::size_t fec_length>
+void fuzz_configuration(byte_reader& in) {
+  using block_type = typename codec<fec_length>::block_type;
+  using symbol = typename codec<fec_length>::symbol;
+  const codec<fec_length>& c = codec<fec_length>::instance();
+
+  struct operation {
+    std::size_t position;
+    std::uint8_t value;
+    std::uint8_t flags;
+  };
+  std::vector<operation> operations(in.byte());
+  for (operation& op : operations) {
+    op.position = in.byte() % code_length;
+    op.value = in.byte();
+    op.flags = in.byte();
+  }
+
+  block_type original;
+  std::uint32_t state = 0x9E3779B9u ^ static_cast<std::uint32_t>(in.remaining());
+  for (std::size_t j = 0; j < codec<fec_length>::data_length; ++j) {
+    if (!in.exhausted()) {
+      original.data[j] = in.byte();
+    } else {
+      state = state * 1664525u + 1013904223u;
+      original.data[j] = state >> 24;
+    }
+  }
+  TARVANE_FUZZ_CHECK(c.rs_encoder.encode(original));
+  TARVANE_FUZZ_CHECK(c.is_code_word(original));
+
+  block_type received = original;
+  std::vector<std::size_t> erasures;
+  std::vector<bool> erased(code_length, false);
+  for (const operation& op : operations) {
+    received.data[op.position] ^= op.value | (static_cast<symbol>(op.flags >> 2) << 26);
+    if (op.flags & 1) {
+      erasures.push_back(op.position);
+      erased[op.position] = true;
+      if (op.flags & 2) erasures.push_back(op.position);
+    }
+  }
+
+  // What the damage amounts to, after operations on the same symbol combined.
+  std::size_t errors = 0, erasure_count = 0, damaged_erasures = 0;
+  for (std::size_t j = 0; j < code_length; ++j) {
+    const bool damaged = ((received.data[j] ^ original.data[j]) & 0xFF) != 0;
+    if (erased[j]) {
+      ++erasure_count;
+      damaged_erasures += damaged ? 1 : 0;
+    } else {
+      errors += damaged ? 1 : 0;
+    }
+  }
+
+  block_type decoded;
+  const bool result = decode_and_check(c, received, erasures, decoded);
+
+  if (erasures.size() <= fec_length && 2 * errors + erasure_count <= fec_length) {
+    TARVANE_FUZZ_CHECK(result);
+    for (std::size_t j = 0; j < code_length; ++j) {
+      TARVANE_FUZZ_CHECK((decoded.data[j] & 0xFF) == original.data[j]);
+    }
+    const bool any_damage = errors + damaged_erasures > 0;
+    TARVANE_FUZZ_CHECK(decoded.errors_detected == (any_damage ? errors + erasure_count : 0));
+    TARVANE_FUZZ_CHECK(decoded.errors_corrected == errors + damaged_erasures);
+    TARVANE_FUZZ_CHECK(decoded.zero_numerators ==
+                       (any_damage ? erasure_count - damaged_erasures : 0));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_t size) {
+  byte_reader in(data, size);
+  switch (in.byte() % 5) {
+    case 0:
+      fuzz_configuration<2>(in);
+      break;
+    case 1:
+      fuzz_configuration<6>(in);
+      break;
+    case 2:
+      fuzz_configuration<16>(in);
+      break;
+    case 3:
+      fuzz_configuration<48>(in);
+      break;
+    default:
+      fuzz_configuration<128>(in);
+      break;
+  }
+  return 0;
+}
