@@ -186,6 +186,7 @@ inline void multiply_accumulate_avx2(const Symbol* scalars, const std::size_t co
       acc[g] = _mm256_setzero_si256();
    }
 
+#pragma GCC unroll 4
    for (std::size_t j = 0; j < count; ++j)
    {
       const __m256i table = _mm256_load_si256(reinterpret_cast<const __m256i*>(
