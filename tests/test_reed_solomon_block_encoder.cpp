@@ -15,10 +15,10 @@
 
 namespace {
 
+using tarvane::make_sequential_root_generator_polynomial;
 using tarvane::galois::field;
 using tarvane::galois::field_element;
 using tarvane::galois::field_polynomial;
-using tarvane::make_sequential_root_generator_polynomial;
 
 constexpr std::size_t code_length = 255;
 constexpr std::size_t first_root = 120;
@@ -104,9 +104,11 @@ TEST(GeneratorPolynomial, RootCountLimits) {
   };
   // Exponents first_root_index .. first_root_index + root_count - 1 must lie in 0 .. 254.
   const limit limits[] = {
-      {120, 135, true}, {120, 136, false}, {255, 0, false}, {254, 1, true},
-      {254, 2, false},  {0, 255, true},    {0, 256, false}, {120, 0, true},
-      {1000, 0, false}, {0, static_cast<std::size_t>(-1), false},
+      {120, 135, true}, {120, 136, false},
+      {255, 0, false},  {254, 1, true},
+      {254, 2, false},  {0, 255, true},
+      {0, 256, false},  {120, 0, true},
+      {1000, 0, false}, {120, static_cast<std::size_t>(-100), false},  // b + k wraps to 20
   };
   const std::vector<int> sentinel = {7, 8, 9};
   for (const limit& l : limits) {
@@ -226,8 +228,7 @@ std::vector<std::uint32_t> ramp(const std::size_t length) {
 TEST(Encoder, RampCheckValues) {
   EXPECT_EQ(parity_of<2>(ramp(253)), std::vector<std::uint32_t>({0x3E, 0x58}));
   EXPECT_EQ(parity_of<4>(ramp(251)), std::vector<std::uint32_t>({0x12, 0xB6, 0x40, 0xE7}));
-  EXPECT_EQ(parity_of<8>(ramp(247)),
-            std::vector<std::uint32_t>({0xD7, 0x6F, 0xA5, 0xD5, 0x64, 0x07, 0x8A, 0x89}));
+  EXPECT_EQ(parity_of<8>(ramp(247)), std::vector<std::uint32_t>({0xD7, 0x6F, 0xA5, 0xD5, 0x64, 0x07, 0x8A, 0x89}));
 }
 
 TEST(Encoder, LastMessageSymbolGivesGeneratorCoefficients) {
@@ -265,11 +266,8 @@ TEST(Encoder, RefusesUnsuitableGenerator) {
   field_polynomial wrong_field(other_gf256());
   ASSERT_TRUE(make_sequential_root_generator_polynomial(other_gf256(), first_root, 4, wrong_field));
   const unsuitable cases[] = {
-      {"degree 2", generator_of(2)},
-      {"degree 3", generator_of(3)},
-      {"degree 6", generator_of(6)},
-      {"empty", field_polynomial(gf256())},
-      {"other field", wrong_field},
+      {"degree 2", generator_of(2)},        {"degree 3", generator_of(3)}, {"degree 6", generator_of(6)},
+      {"empty", field_polynomial(gf256())}, {"other field", wrong_field},
   };
   for (const unsuitable& c : cases) {
     SCOPED_TRACE(c.name);
@@ -294,10 +292,10 @@ struct configuration {
   typedef tarvane::reed_solomon::encoder<code_length, fec> encoder_type;
 };
 
-typedef ::testing::Types<configuration<2>, configuration<4>, configuration<6>, configuration<8>,
-                         configuration<10>, configuration<12>, configuration<14>, configuration<16>,
-                         configuration<18>, configuration<20>, configuration<32>, configuration<48>,
-                         configuration<64>, configuration<80>, configuration<96>, configuration<128>>
+typedef ::testing::Types<configuration<2>, configuration<4>, configuration<6>, configuration<8>, configuration<10>,
+                         configuration<12>, configuration<14>, configuration<16>, configuration<18>, configuration<20>,
+                         configuration<32>, configuration<48>, configuration<64>, configuration<80>, configuration<96>,
+                         configuration<128>>
     all_configurations;
 
 struct configuration_names {

@@ -175,7 +175,9 @@ std::size_t random_index(std::mt19937& rng, const std::size_t bound) {
   return std::uniform_int_distribution<std::size_t>(0, bound - 1)(rng);
 }
 
-std::uint32_t random_error_value(std::mt19937& rng) { return std::uniform_int_distribution<std::uint32_t>(1, 255)(rng); }
+std::uint32_t random_error_value(std::mt19937& rng) {
+  return std::uniform_int_distribution<std::uint32_t>(1, 255)(rng);
+}
 
 // count distinct positions in 0 .. 254, in random order.
 std::vector<std::size_t> distinct_positions(std::mt19937& rng, const std::size_t count) {
@@ -432,8 +434,8 @@ TYPED_TEST(DecodeEdgeCases, ErrorFreeWordWithAndWithoutErasures) {
 TYPED_TEST(DecodeEdgeCases, OneErrorAnywhere) {
   constexpr std::size_t data_length = TypeParam::data_length;
   const auto word = TypeParam::random_code_word(this->rng);
-  for (const std::size_t j : {std::size_t{0}, std::size_t{1}, data_length - 1, data_length, std::size_t{253},
-                              std::size_t{254}}) {
+  for (const std::size_t j :
+       {std::size_t{0}, std::size_t{1}, data_length - 1, data_length, std::size_t{253}, std::size_t{254}}) {
     SCOPED_TRACE("position " + std::to_string(j));
     auto damaged = word;
     damaged.data[j] ^= random_error_value(this->rng);
@@ -717,7 +719,8 @@ TEST(Forney, ZeroDenominatorStopsAtTheSecondOfThreeRoots) {
   std::vector<int> numerator, denominator;
   for (const int r : roots) {
     const int x = gf256().alpha(static_cast<unsigned int>(r));
-    numerator.push_back(gf256().mul(omega.evaluate(x).value(), gf256().exp(locator(static_cast<std::size_t>(r - 1)), 1 - 120)));
+    numerator.push_back(
+        gf256().mul(omega.evaluate(x).value(), gf256().exp(locator(static_cast<std::size_t>(r - 1)), 1 - 120)));
     denominator.push_back(derivative.evaluate(x).value());
   }
   ASSERT_NE(numerator[0], 0);
@@ -794,8 +797,7 @@ void search_and_check(const std::uint32_t seed, const Rule& only_this_rule_refus
               << steps.lambda.degree() << ", evaluator degree " << steps.omega.degree() << ")\n";
     // Without the rule the decoder would report a word that is no code word.
     EXPECT_FALSE(is_code_word(steps.data, fec));
-    expect_decode(c::dec(), with_stale_statistics(damaged, false), erasures, gave_up(steps.roots.size()),
-                  damaged.data);
+    expect_decode(c::dec(), with_stale_statistics(damaged, false), erasures, gave_up(steps.roots.size()), damaged.data);
     return;
   }
   FAIL() << "no case found in " << attempts << " attempts";
@@ -853,8 +855,10 @@ void compare_decode_paths(const kernel_path path, const int cases) {
       if (!erased || (random_index(rng, 3) != 0)) damaged.data[positions[k]] ^= random_error_value(rng);
       if (erased) erasures.push_back(positions[k]);
     }
-    if (!erasures.empty() && (random_index(rng, 8) == 0)) erasures.push_back(erasures[random_index(rng, erasures.size())]);
-    if (!erasures.empty() && (random_index(rng, 32) == 0)) erasures[random_index(rng, erasures.size())] = 255 + random_index(rng, 1000);
+    if (!erasures.empty() && (random_index(rng, 8) == 0))
+      erasures.push_back(erasures[random_index(rng, erasures.size())]);
+    if (!erasures.empty() && (random_index(rng, 32) == 0))
+      erasures[random_index(rng, erasures.size())] = 255 + random_index(rng, 1000);
     std::shuffle(erasures.begin(), erasures.end(), rng);
 
     damaged.errors_detected = random_index(rng, 300);
@@ -870,8 +874,9 @@ void compare_decode_paths(const kernel_path path, const int cases) {
     ASSERT_EQ(outcome_of(fast_result, fast), outcome_of(reference_result, reference)) << "case " << n;
     ASSERT_EQ(fast.data, reference.data) << "case " << n;
 
-    const bool list_accepted = (erasures.size() <= fec) &&
-                               std::all_of(erasures.begin(), erasures.end(), [](const std::size_t p) { return p < code_length; });
+    const bool list_accepted =
+        (erasures.size() <= fec) &&
+        std::all_of(erasures.begin(), erasures.end(), [](const std::size_t p) { return p < code_length; });
     if (!fast_result) {
       ASSERT_EQ(fast.data, damaged.data) << "case " << n << ": data changed on failure";
       ASSERT_TRUE(fast.unrecoverable);
@@ -897,7 +902,7 @@ void compare_decode_paths(const kernel_path path, const int cases) {
             << refused_lists << " erasure lists refused\n";
 }
 
-constexpr int compared_cases = 600;
+constexpr int compared_cases = 1000;
 
 TYPED_TEST(FastEqualsStraightforward, ScalarKernel) {
   compare_decode_paths<TypeParam::fec_length>(kernel_path::scalar, compared_cases);
