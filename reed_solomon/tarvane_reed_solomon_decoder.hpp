@@ -27,6 +27,7 @@
 #include "../galois/tarvane_galois_field_element.hpp"
 #include "../galois/tarvane_galois_field_polynomial.hpp"
 #include "../galois/tarvane_galois_multiply_accumulate.hpp"
+#include "../galois/tarvane_galois_scaled_add.hpp"
 #include "../galois/tarvane_galois_word_evaluator.hpp"
 #include "tarvane_reed_solomon_block.hpp"
 
@@ -91,7 +92,7 @@ public:
       if (!fast_)
          return decode_straightforward(code_block, erasure_locations);
 
-      byte_word syndrome;
+      byte_buffer syndrome;
 
       if (!syndromes_fast(code_block, syndrome))
          return accept_code_word(code_block);
@@ -100,8 +101,13 @@ public:
       byte_poly lambda;
       erasure_locator_fast(erasure_locations, lambda, erasure_count);
 
+      // omega = lambda * S mod x^fec_length, kept up to date through the
+      // Berlekamp-Massey steps, whose discrepancies are its coefficients.
+      byte_buffer omega;
+      error_evaluator_fast(lambda, syndrome, omega);
+
       if (erasure_count < fec_length)
-         berlekamp_massey_fast(lambda, syndrome, erasure_count);
+         berlekamp_massey_fast(lambda, omega, erasure_count);
 
       byte_values lambda_values;
       std::array<int, code_length> roots;
@@ -113,7 +119,7 @@ public:
       if (!within_capacity(root_count, erasure_count) || (root_count != static_cast<std::size_t>(lambda.degree())))
          return give_up(code_block, root_count);
 
-      return forney_fast(roots, root_count, lambda, syndrome, code_block);
+      return forney_fast(roots, root_count, lambda, omega, code_block);
    }
 
    // The same decoding built from the polynomial steps below; the reference
@@ -417,18 +423,30 @@ private:
    // point beats re-encoding its message part.
    static constexpr std::size_t word_evaluation_limit = 8;
    static constexpr std::size_t poly_room   = fec_length + 4;
+   // Room for the vector updates, which work on 32 bytes at a time and may
+   // write up to fec_length + 2 + 31 bytes past a shift of up to fec_length.
+   static constexpr std::size_t buffer_bytes = ((2 * fec_length + 40 + 31) / 32) * 32 + 32;
    // Root search evaluates at all 256 field values, in two halves.
    static constexpr std::size_t value_groups = 8;
    static constexpr std::size_t half_rows    = 16 * value_groups;
 
-   typedef std::array<std::uint8_t, 16 * fec_groups> byte_word;
+   struct alignas(32) byte_buffer
+   {
+      std::array<std::uint8_t, buffer_bytes> c{};
+
+      inline std::uint8_t& operator[](const std::size_t i) { return c[i]; }
+      inline const std::uint8_t& operator[](const std::size_t i) const { return c[i]; }
+      inline std::uint8_t* data() { return c.data(); }
+      inline const std::uint8_t* data() const { return c.data(); }
+   };
    typedef std::array<std::uint8_t, 256>              byte_values;
 
-   // A polynomial with byte coefficients; size counts the coefficients.
+   // A polynomial with byte coefficients; size counts the coefficients, and
+   // every byte above them is zero.
    struct byte_poly
    {
       std::size_t size = 0;
-      std::array<std::uint8_t, poly_room> c{};
+      byte_buffer c;
 
       int degree() const { return static_cast<int>(size) - 1; }
 
@@ -546,14 +564,14 @@ private:
    // message part re-encoded gives a code word, so the received word and its
    // parity difference have the same syndromes, and the difference is zero
    // exactly when the word is a code word. Returns false for a code word.
-   bool syndromes_fast(const block_type& code_block, byte_word& syndrome) const
+   bool syndromes_fast(const block_type& code_block, byte_buffer& syndrome) const
    {
       if constexpr (fec_length <= word_evaluation_limit)
       {
          return word_evaluator_->evaluate<fec_length>(avx2_, code_block.data.data(), syndrome.data()) != 0;
       }
 
-      byte_word parity{};
+      byte_buffer parity;
       galois::multiply_accumulate<fec_groups>(avx2_, code_block.data.data(), data_length,
                                               parity_columns_.data(), parity_columns_.stride(),
                                               *products_, parity.data());
@@ -572,7 +590,6 @@ private:
       if (any == 0)
          return false;
 
-      syndrome.fill(0);
       galois::multiply_accumulate<fec_groups>(avx2_, difference.data(), fec_length,
                                               syndrome_columns_.data(), syndrome_columns_.stride(),
                                               *products_, syndrome.data());
@@ -585,7 +602,6 @@ private:
       std::array<bool, code_length> seen{};
 
       lambda.size = 1;
-      lambda.c.fill(0);
       lambda.c[0] = 1;
       erasure_count = 0;
 
@@ -597,93 +613,74 @@ private:
          seen[p] = true;
          ++erasure_count;
 
-         const std::size_t degree = code_length - 1 - p;
-
-         for (std::size_t k = lambda.size; k > 0; --k)
-         {
-            lambda.c[k] ^= exp8_[log8_[lambda.c[k - 1]] + degree];
-         }
-
+         // lambda += X x lambda, in place.
+         const std::uint8_t locator = exp8_[code_length - 1 - p];
+         galois::scaled_add(avx2_, lambda.c.data() + 1, lambda.c.data(), lambda.size, *products_, locator);
          ++lambda.size;
       }
    }
 
-   // The same iteration as modified_berlekamp_massey_algorithm. previous is
-   // kept as x^shift * B(x) with B stored as logarithms, so the shift of
-   // every step is a counter and the update is one lookup per coefficient.
-   void berlekamp_massey_fast(byte_poly& lambda, const byte_word& syndrome, const std::size_t erasure_count) const
+   // omega = lambda * S mod x^fec_length.
+   void error_evaluator_fast(const byte_poly& lambda, const byte_buffer& syndrome, byte_buffer& omega) const
    {
-      std::array<std::uint16_t, fec_length> log_syndrome;
-
-      for (std::size_t i = 0; i < fec_length; ++i)
+      for (std::size_t j = 0; (j < lambda.size) && (j < fec_length); ++j)
       {
-         log_syndrome[i] = log8_[syndrome[i]];
+         galois::scaled_add(avx2_, omega.data() + j, syndrome.data(), fec_length - j, *products_, lambda.c[j]);
       }
+   }
 
-      std::array<std::uint16_t, poly_room> b_log;
-      std::array<std::uint16_t, poly_room> next_b_log;
-      std::size_t b_size = lambda.size;
-      std::size_t shift  = 1;
+   // The same iteration as modified_berlekamp_massey_algorithm. Besides
+   // lambda and previous = x^shift B(x) it keeps delta = lambda S and
+   // theta = B S, both mod x^fec_length, updated alongside with the same
+   // scalars: the discrepancy of step i is then delta's coefficient i, and
+   // delta ends as the error evaluator. (The locator's degree never exceeds
+   // its length L, so delta_i is exactly the discrepancy's sum.)
+   void berlekamp_massey_fast(byte_poly& lambda, byte_buffer& delta, const std::size_t erasure_count) const
+   {
+      // Two buffers each for B and theta; a length change writes the new
+      // ones into the spare pair and flips the pointers.
+      std::array<byte_poly, 2> b_buffers;
+      std::array<byte_buffer, 2> theta_buffers;
+      b_buffers[0] = lambda;
+      theta_buffers[0] = delta;
 
-      for (std::size_t m = 0; m < lambda.size; ++m)
-      {
-         b_log[m] = log8_[lambda.c[m]];
-      }
+      byte_poly*   b          = &b_buffers[0];
+      byte_poly*   next_b     = &b_buffers[1];
+      byte_buffer* theta      = &theta_buffers[0];
+      byte_buffer* next_theta = &theta_buffers[1];
+      std::size_t  shift      = 1;
 
       int k = -1;
       int L = static_cast<int>(erasure_count);
 
       for (int i = static_cast<int>(erasure_count); i < static_cast<int>(fec_length); ++i)
       {
-         const int upper = std::min(lambda.degree(), L);
-
-         std::uint8_t discrepancy = 0;
-
-         for (int j = 0; j <= upper; ++j)
-         {
-            discrepancy ^= exp8_[log8_[lambda.c[static_cast<std::size_t>(j)]] + log_syndrome[static_cast<std::size_t>(i - j)]];
-         }
+         const std::uint8_t discrepancy = delta[static_cast<std::size_t>(i)];
 
          if (discrepancy != 0)
          {
-            const std::size_t log_discrepancy = log8_[discrepancy];
             const bool length_change = (L < (i - k));
-            std::size_t next_b_size = 0;
 
             if (length_change)
             {
                // previous = lambda / discrepancy, before lambda changes.
-               for (std::size_t m = 0; m < lambda.size; ++m)
-               {
-                  const std::uint16_t log_v = log8_[lambda.c[m]];
-                  next_b_log[m] = (log_v == log_of_zero)
-                                  ? log_of_zero
-                                  : static_cast<std::uint16_t>((log_v + 255 - log_discrepancy) % 255);
-               }
-
-               next_b_size = lambda.size;
+               const std::uint8_t inverse = exp8_[255 - log8_[discrepancy]];
+               galois::scale(avx2_, next_b->c.data(), lambda.c.data(), lambda.size, *products_, inverse);
+               galois::scale(avx2_, next_theta->data(), delta.data(), fec_length, *products_, inverse);
+               next_b->size = lambda.size;
             }
 
-            // lambda += discrepancy * previous, then trimmed.
-            const std::size_t previous_size = shift + b_size;
-
-            for (std::size_t m = lambda.size; m < previous_size; ++m)
-            {
-               lambda.c[m] = 0;
-            }
-
-            for (std::size_t m = 0; m < b_size; ++m)
-            {
-               lambda.c[shift + m] ^= exp8_[b_log[m] + log_discrepancy];
-            }
-
-            lambda.size = std::max(lambda.size, previous_size);
+            galois::scaled_add(avx2_, lambda.c.data() + shift, b->c.data(), b->size, *products_, discrepancy);
+            lambda.size = std::max(lambda.size, shift + b->size);
             lambda.trim();
+
+            if (shift < fec_length)
+               galois::scaled_add(avx2_, delta.data() + shift, theta->data(), fec_length - shift, *products_, discrepancy);
 
             if (length_change)
             {
-               b_size = next_b_size;
-               std::swap(b_log, next_b_log);
+               std::swap(b, next_b);
+               std::swap(theta, next_theta);
                shift = 0;
 
                const int old_L = L;
@@ -757,31 +754,10 @@ private:
    }
 
    bool forney_fast(const std::array<int, code_length>& roots, const std::size_t root_count,
-                    const byte_poly& lambda, const byte_word& syndrome, block_type& code_block) const
+                    const byte_poly& lambda, const byte_buffer& omega, block_type& code_block) const
    {
-      // omega = lambda * S mod x^fec_length; it must have a lower degree than
-      // lambda, or no error pattern at the roots gives these syndromes.
-      std::array<std::uint8_t, fec_length> omega{};
-      std::array<std::uint16_t, fec_length> log_syndrome;
-
-      for (std::size_t i = 0; i < fec_length; ++i)
-      {
-         log_syndrome[i] = log8_[syndrome[i]];
-      }
-
-      for (std::size_t j = 0; j < lambda.size; ++j)
-      {
-         const std::size_t log_v = log8_[lambda.c[j]];
-
-         if (log_v == log_of_zero)
-            continue;
-
-         for (std::size_t i = j; i < fec_length; ++i)
-         {
-            omega[i] ^= exp8_[log_v + log_syndrome[i - j]];
-         }
-      }
-
+      // omega must have a lower degree than lambda, or no error pattern at
+      // the roots gives these syndromes.
       int omega_degree = static_cast<int>(fec_length) - 1;
 
       while ((omega_degree >= 0) && (omega[static_cast<std::size_t>(omega_degree)] == 0))
