@@ -34,7 +34,7 @@ public:
 
    static constexpr std::size_t word_length = 255;
 
-   // The points are field values of a field of power 8.
+   // The points are non-zero values of a field of power 8.
    word_evaluator(const field& gfield, const std::vector<int>& points)
    : point_count_(points.size()),
      multiply_by_point_(points.size() * 256, 0),
