@@ -101,16 +101,26 @@ double rate_mbps(const std::size_t block_count, const std::size_t data_length,
   return symbols * 8.0 / (seconds * 1048576.0);
 }
 
-// One pass of our decoder over every block, in place, each result checked.
+// One timed pass of our decoder over every block, in place; only the results
+// are kept, so that the clock measures decoding and nothing else.
 template <typename decoder_type, typename block_type, typename erasure_source>
-std::size_t our_pass(const decoder_type& decoder, std::vector<block_type>& blocks,
-                     const std::vector<std::size_t>& origin, const std::vector<block_type>& messages,
-                     const erasure_source& erasures_of) {
+double our_pass(const decoder_type& decoder, std::vector<block_type>& blocks,
+                const erasure_source& erasures_of, std::vector<std::uint8_t>& results) {
+  const auto start = clock_type::now();
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    results[k] = decoder.decode(blocks[k], erasures_of(k)) ? 1 : 0;
+  }
+  return seconds_since(start);
+}
+
+// After the clock stopped: every block must have decoded to its message.
+template <typename block_type>
+std::size_t our_failures(const std::vector<block_type>& blocks, const std::vector<std::uint8_t>& results,
+                         const std::vector<std::size_t>& origin, const std::vector<block_type>& messages) {
   std::size_t failures = 0;
   for (std::size_t k = 0; k < blocks.size(); ++k) {
-    block_type& b = blocks[k];
-    if (!decoder.decode(b, erasures_of(k)) ||
-        !std::equal(b.data.begin(), b.data.end(), messages[origin[k]].data.begin())) {
+    if ((results[k] == 0) ||
+        !std::equal(blocks[k].data.begin(), blocks[k].data.end(), messages[origin[k]].data.begin())) {
       ++failures;
     }
   }
@@ -129,12 +139,14 @@ struct libfec_workload {
   std::size_t size() const { return origin.size(); }
 };
 
-// One pass of libfec over the sample. decode_rs_char writes the positions it
-// located back into its erasure array, so each call gets a fresh copy of the
-// block's list in a scratch array of fec_length entries.
-std::size_t libfec_pass(void* codec, libfec_workload& w, const std::size_t fec_length) {
+// One timed pass of libfec over the sample, keeping only the results.
+// decode_rs_char writes the positions it located back into its erasure
+// array, so each call gets a fresh copy of the block's list in a scratch
+// array of fec_length entries.
+double libfec_pass(void* codec, libfec_workload& w, const std::size_t fec_length,
+                   std::vector<int>& results) {
   std::vector<int> scratch(fec_length + 1, 0);
-  std::size_t failures = 0;
+  const auto start = clock_type::now();
   for (std::size_t s = 0; s < w.size(); ++s) {
     std::uint8_t* word = w.data.data() + s * code_length;
     const int count = w.erasure_count[s];
@@ -144,9 +156,18 @@ std::size_t libfec_pass(void* codec, libfec_workload& w, const std::size_t fec_l
                   static_cast<std::size_t>(count) * sizeof(int));
       positions = scratch.data();
     }
-    const int corrected = decode_rs_char(codec, word, positions, count);
-    if (corrected < 0 ||
-        std::memcmp(word, w.messages.data() + w.origin[s] * code_length, code_length) != 0) {
+    results[s] = decode_rs_char(codec, word, positions, count);
+  }
+  return seconds_since(start);
+}
+
+// After the clock stopped: every sampled word must have decoded to its message.
+std::size_t libfec_failures(const libfec_workload& w, const std::vector<int>& results) {
+  std::size_t failures = 0;
+  for (std::size_t s = 0; s < w.size(); ++s) {
+    if (results[s] < 0 ||
+        std::memcmp(w.data.data() + s * code_length, w.messages.data() + w.origin[s] * code_length,
+                    code_length) != 0) {
       ++failures;
     }
   }
@@ -247,25 +268,24 @@ result_row run_configuration(const suite kind, const options& opt) {
     return (kind == suite::errors) ? no_erasures : erasure_lists[k];
   };
 
+  // Each pass is timed on its own and checked after its clock stopped.
   timing ours;
-  auto start = clock_type::now();
-  ours.failures += our_pass(decoder, blocks, origin, messages, erasures_of);
-  ours.first_seconds = seconds_since(start);
-  start = clock_type::now();
+  std::vector<std::uint8_t> our_results(blocks.size(), 0);
+  ours.first_seconds = our_pass(decoder, blocks, erasures_of, our_results);
+  ours.failures += our_failures(blocks, our_results, origin, messages);
   for (std::size_t p = 0; p < opt.passes; ++p) {
-    ours.failures += our_pass(decoder, blocks, origin, messages, erasures_of);
+    ours.later_seconds += our_pass(decoder, blocks, erasures_of, our_results);
+    ours.failures += our_failures(blocks, our_results, origin, messages);
   }
-  ours.later_seconds = seconds_since(start);
 
   timing theirs;
-  start = clock_type::now();
-  theirs.failures += libfec_pass(codec, w, fec_length);
-  theirs.first_seconds = seconds_since(start);
-  start = clock_type::now();
+  std::vector<int> libfec_results(w.size(), 0);
+  theirs.first_seconds = libfec_pass(codec, w, fec_length, libfec_results);
+  theirs.failures += libfec_failures(w, libfec_results);
   for (std::size_t p = 0; p < opt.passes; ++p) {
-    theirs.failures += libfec_pass(codec, w, fec_length);
+    theirs.later_seconds += libfec_pass(codec, w, fec_length, libfec_results);
+    theirs.failures += libfec_failures(w, libfec_results);
   }
-  theirs.later_seconds = seconds_since(start);
   free_rs_char(codec);
 
   row.ours_mbps = rate_mbps(row.blocks, data_length, ours.projected_seconds(opt.passes));
@@ -420,6 +440,8 @@ int main(int argc, char** argv) {
                 opt.libfec_blocks);
   }
   std::printf("Rate = blocks * 100 * data_length * 8 / (seconds * 2^20) Mbps; ratio = ours / libfec.\n");
+  std::printf("The clocks time the decoder calls only; every result is checked against its\n"
+              "message after each pass, outside the timed loop, for both decoders.\n");
   std::printf("us1 = microseconds per block in pass 1; ours_f, fec_f = results that failed or\n"
               "differ from their message, all passes (must be 0).\n\n");
   print_table_head();
