@@ -42,6 +42,7 @@ class decoder
 public:
 
    static_assert(fec_length >= 1, "a decoder needs at least one parity symbol");
+   static_assert(fec_length <= 128, "the decoder supports at most 128 parity symbols");
 
    typedef block<code_length, fec_length, data_length> block_type;
    typedef std::vector<std::size_t>                    erasure_list;
