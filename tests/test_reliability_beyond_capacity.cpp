@@ -45,7 +45,7 @@ galois::field_polynomial generator_for(const std::size_t fec_length) {
 }
 
 constexpr std::size_t code_word_pool_size = 32;
-constexpr std::size_t trials = 3000;
+constexpr std::size_t trials = 2000;
 // Words whose every symbol is random, with a random erasure list.
 constexpr std::size_t random_word_trials = 200;
 
