@@ -31,6 +31,12 @@
 #include "../galois/tarvane_galois_word_evaluator.hpp"
 #include "tarvane_reed_solomon_block.hpp"
 
+#if defined(__GNUC__) || defined(__clang__)
+#define TARVANE_REED_SOLOMON_NOINLINE __attribute__((noinline))
+#else
+#define TARVANE_REED_SOLOMON_NOINLINE
+#endif
+
 namespace tarvane
 {
 namespace reed_solomon
@@ -98,29 +104,7 @@ public:
       if (!syndromes_fast(code_block, syndrome))
          return accept_code_word(code_block);
 
-      std::size_t erasure_count = 0;
-      byte_poly lambda;
-      erasure_locator_fast(erasure_locations, lambda, erasure_count);
-
-      // omega = lambda * S mod x^fec_length, kept up to date through the
-      // Berlekamp-Massey steps, whose discrepancies are its coefficients.
-      byte_buffer omega;
-      error_evaluator_fast(lambda, syndrome, omega);
-
-      if (erasure_count < fec_length)
-         berlekamp_massey_fast(lambda, omega, erasure_count);
-
-      byte_values lambda_values;
-      std::array<int, code_length> roots;
-      const std::size_t root_count = find_roots_fast(lambda, lambda_values, roots);
-
-      if (root_count == 0)
-         return refuse(code_block);
-
-      if (!within_capacity(root_count, erasure_count) || (root_count != static_cast<std::size_t>(lambda.degree())))
-         return give_up(code_block, root_count);
-
-      return forney_fast(roots, root_count, lambda, omega, code_block);
+      return correct(code_block, erasure_locations, syndrome);
    }
 
    // The same decoding built from the polynomial steps below; the reference
@@ -433,7 +417,10 @@ private:
 
    struct alignas(32) byte_buffer
    {
-      std::array<std::uint8_t, buffer_bytes> c{};
+      // Left uninitialized: the code-word check must not pay for clearing.
+      std::array<std::uint8_t, buffer_bytes> c;
+
+      inline void zero(const std::size_t first = 0) { std::fill(c.begin() + static_cast<std::ptrdiff_t>(first), c.end(), 0); }
 
       inline std::uint8_t& operator[](const std::size_t i) { return c[i]; }
       inline const std::uint8_t& operator[](const std::size_t i) const { return c[i]; }
@@ -573,6 +560,13 @@ private:
       }
 
       byte_buffer parity;
+
+      for (std::size_t i = 0; i < 16 * fec_groups; ++i)
+      {
+         parity[i] = 0;
+         syndrome[i] = 0;
+      }
+
       galois::multiply_accumulate<fec_groups>(avx2_, code_block.data.data(), data_length,
                                               parity_columns_.data(), parity_columns_.stride(),
                                               *products_, parity.data());
@@ -602,6 +596,7 @@ private:
    {
       std::array<bool, code_length> seen{};
 
+      lambda.c.zero();
       lambda.size = 1;
       lambda.c[0] = 1;
       erasure_count = 0;
@@ -835,6 +830,40 @@ private:
       code_block.unrecoverable    = false;
 
       return true;
+   }
+
+
+   // The rest of the pipeline, for a block whose syndromes are not all zero.
+   // Kept out of line so that the code-word check stays small.
+   TARVANE_REED_SOLOMON_NOINLINE
+   bool correct(block_type& code_block, const erasure_list& erasure_locations, byte_buffer& syndrome) const
+   {
+      syndrome.zero(fec_length);
+
+      std::size_t erasure_count = 0;
+      byte_poly lambda;
+      erasure_locator_fast(erasure_locations, lambda, erasure_count);
+
+      // omega = lambda * S mod x^fec_length, kept up to date through the
+      // Berlekamp-Massey steps, whose discrepancies are its coefficients.
+      byte_buffer omega;
+      omega.zero();
+      error_evaluator_fast(lambda, syndrome, omega);
+
+      if (erasure_count < fec_length)
+         berlekamp_massey_fast(lambda, omega, erasure_count);
+
+      byte_values lambda_values;
+      std::array<int, code_length> roots;
+      const std::size_t root_count = find_roots_fast(lambda, lambda_values, roots);
+
+      if (root_count == 0)
+         return refuse(code_block);
+
+      if (!within_capacity(root_count, erasure_count) || (root_count != static_cast<std::size_t>(lambda.degree())))
+         return give_up(code_block, root_count);
+
+      return forney_fast(roots, root_count, lambda, omega, code_block);
    }
 
    bool                                  valid;
