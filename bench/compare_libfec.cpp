@@ -7,7 +7,7 @@
 // Both decoders correct the fresh copies in the first pass; every later pass
 // meets code words only. The two kinds of pass are timed apart: pass 1 once,
 // then P more passes, and the 100-pass time is projected as
-// t1 + 99 * (tP / P). libfec is slow on long codes, so on configurations with
+// t1 + 99 * (median later pass). libfec is slow on long codes, so on configurations with
 // more blocks than its sample size it decodes every s-th block only and its
 // time is scaled up to all blocks. Every result of both is compared with its
 // message; the program exits with status 1 if any of them differs.
@@ -51,7 +51,7 @@ enum class suite { errors, erasures };
 const char* suite_name(const suite s) { return (s == suite::errors) ? "errors" : "erasures"; }
 
 struct options {
-  std::size_t passes = 4;  // later passes actually run
+  std::size_t passes = 6;  // later passes actually run
   std::size_t libfec_blocks = 12750;  // libfec sample size; 0 means every block
   std::set<std::size_t> fec_lengths;  // empty means all
   bool run_errors = true;
@@ -61,13 +61,18 @@ struct options {
 };
 
 struct timing {
-  double first_seconds = 0.0;  // pass 1, on the fresh damaged copies
-  double later_seconds = 0.0;  // the later passes together
-  std::size_t failures = 0;    // decodes that failed or left a wrong block
+  double first_seconds = 0.0;          // pass 1, on the fresh damaged copies
+  std::vector<double> later_seconds;  // each later pass
+  std::size_t failures = 0;            // decodes that failed or left a wrong block
 
-  double projected_seconds(const std::size_t later_passes) const {
-    return first_seconds +
-           static_cast<double>(pass_count - 1) * (later_seconds / static_cast<double>(later_passes));
+  // The median later pass stands for all 99: one pass disturbed by the rest
+  // of the machine moves it little.
+  double projected_seconds() const {
+    std::vector<double> sorted = later_seconds;
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t n = sorted.size();
+    const double median = (n % 2 == 1) ? sorted[n / 2] : 0.5 * (sorted[n / 2 - 1] + sorted[n / 2]);
+    return first_seconds + static_cast<double>(pass_count - 1) * median;
   }
 };
 
@@ -274,7 +279,7 @@ result_row run_configuration(const suite kind, const options& opt) {
   ours.first_seconds = our_pass(decoder, blocks, erasures_of, our_results);
   ours.failures += our_failures(blocks, our_results, origin, messages);
   for (std::size_t p = 0; p < opt.passes; ++p) {
-    ours.later_seconds += our_pass(decoder, blocks, erasures_of, our_results);
+    ours.later_seconds.push_back(our_pass(decoder, blocks, erasures_of, our_results));
     ours.failures += our_failures(blocks, our_results, origin, messages);
   }
 
@@ -283,13 +288,13 @@ result_row run_configuration(const suite kind, const options& opt) {
   theirs.first_seconds = libfec_pass(codec, w, fec_length, libfec_results);
   theirs.failures += libfec_failures(w, libfec_results);
   for (std::size_t p = 0; p < opt.passes; ++p) {
-    theirs.later_seconds += libfec_pass(codec, w, fec_length, libfec_results);
+    theirs.later_seconds.push_back(libfec_pass(codec, w, fec_length, libfec_results));
     theirs.failures += libfec_failures(w, libfec_results);
   }
   free_rs_char(codec);
 
-  row.ours_mbps = rate_mbps(row.blocks, data_length, ours.projected_seconds(opt.passes));
-  row.libfec_mbps = rate_mbps(row.libfec_sample, data_length, theirs.projected_seconds(opt.passes));
+  row.ours_mbps = rate_mbps(row.blocks, data_length, ours.projected_seconds());
+  row.libfec_mbps = rate_mbps(row.libfec_sample, data_length, theirs.projected_seconds());
   row.ours_first_us = ours.first_seconds * 1.0e6 / static_cast<double>(row.blocks);
   row.libfec_first_us = theirs.first_seconds * 1.0e6 / static_cast<double>(row.libfec_sample);
   row.ours_failures = ours.failures;
@@ -333,8 +338,8 @@ void usage(const char* program) {
   std::printf(
       "usage: %s [--passes P | --full] [--fec L,L,...] [--suite errors|erasures]\n"
       "          [--libfec-blocks M] [--kernel automatic|scalar|avx2] [--output FILE]\n"
-      "  --passes P         later passes actually run (default 4); the 100-pass time\n"
-      "                     is projected as t1 + 99 * (tP / P)\n"
+      "  --passes P         later passes actually run (default 6); the 100-pass time\n"
+      "                     is projected as t1 + 99 * (median later pass)\n"
       "  --full             run all 99 later passes (no projection)\n"
       "  --fec L,...        only these fec_lengths\n"
       "  --suite S          only the all-errors or the all-erasures suite\n"
@@ -426,11 +431,13 @@ int main(int argc, char** argv) {
   std::printf("with 1..fec/2 errors (errors suite) or 1..fec erasures (erasures suite) at every\n");
   std::printf("start position; our kernel path: %s.\n", avx2 ? "avx2" : "scalar");
   if (opt.passes == pass_count - 1) {
-    std::printf("Timing: pass 1 (correcting, fresh copies) and all 99 later passes measured.\n");
+    std::printf("Timing: pass 1 (correcting, fresh copies) and all 99 later passes measured;\n"
+                "the 100-pass time is t1 + 99 * (median later pass).\n");
   } else {
     std::printf("Timing: pass 1 (correcting, fresh copies) measured, then %zu later passes over\n"
-                "the corrected blocks; 100-pass time projected as t1 + 99 * (tP / %zu).\n",
-                opt.passes, opt.passes);
+                "the corrected blocks, each timed alone; the 100-pass time is projected as\n"
+                "t1 + 99 * (median later pass).\n",
+                opt.passes);
   }
   if (opt.libfec_blocks == 0) {
     std::printf("libfec decodes every block, as ours does.\n");

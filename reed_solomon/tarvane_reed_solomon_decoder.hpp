@@ -99,6 +99,8 @@ public:
       if (!fast_)
          return decode_straightforward(code_block, erasure_locations);
 
+      prefetch_following(code_block);
+
       byte_buffer syndrome;
 
       if (!syndromes_fast(code_block, syndrome))
@@ -334,6 +336,24 @@ private:
          factor += galois::field_element(field_ref, 1);
          locator_factor_table.push_back(factor);
       }
+   }
+
+   // Blocks are mostly decoded in runs out of arrays, and a code word is
+   // checked faster than memory delivers the next one: hint the block-sized
+   // stretch of memory after this block to the cache. A hint never faults
+   // and changes no result.
+   static void prefetch_following(const block_type& code_block)
+   {
+#if defined(__GNUC__) || defined(__clang__)
+      const std::uintptr_t next = reinterpret_cast<std::uintptr_t>(&code_block) + sizeof(block_type);
+
+      for (std::size_t offset = 0; offset < sizeof(block_type); offset += 64)
+      {
+         __builtin_prefetch(reinterpret_cast<const void*>(next + offset));
+      }
+#else
+      (void)code_block;
+#endif
    }
 
    // ---- shared outcome rules -------------------------------------------
