@@ -338,14 +338,17 @@ private:
       }
    }
 
-   // Blocks are mostly decoded in runs out of arrays, and a code word is
-   // checked faster than memory delivers the next one: hint the block-sized
-   // stretch of memory after this block to the cache. A hint never faults
-   // and changes no result.
+   // Blocks are mostly decoded in runs out of arrays, and a short code word
+   // is checked faster than memory delivers the next one: hint to the cache
+   // the block-sized stretch of memory three blocks further on, far enough
+   // ahead to arrive in time (the nearer ones were hinted by the calls
+   // before). A hint never faults and changes no result.
+   static constexpr std::size_t prefetch_distance = 3;
+
    static void prefetch_following(const block_type& code_block)
    {
 #if defined(__GNUC__) || defined(__clang__)
-      const std::uintptr_t next = reinterpret_cast<std::uintptr_t>(&code_block) + sizeof(block_type);
+      const std::uintptr_t next = reinterpret_cast<std::uintptr_t>(&code_block) + prefetch_distance * sizeof(block_type);
 
       for (std::size_t offset = 0; offset < sizeof(block_type); offset += 64)
       {
