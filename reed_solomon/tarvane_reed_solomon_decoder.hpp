@@ -429,7 +429,7 @@ private:
    static constexpr std::size_t fec_groups  = (fec_length + 15) / 16;
    // Up to this many parity symbols, evaluating the word at each syndrome
    // point beats re-encoding its message part.
-   static constexpr std::size_t word_evaluation_limit = 8;
+   static constexpr std::size_t word_evaluation_limit = 12;
    static constexpr std::size_t poly_room   = fec_length + 4;
    // Room for the vector updates, which work on 32 bytes at a time and may
    // write up to fec_length + 2 + 31 bytes past a shift of up to fec_length.
