@@ -108,6 +108,8 @@ TEST(WordEvaluator, MatchesDirectEvaluationForEveryPointCount)
    check_word_evaluator<4>(f, rng);
    check_word_evaluator<7>(f, rng);
    check_word_evaluator<8>(f, rng);
+   check_word_evaluator<11>(f, rng);
+   check_word_evaluator<12>(f, rng);
 }
 
 TEST(WordEvaluator, CodeWordVanishesEverywhere)
