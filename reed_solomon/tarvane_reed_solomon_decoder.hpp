@@ -8,7 +8,7 @@
 //
 // decode runs the pipeline top to bottom: syndromes, erasure locator,
 // Berlekamp-Massey, root search, capacity check, Forney. It works on plain
-// byte arrays with table lookups and a SIMD matrix kernel; the operations
+// byte arrays with table lookups and small SIMD kernels (galois/); the operations
 // compute_syndrome, modified_berlekamp_massey_algorithm, find_roots and
 // forney_algorithm are the same steps in the polynomial algebra, and
 // decode_straightforward chains them. Both give identical results.
