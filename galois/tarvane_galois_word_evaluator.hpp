@@ -121,8 +121,10 @@ public:
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
 
    // points must equal point_count(); as a constant it lets the points be
-   // interleaved, two at a time.
-   template <std::size_t points>
+   // interleaved, two at a time. With exact false the values come out
+   // multiplied by their points, which keeps them zero or non-zero alike and
+   // saves the last multiplication when only that is asked.
+   template <std::size_t points, bool exact = true>
    __attribute__((target("avx2")))
    int evaluate_avx2(const std::uint32_t* word, std::uint8_t* values) const
    {
@@ -177,7 +179,8 @@ public:
          v = _mm256_xor_si256(multiply(v, table + 2 * constant_bytes), _mm256_srli_si256(v, 4));
          v = _mm256_xor_si256(multiply(v, table + 3 * constant_bytes), _mm256_srli_si256(v, 2));
          v = _mm256_xor_si256(multiply(v, table + 4 * constant_bytes), _mm256_srli_si256(v, 1));
-         v = multiply(v, table + 5 * constant_bytes);
+         if (exact)
+            v = multiply(v, table + 5 * constant_bytes);
 
          const std::uint8_t value_first  = static_cast<std::uint8_t>(_mm256_extract_epi8(v, 0));
          const std::uint8_t value_second = static_cast<std::uint8_t>(_mm256_extract_epi8(v, 16));
@@ -200,7 +203,8 @@ public:
          v = _mm_xor_si128(multiply(v, constants + 5 * constant_bytes), _mm_srli_si128(v, 4));
          v = _mm_xor_si128(multiply(v, constants + 6 * constant_bytes), _mm_srli_si128(v, 2));
          v = _mm_xor_si128(multiply(v, constants + 7 * constant_bytes), _mm_srli_si128(v, 1));
-         v = multiply(v, constants + 8 * constant_bytes);
+         if (exact)
+            v = multiply(v, constants + 8 * constant_bytes);
 
          const std::uint8_t value = static_cast<std::uint8_t>(_mm_cvtsi128_si32(v) & 0xFF);
          values[i] = value;
@@ -224,6 +228,20 @@ public:
       (void)avx2;
 #endif
       return evaluate_scalar(word, values);
+   }
+
+   // True when the word vanishes at every point.
+   template <std::size_t points>
+   bool vanishes(const bool avx2, const std::uint32_t* word) const
+   {
+      std::uint8_t values[points > 0 ? points : 1];
+#if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
+      if (avx2 && (points == point_count_))
+         return evaluate_avx2<points, false>(word, values) == 0;
+#else
+      (void)avx2;
+#endif
+      return evaluate_scalar(word, values) == 0;
    }
 
 private:

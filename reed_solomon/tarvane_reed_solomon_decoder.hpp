@@ -579,7 +579,11 @@ private:
    {
       if constexpr (fec_length <= word_evaluation_limit)
       {
-         return word_evaluator_->evaluate<fec_length>(avx2_, code_block.data.data(), syndrome.data()) != 0;
+         if (word_evaluator_->vanishes<fec_length>(avx2_, code_block.data.data()))
+            return false;
+
+         word_evaluator_->evaluate<fec_length>(avx2_, code_block.data.data(), syndrome.data());
+         return true;
       }
 
       byte_buffer parity;

@@ -94,6 +94,8 @@ void check_word_evaluator(const field& f, std::mt19937& rng)
 
       EXPECT_EQ(plain_any, expected_any);
       EXPECT_EQ(vector_any, expected_any);
+      EXPECT_EQ(evaluator.vanishes<points>(false, word.data()), expected_any == 0);
+      EXPECT_EQ(evaluator.vanishes<points>(tarvane::galois::cpu_has_avx2(), word.data()), expected_any == 0);
    }
 }
 
@@ -144,6 +146,12 @@ TEST(WordEvaluator, CodeWordVanishesEverywhere)
    std::uint8_t value = 0xEE;
    EXPECT_EQ(evaluator.evaluate<1>(tarvane::galois::cpu_has_avx2(), word.data(), &value), 0);
    EXPECT_EQ(value, 0);
+   EXPECT_TRUE(evaluator.vanishes<1>(tarvane::galois::cpu_has_avx2(), word.data()));
+   EXPECT_TRUE(evaluator.vanishes<1>(false, word.data()));
+
+   word[17] ^= 0x40;
+   EXPECT_FALSE(evaluator.vanishes<1>(tarvane::galois::cpu_has_avx2(), word.data()));
+   EXPECT_FALSE(evaluator.vanishes<1>(false, word.data()));
 }
 
 struct update_case
