@@ -350,6 +350,7 @@ private:
 #if defined(__GNUC__) || defined(__clang__)
       const std::uintptr_t next = reinterpret_cast<std::uintptr_t>(&code_block) + prefetch_distance * sizeof(block_type);
 
+#pragma GCC unroll 32
       for (std::size_t offset = 0; offset < sizeof(block_type); offset += 64)
       {
          __builtin_prefetch(reinterpret_cast<const void*>(next + offset));
