@@ -93,11 +93,11 @@ public:
    // code_length are refused; a position listed twice counts once.
    bool decode(block_type& code_block, const erasure_list& erasure_locations) const
    {
-      if (!accept_erasure_list(erasure_locations))
-         return refuse(code_block);
-
       if (!fast_)
          return decode_straightforward(code_block, erasure_locations);
+
+      if (!accept_erasure_list(erasure_locations))
+         return refuse(code_block);
 
       prefetch_following(code_block);
 
@@ -130,18 +130,16 @@ public:
       if (compute_syndrome(received, syndrome) == 0)
          return accept_code_word(code_block);
 
-      const erasure_list positions = distinct_positions(erasure_locations);
-
       galois::field_polynomial lambda(field_ref);
       lambda = galois::field_element(field_ref, 1);
 
-      for (const std::size_t p : positions)
+      const std::size_t erasure_count = for_each_distinct(erasure_locations, [&](const std::size_t p)
       {
          lambda *= locator_factor_table[code_length - 1 - p];
-      }
+      });
 
-      if (positions.size() < fec_length)
-         modified_berlekamp_massey_algorithm(lambda, syndrome, positions.size());
+      if (erasure_count < fec_length)
+         modified_berlekamp_massey_algorithm(lambda, syndrome, erasure_count);
 
       std::vector<int> root_list;
       find_roots(lambda, root_list);
@@ -149,7 +147,7 @@ public:
       if (root_list.empty())
          return refuse(code_block);
 
-      if (!within_capacity(root_list.size(), positions.size()) ||
+      if (!within_capacity(root_list.size(), erasure_count) ||
           (root_list.size() != static_cast<std::size_t>(lambda.degree())))
          return give_up(code_block, root_list.size());
 
@@ -377,22 +375,26 @@ private:
       return in_range;
    }
 
-   static erasure_list distinct_positions(const erasure_list& erasure_locations)
+   // Calls visit once for each distinct position of an accepted list, in
+   // list order, and returns how many there were: a position listed twice
+   // counts once.
+   template <typename Visit>
+   static std::size_t for_each_distinct(const erasure_list& erasure_locations, Visit visit)
    {
-      erasure_list positions;
-      positions.reserve(erasure_locations.size());
       std::array<bool, code_length> seen{};
+      std::size_t count = 0;
 
       for (const std::size_t p : erasure_locations)
       {
          if (!seen[p])
          {
             seen[p] = true;
-            positions.push_back(p);
+            ++count;
+            visit(p);
          }
       }
 
-      return positions;
+      return count;
    }
 
    static bool within_capacity(const std::size_t root_count, const std::size_t erasure_count)
@@ -592,7 +594,6 @@ private:
       for (std::size_t i = 0; i < 16 * fec_groups; ++i)
       {
          parity[i] = 0;
-         syndrome[i] = 0;
       }
 
       galois::multiply_accumulate<fec_groups>(avx2_, code_block.data.data(), data_length,
@@ -613,6 +614,11 @@ private:
       if (any == 0)
          return false;
 
+      for (std::size_t i = 0; i < 16 * fec_groups; ++i)
+      {
+         syndrome[i] = 0;
+      }
+
       galois::multiply_accumulate<fec_groups>(avx2_, difference.data(), fec_length,
                                               syndrome_columns_.data(), syndrome_columns_.stride(),
                                               *products_, syndrome.data());
@@ -620,28 +626,20 @@ private:
    }
 
    // Product of (1 + X x) over the distinct erased positions.
-   void erasure_locator_fast(const erasure_list& erasure_locations, byte_poly& lambda, std::size_t& erasure_count) const
+   // Returns the number of distinct erasures.
+   std::size_t erasure_locator_fast(const erasure_list& erasure_locations, byte_poly& lambda) const
    {
-      std::array<bool, code_length> seen{};
-
       lambda.c.zero();
       lambda.size = 1;
       lambda.c[0] = 1;
-      erasure_count = 0;
 
-      for (const std::size_t p : erasure_locations)
+      return for_each_distinct(erasure_locations, [&](const std::size_t p)
       {
-         if (seen[p])
-            continue;
-
-         seen[p] = true;
-         ++erasure_count;
-
          // lambda += X x lambda, in place.
          const std::uint8_t locator = exp8_[code_length - 1 - p];
          galois::scaled_add(avx2_, lambda.c.data() + 1, lambda.c.data(), lambda.size, *products_, locator);
          ++lambda.size;
-      }
+      });
    }
 
    // omega = lambda * S mod x^fec_length.
@@ -688,7 +686,7 @@ private:
             if (length_change)
             {
                // previous = lambda / discrepancy, before lambda changes.
-               const std::uint8_t inverse = exp8_[255 - log8_[discrepancy]];
+               const std::uint8_t inverse = div8(1, discrepancy);
                galois::scale(avx2_, next_b->c.data(), lambda.c.data(), lambda.size, *products_, inverse);
                galois::scale(avx2_, next_theta->data(), delta.data(), fec_length, *products_, inverse);
                next_b->size = lambda.size;
@@ -747,8 +745,9 @@ private:
    }
 
    // Root exponents r in 1 .. code_length with lambda(alpha^r) = 0, in order.
-   std::size_t find_roots_fast(const byte_poly& lambda, byte_values& values, std::array<int, code_length>& roots) const
+   std::size_t find_roots_fast(const byte_poly& lambda, std::array<int, code_length>& roots) const
    {
+      byte_values values;
       evaluate_everywhere(lambda.c.data(), lambda.size, values);
 
       // Scan eight values at a time; t has the top bit of each zero byte set.
@@ -843,7 +842,7 @@ private:
          if (denominator == 0)
             return give_up(code_block, root_count);
 
-         error_values[n] = exp8_[log8_[numerator] + 255 - log8_[denominator]];
+         error_values[n] = div8(numerator, denominator);
          ++corrected;
       }
 
@@ -860,7 +859,6 @@ private:
       return true;
    }
 
-
    // The rest of the pipeline, for a block whose syndromes are not all zero.
    // Kept out of line so that the code-word check stays small.
    TARVANE_REED_SOLOMON_NOINLINE
@@ -868,9 +866,8 @@ private:
    {
       syndrome.zero(fec_length);
 
-      std::size_t erasure_count = 0;
       byte_poly lambda;
-      erasure_locator_fast(erasure_locations, lambda, erasure_count);
+      const std::size_t erasure_count = erasure_locator_fast(erasure_locations, lambda);
 
       // omega = lambda * S mod x^fec_length, kept up to date through the
       // Berlekamp-Massey steps, whose discrepancies are its coefficients.
@@ -881,9 +878,8 @@ private:
       if (erasure_count < fec_length)
          berlekamp_massey_fast(lambda, omega, erasure_count);
 
-      byte_values lambda_values;
       std::array<int, code_length> roots;
-      const std::size_t root_count = find_roots_fast(lambda, lambda_values, roots);
+      const std::size_t root_count = find_roots_fast(lambda, roots);
 
       if (root_count == 0)
          return refuse(code_block);

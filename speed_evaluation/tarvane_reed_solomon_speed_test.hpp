@@ -285,6 +285,29 @@ inline void run_decode_passes(const decoder_type& decoder,
   }
 }
 
+// The measured part of both speed tests and their report line: the timer
+// runs around the decode passes only; the rate counts every decode attempt.
+template <std::size_t code_length, std::size_t fec_length, std::size_t data_length,
+          typename decoder_type, typename block_type, typename erasure_source>
+inline void time_decode_passes_and_report(const char* title, const decoder_type& decoder,
+                                          std::vector<block_type>& corrupted_block_list,
+                                          const std::vector<std::size_t>& origin_index_list,
+                                          const std::vector<block_type>& message_list,
+                                          const erasure_source& erasures_of) {
+  std::size_t blocks_decoded = 0;
+  std::size_t decode_failures = 0;
+  interval_timer timer;
+  timer.start();
+  run_decode_passes(decoder, corrupted_block_list, origin_index_list, message_list, erasures_of,
+                    blocks_decoded, decode_failures);
+  timer.stop();
+
+  const double seconds = timer.elapsed_seconds();
+  const double rate = decoding_rate_mbps(corrupted_block_list.size(), data_length, seconds);
+  print_speed_report(title, code_length, data_length, fec_length, blocks_decoded, decode_failures,
+                     seconds, rate);
+}
+
 // Speed of decoding blocks with 1 to fec_length/2 symbol errors at unknown
 // positions. The constructor runs the whole test and prints its report.
 template <std::size_t field_descriptor, std::size_t gen_poly_index, std::size_t code_length,
@@ -311,20 +334,10 @@ class all_errors_decoder_speed_test {
     make_error_blocks(message_list, corrupted_block_list, origin_index_list);
 
     const std::vector<std::size_t> no_erasures;
-    std::size_t blocks_decoded = 0;
-    std::size_t decode_failures = 0;
-    interval_timer timer;
-    timer.start();
-    run_decode_passes(
-        decoder, corrupted_block_list, origin_index_list, message_list,
-        [&no_erasures](std::size_t) -> const std::vector<std::size_t>& { return no_erasures; },
-        blocks_decoded, decode_failures);
-    timer.stop();
-
-    const double seconds = timer.elapsed_seconds();
-    const double rate = decoding_rate_mbps(corrupted_block_list.size(), data_length, seconds);
-    print_speed_report("[All Errors Test] Codec: RS(%03d,%03d,%03d) ", code_length, data_length,
-                       fec_length, blocks_decoded, decode_failures, seconds, rate);
+    time_decode_passes_and_report<code_length, fec_length, data_length>(
+        "[All Errors Test] Codec: RS(%03d,%03d,%03d) ", decoder, corrupted_block_list,
+        origin_index_list, message_list,
+        [&no_erasures](std::size_t) -> const std::vector<std::size_t>& { return no_erasures; });
   }
 };
 
@@ -357,22 +370,12 @@ class all_erasures_decoder_speed_test {
     make_erasure_blocks(message_list, corrupted_block_list, erasure_locations_list,
                         origin_index_list);
 
-    std::size_t blocks_decoded = 0;
-    std::size_t decode_failures = 0;
-    interval_timer timer;
-    timer.start();
-    run_decode_passes(
-        decoder, corrupted_block_list, origin_index_list, message_list,
+    time_decode_passes_and_report<code_length, fec_length, data_length>(
+        "[All Erasures Test] Codec: RS(%03d,%03d,%03d) ", decoder, corrupted_block_list,
+        origin_index_list, message_list,
         [&erasure_locations_list](std::size_t k) -> const std::vector<std::size_t>& {
           return erasure_locations_list[k];
-        },
-        blocks_decoded, decode_failures);
-    timer.stop();
-
-    const double seconds = timer.elapsed_seconds();
-    const double rate = decoding_rate_mbps(corrupted_block_list.size(), data_length, seconds);
-    print_speed_report("[All Erasures Test] Codec: RS(%03d,%03d,%03d) ", code_length, data_length,
-                       fec_length, blocks_decoded, decode_failures, seconds, rate);
+        });
   }
 };
 
