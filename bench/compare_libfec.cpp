@@ -51,7 +51,7 @@ enum class suite { errors, erasures };
 const char* suite_name(const suite s) { return (s == suite::errors) ? "errors" : "erasures"; }
 
 struct options {
-  std::size_t passes = 6;  // later passes actually run
+  std::size_t passes = 6;             // later passes actually run
   std::size_t libfec_blocks = 12750;  // libfec sample size; 0 means every block
   std::set<std::size_t> fec_lengths;  // empty means all
   bool run_errors = true;
@@ -61,9 +61,9 @@ struct options {
 };
 
 struct timing {
-  double first_seconds = 0.0;          // pass 1, on the fresh damaged copies
+  double first_seconds = 0.0;         // pass 1, on the fresh damaged copies
   std::vector<double> later_seconds;  // each later pass
-  std::size_t failures = 0;            // decodes that failed or left a wrong block
+  std::size_t failures = 0;           // decodes that failed or left a wrong block
 
   // The median later pass stands for all 99: one pass disturbed by the rest
   // of the machine moves it little.
@@ -99,18 +99,17 @@ double seconds_since(const clock_type::time_point start) {
 
 // Mbps as the speed evaluation counts it: 100 passes over block_count blocks,
 // data symbols only, 2^20 bits per megabit.
-double rate_mbps(const std::size_t block_count, const std::size_t data_length,
-                 const double seconds) {
-  const double symbols = static_cast<double>(block_count) * static_cast<double>(pass_count) *
-                         static_cast<double>(data_length);
+double rate_mbps(const std::size_t block_count, const std::size_t data_length, const double seconds) {
+  const double symbols =
+      static_cast<double>(block_count) * static_cast<double>(pass_count) * static_cast<double>(data_length);
   return symbols * 8.0 / (seconds * 1048576.0);
 }
 
 // One timed pass of our decoder over every block, in place; only the results
 // are kept, so that the clock measures decoding and nothing else.
 template <typename decoder_type, typename block_type, typename erasure_source>
-double our_pass(const decoder_type& decoder, std::vector<block_type>& blocks,
-                const erasure_source& erasures_of, std::vector<std::uint8_t>& results) {
+double our_pass(const decoder_type& decoder, std::vector<block_type>& blocks, const erasure_source& erasures_of,
+                std::vector<std::uint8_t>& results) {
   const auto start = clock_type::now();
   for (std::size_t k = 0; k < blocks.size(); ++k) {
     results[k] = decoder.decode(blocks[k], erasures_of(k)) ? 1 : 0;
@@ -135,12 +134,12 @@ std::size_t our_failures(const std::vector<block_type>& blocks, const std::vecto
 // The libfec side of one configuration: byte copies of the sampled blocks,
 // their erasure positions as int, and the byte messages.
 struct libfec_workload {
-  std::vector<std::uint8_t> data;            // sample_size * code_length bytes
-  std::vector<std::size_t> origin;           // message of each sampled block
-  std::vector<int> erasures;                 // all sampled lists, one after another
-  std::vector<std::size_t> erasure_offset;   // start of each block's list
-  std::vector<int> erasure_count;            // length of each block's list
-  std::vector<std::uint8_t> messages;        // message_count * code_length bytes
+  std::vector<std::uint8_t> data;           // sample_size * code_length bytes
+  std::vector<std::size_t> origin;          // message of each sampled block
+  std::vector<int> erasures;                // all sampled lists, one after another
+  std::vector<std::size_t> erasure_offset;  // start of each block's list
+  std::vector<int> erasure_count;           // length of each block's list
+  std::vector<std::uint8_t> messages;       // message_count * code_length bytes
   std::size_t size() const { return origin.size(); }
 };
 
@@ -148,8 +147,7 @@ struct libfec_workload {
 // decode_rs_char writes the positions it located back into its erasure
 // array, so each call gets a fresh copy of the block's list in a scratch
 // array of fec_length entries.
-double libfec_pass(void* codec, libfec_workload& w, const std::size_t fec_length,
-                   std::vector<int>& results) {
+double libfec_pass(void* codec, libfec_workload& w, const std::size_t fec_length, std::vector<int>& results) {
   std::vector<int> scratch(fec_length + 1, 0);
   const auto start = clock_type::now();
   for (std::size_t s = 0; s < w.size(); ++s) {
@@ -171,8 +169,7 @@ std::size_t libfec_failures(const libfec_workload& w, const std::vector<int>& re
   std::size_t failures = 0;
   for (std::size_t s = 0; s < w.size(); ++s) {
     if (results[s] < 0 ||
-        std::memcmp(w.data.data() + s * code_length, w.messages.data() + w.origin[s] * code_length,
-                    code_length) != 0) {
+        std::memcmp(w.data.data() + s * code_length, w.messages.data() + w.origin[s] * code_length, code_length) != 0) {
       ++failures;
     }
   }
@@ -203,10 +200,8 @@ result_row run_configuration(const suite kind, const options& opt) {
 
   const gf::field field(8, prim_poly_size, gf::primitive_polynomial06);
   gf::field_polynomial generator(field);
-  if (!tarvane::make_sequential_root_generator_polynomial(field, gen_poly_index, fec_length,
-                                                          generator)) {
-    std::fprintf(stderr, "RS(255,%zu,%zu): generator polynomial not built\n", data_length,
-                 fec_length);
+  if (!tarvane::make_sequential_root_generator_polynomial(field, gen_poly_index, fec_length, generator)) {
+    std::fprintf(stderr, "RS(255,%zu,%zu): generator polynomial not built\n", data_length, fec_length);
     row.ours_failures = 1;
     return row;
   }
@@ -226,8 +221,7 @@ result_row run_configuration(const suite kind, const options& opt) {
   }
   row.blocks = blocks.size();
 
-  void* codec = init_rs_char(8, libfec_gfpoly, static_cast<int>(gen_poly_index), 1,
-                             static_cast<int>(fec_length), 0);
+  void* codec = init_rs_char(8, libfec_gfpoly, static_cast<int>(gen_poly_index), 1, static_cast<int>(fec_length), 0);
   if (codec == nullptr) {
     std::fprintf(stderr, "libfec: init_rs_char failed for %zu roots\n", fec_length);
     row.libfec_failures = 1;
@@ -302,12 +296,11 @@ result_row run_configuration(const suite kind, const options& opt) {
   return row;
 }
 
-using configuration_list =
-    std::index_sequence<2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 32, 48, 64, 80, 96, 128>;
+using configuration_list = std::index_sequence<2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 32, 48, 64, 80, 96, 128>;
 
 template <std::size_t... fec_lengths>
-void run_suite(const suite kind, const options& opt, std::vector<result_row>& rows,
-               void (*print)(const result_row&), std::index_sequence<fec_lengths...>) {
+void run_suite(const suite kind, const options& opt, std::vector<result_row>& rows, void (*print)(const result_row&),
+               std::index_sequence<fec_lengths...>) {
   auto one = [&](const std::size_t fec_length, result_row (*run)(suite, const options&)) {
     if (opt.fec_lengths.empty() || opt.fec_lengths.count(fec_length) != 0) {
       rows.push_back(run(kind, opt));
@@ -318,16 +311,15 @@ void run_suite(const suite kind, const options& opt, std::vector<result_row>& ro
 }
 
 void print_table_head() {
-  std::printf("%-8s  %-15s  %7s  %7s  %11s  %11s  %7s  %9s  %9s  %6s  %6s\n", "suite",
-              "configuration", "blocks", "sample", "ours_Mbps", "libfec_Mbps", "ratio",
-              "ours_us1", "libfec_us1", "ours_f", "fec_f");
+  std::printf("%-8s  %-15s  %7s  %7s  %11s  %11s  %7s  %9s  %9s  %6s  %6s\n", "suite", "configuration", "blocks",
+              "sample", "ours_Mbps", "libfec_Mbps", "ratio", "ours_us1", "libfec_us1", "ours_f", "fec_f");
 }
 
 void print_row(const result_row& r) {
   std::printf("%-8s  RS(%03zu,%03zu,%03zu)  %7zu  %7zu  %11.3f  %11.3f  %7.2f  %9.3f  %9.3f  %6zu  %6zu\n",
-              suite_name(r.kind), code_length, r.data_length, r.fec_length, r.blocks,
-              r.libfec_sample, r.ours_mbps, r.libfec_mbps, r.ours_mbps / r.libfec_mbps,
-              r.ours_first_us, r.libfec_first_us, r.ours_failures, r.libfec_failures);
+              suite_name(r.kind), code_length, r.data_length, r.fec_length, r.blocks, r.libfec_sample, r.ours_mbps,
+              r.libfec_mbps, r.ours_mbps / r.libfec_mbps, r.ours_first_us, r.libfec_first_us, r.ours_failures,
+              r.libfec_failures);
   if (r.parity_mismatches != 0) {
     std::printf("  %zu of 25 messages: libfec computes different parity\n", r.parity_mismatches);
   }
@@ -431,26 +423,31 @@ int main(int argc, char** argv) {
   std::printf("with 1..fec/2 errors (errors suite) or 1..fec erasures (erasures suite) at every\n");
   std::printf("start position; our kernel path: %s.\n", avx2 ? "avx2" : "scalar");
   if (opt.passes == pass_count - 1) {
-    std::printf("Timing: pass 1 (correcting, fresh copies) and all 99 later passes measured;\n"
-                "the 100-pass time is t1 + 99 * (median later pass).\n");
+    std::printf(
+        "Timing: pass 1 (correcting, fresh copies) and all 99 later passes measured;\n"
+        "the 100-pass time is t1 + 99 * (median later pass).\n");
   } else {
-    std::printf("Timing: pass 1 (correcting, fresh copies) measured, then %zu later passes over\n"
-                "the corrected blocks, each timed alone; the 100-pass time is projected as\n"
-                "t1 + 99 * (median later pass).\n",
-                opt.passes);
+    std::printf(
+        "Timing: pass 1 (correcting, fresh copies) measured, then %zu later passes over\n"
+        "the corrected blocks, each timed alone; the 100-pass time is projected as\n"
+        "t1 + 99 * (median later pass).\n",
+        opt.passes);
   }
   if (opt.libfec_blocks == 0) {
     std::printf("libfec decodes every block, as ours does.\n");
   } else {
-    std::printf("libfec decodes every s-th block where a configuration has more than %zu\n"
-                "(column 'sample'); its rate is that of the sample, i.e. its time scaled to all blocks.\n",
-                opt.libfec_blocks);
+    std::printf(
+        "libfec decodes every s-th block where a configuration has more than %zu\n"
+        "(column 'sample'); its rate is that of the sample, i.e. its time scaled to all blocks.\n",
+        opt.libfec_blocks);
   }
   std::printf("Rate = blocks * 100 * data_length * 8 / (seconds * 2^20) Mbps; ratio = ours / libfec.\n");
-  std::printf("The clocks time the decoder calls only; every result is checked against its\n"
-              "message after each pass, outside the timed loop, for both decoders.\n");
-  std::printf("us1 = microseconds per block in pass 1; ours_f, fec_f = results that failed or\n"
-              "differ from their message, all passes (must be 0).\n\n");
+  std::printf(
+      "The clocks time the decoder calls only; every result is checked against its\n"
+      "message after each pass, outside the timed loop, for both decoders.\n");
+  std::printf(
+      "us1 = microseconds per block in pass 1; ours_f, fec_f = results that failed or\n"
+      "differ from their message, all passes (must be 0).\n\n");
   print_table_head();
 
   std::vector<result_row> rows;
@@ -471,8 +468,8 @@ int main(int argc, char** argv) {
     out << "suite fec_length ours_mbps libfec_mbps ratio\n";
     char line[128];
     for (const result_row& r : rows) {
-      std::snprintf(line, sizeof line, "%s %zu %.3f %.3f %.3f\n", suite_name(r.kind), r.fec_length,
-                    r.ours_mbps, r.libfec_mbps, r.ours_mbps / r.libfec_mbps);
+      std::snprintf(line, sizeof line, "%s %zu %.3f %.3f %.3f\n", suite_name(r.kind), r.fec_length, r.ours_mbps,
+                    r.libfec_mbps, r.ours_mbps / r.libfec_mbps);
       out << line;
     }
     if (!out) {

@@ -73,8 +73,7 @@ struct codec_setup {
         received(field),
         syndrome(field),
         lambda(field) {
-    if (!tarvane::make_sequential_root_generator_polynomial(field, gen_poly_index, fec_length,
-                                                            generator)) {
+    if (!tarvane::make_sequential_root_generator_polynomial(field, gen_poly_index, fec_length, generator)) {
       return;
     }
     encoder = std::make_unique<encoder_type>(field, generator);
@@ -109,9 +108,7 @@ struct codec_setup {
     return setup;
   }
 
-  const decoder_type& decoder(const bool avx2) const {
-    return avx2 ? *avx2_decoder : *scalar_decoder;
-  }
+  const decoder_type& decoder(const bool avx2) const { return avx2 ? *avx2_decoder : *scalar_decoder; }
 };
 
 void set_rate(benchmark::State& state, const std::size_t data_length) {
@@ -264,8 +261,7 @@ void stage_forney(benchmark::State& state) {
     return;
   }
   typename setup_type::block_type b = s.with_errors;
-  if (!s.scalar_decoder->forney_algorithm(s.roots, s.lambda, s.syndrome, b) ||
-      b.data != s.message.data) {
+  if (!s.scalar_decoder->forney_algorithm(s.roots, s.lambda, s.syndrome, b) || b.data != s.message.data) {
     state.SkipWithError("Forney step did not restore the word");
     return;
   }
@@ -285,17 +281,16 @@ void kernel(benchmark::State& state, const bool avx2) {
   }
   static const gf::field field(8, prim_poly_size, gf::primitive_polynomial06);
   static const gf::nibble_products products(field);
-  const gf::split_columns columns(code_length, 16 * groups, [](std::size_t j, std::size_t i) {
-    return (j * 31 + i * 7 + 1) & 0xFF;
-  });
+  const gf::split_columns columns(code_length, 16 * groups,
+                                  [](std::size_t j, std::size_t i) { return (j * 31 + i * 7 + 1) & 0xFF; });
   std::array<std::uint8_t, code_length> scalars{};
   for (std::size_t j = 0; j < code_length; ++j) {
     scalars[j] = static_cast<std::uint8_t>((j * 73 + 5) & 0xFF);
   }
   alignas(32) std::array<std::uint8_t, 16 * groups> out{};
   for (auto _ : state) {
-    gf::multiply_accumulate<groups>(avx2, scalars.data(), code_length, columns.data(),
-                                    columns.stride(), products, out.data());
+    gf::multiply_accumulate<groups>(avx2, scalars.data(), code_length, columns.data(), columns.stride(), products,
+                                    out.data());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
@@ -311,8 +306,7 @@ void register_code() {
                                  [m](benchmark::State& state) { codeword_check<fec_length>(state, m); });
   }
   benchmark::RegisterBenchmark(("stage_syndromes/" + fec).c_str(), stage_syndromes<fec_length>);
-  benchmark::RegisterBenchmark(("stage_berlekamp_massey/" + fec).c_str(),
-                               stage_berlekamp_massey<fec_length>);
+  benchmark::RegisterBenchmark(("stage_berlekamp_massey/" + fec).c_str(), stage_berlekamp_massey<fec_length>);
   benchmark::RegisterBenchmark(("stage_find_roots/" + fec).c_str(), stage_find_roots<fec_length>);
   benchmark::RegisterBenchmark(("stage_forney/" + fec).c_str(), stage_forney<fec_length>);
   for (const bool erasure_suite : {false, true}) {

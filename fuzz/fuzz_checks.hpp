@@ -12,13 +12,12 @@
 
 #include "reed_solomon/tarvane_reed_solomon.hpp"
 
-#define TARVANE_FUZZ_CHECK(condition)                                                     \
-  do {                                                                                    \
-    if (!(condition)) {                                                                   \
-      std::fprintf(stderr, "guarantee violated: %s (%s:%d)\n", #condition, __FILE__,      \
-                   __LINE__);                                                             \
-      __builtin_trap();                                                                   \
-    }                                                                                     \
+#define TARVANE_FUZZ_CHECK(condition)                                                           \
+  do {                                                                                          \
+    if (!(condition)) {                                                                         \
+      std::fprintf(stderr, "guarantee violated: %s (%s:%d)\n", #condition, __FILE__, __LINE__); \
+      __builtin_trap();                                                                         \
+    }                                                                                           \
   } while (0)
 
 namespace tarvane_fuzz {
@@ -38,8 +37,7 @@ inline const galois::field& fuzz_field() {
 
 inline galois::field_polynomial generator_for(const std::size_t fec_length) {
   galois::field_polynomial generator(fuzz_field());
-  TARVANE_FUZZ_CHECK(make_sequential_root_generator_polynomial(fuzz_field(), first_root_index,
-                                                                fec_length, generator));
+  TARVANE_FUZZ_CHECK(make_sequential_root_generator_polynomial(fuzz_field(), first_root_index, fec_length, generator));
   return generator;
 }
 
@@ -53,8 +51,7 @@ struct codec {
 
   encoder<code_length, fec_length> rs_encoder{fuzz_field(), generator_for(fec_length)};
   decoder<code_length, fec_length> fast{fuzz_field(), first_root_index};
-  decoder<code_length, fec_length> plain{fuzz_field(), first_root_index,
-                                         galois::kernel_path::scalar};
+  decoder<code_length, fec_length> plain{fuzz_field(), first_root_index, galois::kernel_path::scalar};
 
   static const codec& instance() {
     static const codec c;
@@ -122,8 +119,7 @@ class byte_reader {
 };
 
 template <typename block_type>
-bool same_decoding(const block_type& a, const bool a_result, const block_type& b,
-                   const bool b_result) {
+bool same_decoding(const block_type& a, const bool a_result, const block_type& b, const bool b_result) {
   return a_result == b_result && a.data == b.data && a.errors_detected == b.errors_detected &&
          a.errors_corrected == b.errors_corrected && a.zero_numerators == b.zero_numerators &&
          a.unrecoverable == b.unrecoverable;
@@ -134,8 +130,7 @@ bool same_decoding(const block_type& a, const bool a_result, const block_type& b
 // and leaves the fast path's result in decoded.
 template <std::size_t fec_length>
 bool decode_and_check(const codec<fec_length>& c, const typename codec<fec_length>::block_type& received,
-                      const std::vector<std::size_t>& erasures,
-                      typename codec<fec_length>::block_type& decoded) {
+                      const std::vector<std::size_t>& erasures, typename codec<fec_length>::block_type& decoded) {
   using block_type = typename codec<fec_length>::block_type;
   using symbol = typename codec<fec_length>::symbol;
 
@@ -172,8 +167,7 @@ bool decode_and_check(const codec<fec_length>& c, const typename codec<fec_lengt
   if (result) {
     TARVANE_FUZZ_CHECK(c.is_code_word(decoded));
     TARVANE_FUZZ_CHECK(!decoded.unrecoverable);
-    TARVANE_FUZZ_CHECK(decoded.errors_corrected + decoded.zero_numerators ==
-                       decoded.errors_detected);
+    TARVANE_FUZZ_CHECK(decoded.errors_corrected + decoded.zero_numerators == decoded.errors_detected);
     std::size_t changed = 0;
     for (std::size_t j = 0; j < code_length; ++j) {
       if (decoded.data[j] != received.data[j]) {

@@ -89,8 +89,7 @@ void fuzz_configuration(byte_reader& in) {
     const bool any_damage = errors + damaged_erasures > 0;
     TARVANE_FUZZ_CHECK(decoded.errors_detected == (any_damage ? errors + erasure_count : 0));
     TARVANE_FUZZ_CHECK(decoded.errors_corrected == errors + damaged_erasures);
-    TARVANE_FUZZ_CHECK(decoded.zero_numerators ==
-                       (any_damage ? erasure_count - damaged_erasures : 0));
+    TARVANE_FUZZ_CHECK(decoded.zero_numerators == (any_damage ? erasure_count - damaged_erasures : 0));
   }
 }
 

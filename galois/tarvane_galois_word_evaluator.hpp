@@ -23,286 +23,254 @@
 #include "tarvane_galois_field.hpp"
 #include "tarvane_galois_multiply_accumulate.hpp"
 
-namespace tarvane
-{
-namespace galois
-{
+namespace tarvane {
+namespace galois {
 
-class word_evaluator
-{
-public:
+class word_evaluator {
+ public:
+  static constexpr std::size_t word_length = 255;
 
-   static constexpr std::size_t word_length = 255;
+  // The points are non-zero values of a field of power 8.
+  word_evaluator(const field& gfield, const std::vector<int>& points)
+      : point_count_(points.size()),
+        multiply_by_point_(points.size() * 256, 0),
+        storage_(
+            (points.size() * constants_per_point + ((points.size() + 1) / 2) * constants_per_pair) * constant_bytes +
+                32,
+            0) {
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(storage_.data());
+    constants_ = storage_.data() + ((32 - (address & 31)) & 31);
+    pair_constants_ = constants_ + points.size() * constants_per_point * constant_bytes;
 
-   // The points are non-zero values of a field of power 8.
-   word_evaluator(const field& gfield, const std::vector<int>& points)
-   : point_count_(points.size()),
-     multiply_by_point_(points.size() * 256, 0),
-     storage_((points.size() * constants_per_point + ((points.size() + 1) / 2) * constants_per_pair) * constant_bytes + 32, 0)
-   {
-      const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(storage_.data());
-      constants_ = storage_.data() + ((32 - (address & 31)) & 31);
-      pair_constants_ = constants_ + points.size() * constants_per_point * constant_bytes;
+    // Per point: the tree constants, the fold constants in the order the
+    // fold uses them, and the inverse that turns a * W(a) into W(a).
+    const int exponents[constants_per_point] = {32, 64, 128, 4, 16, 8, 2, 1, -1};
 
-      // Per point: the tree constants, the fold constants in the order the
-      // fold uses them, and the inverse that turns a * W(a) into W(a).
-      const int exponents[constants_per_point] = { 32, 64, 128, 4, 16, 8, 2, 1, -1 };
+    for (std::size_t i = 0; i < point_count_; ++i) {
+      const int a = points[i];
 
-      for (std::size_t i = 0; i < point_count_; ++i)
-      {
-         const int a = points[i];
-
-         for (int v = 0; v < 256; ++v)
-         {
-            multiply_by_point_[i * 256 + static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(gfield.mul(v, a));
-         }
-
-         for (std::size_t c = 0; c < constants_per_point; ++c)
-         {
-            const int constant = gfield.exp(a, exponents[c]);
-            std::uint8_t* table = constants_ + (i * constants_per_point + c) * constant_bytes;
-
-            for (int n = 0; n < 16; ++n)
-            {
-               table[n]      = table[16 + n] = static_cast<std::uint8_t>(gfield.mul(constant, n));
-               table[32 + n] = table[48 + n] = static_cast<std::uint8_t>(gfield.mul(constant, n << 4));
-            }
-         }
+      for (int v = 0; v < 256; ++v) {
+        multiply_by_point_[i * 256 + static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(gfield.mul(v, a));
       }
 
-      // Per pair of points: the fold constants with the first point's tables
-      // in the low half of a register and the second point's in the high.
-      for (std::size_t i = 0; i < point_count_; ++i)
-      {
-         const std::size_t half = i % 2;
+      for (std::size_t c = 0; c < constants_per_point; ++c) {
+        const int constant = gfield.exp(a, exponents[c]);
+        std::uint8_t* table = constants_ + (i * constants_per_point + c) * constant_bytes;
 
-         for (std::size_t c = 0; c < constants_per_pair; ++c)
-         {
-            const int constant = gfield.exp(points[i], exponents[first_fold_constant + c]);
-            std::uint8_t* table = pair_constants_ + ((i / 2) * constants_per_pair + c) * constant_bytes;
-
-            for (int n = 0; n < 16; ++n)
-            {
-               table[16 * half + static_cast<std::size_t>(n)]      = static_cast<std::uint8_t>(gfield.mul(constant, n));
-               table[32 + 16 * half + static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(gfield.mul(constant, n << 4));
-            }
-         }
+        for (int n = 0; n < 16; ++n) {
+          table[n] = table[16 + n] = static_cast<std::uint8_t>(gfield.mul(constant, n));
+          table[32 + n] = table[48 + n] = static_cast<std::uint8_t>(gfield.mul(constant, n << 4));
+        }
       }
-   }
+    }
 
-   word_evaluator(const word_evaluator&) = delete;
-   word_evaluator& operator=(const word_evaluator&) = delete;
+    // Per pair of points: the fold constants with the first point's tables
+    // in the low half of a register and the second point's in the high.
+    for (std::size_t i = 0; i < point_count_; ++i) {
+      const std::size_t half = i % 2;
 
-   inline std::size_t point_count() const { return point_count_; }
+      for (std::size_t c = 0; c < constants_per_pair; ++c) {
+        const int constant = gfield.exp(points[i], exponents[first_fold_constant + c]);
+        std::uint8_t* table = pair_constants_ + ((i / 2) * constants_per_pair + c) * constant_bytes;
 
-   // The plain version. Returns the OR of the values.
-   template <typename Symbol>
-   int evaluate_scalar(const Symbol* word, std::uint8_t* values) const
-   {
-      int any = 0;
+        for (int n = 0; n < 16; ++n) {
+          table[16 * half + static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(gfield.mul(constant, n));
+          table[32 + 16 * half + static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(gfield.mul(constant, n << 4));
+        }
+      }
+    }
+  }
 
-      for (std::size_t i = 0; i < point_count_; ++i)
-      {
-         const std::uint8_t* multiply = &multiply_by_point_[i * 256];
-         std::uint8_t acc = 0;
+  word_evaluator(const word_evaluator&) = delete;
+  word_evaluator& operator=(const word_evaluator&) = delete;
 
-         for (std::size_t j = 0; j < word_length; ++j)
-         {
-            acc = static_cast<std::uint8_t>(multiply[acc] ^ static_cast<std::uint8_t>(word[j] & 0xFF));
-         }
+  inline std::size_t point_count() const { return point_count_; }
 
-         values[i] = acc;
-         any |= acc;
+  // The plain version. Returns the OR of the values.
+  template <typename Symbol>
+  int evaluate_scalar(const Symbol* word, std::uint8_t* values) const {
+    int any = 0;
+
+    for (std::size_t i = 0; i < point_count_; ++i) {
+      const std::uint8_t* multiply = &multiply_by_point_[i * 256];
+      std::uint8_t acc = 0;
+
+      for (std::size_t j = 0; j < word_length; ++j) {
+        acc = static_cast<std::uint8_t>(multiply[acc] ^ static_cast<std::uint8_t>(word[j] & 0xFF));
       }
 
-      return any;
-   }
+      values[i] = acc;
+      any |= acc;
+    }
+
+    return any;
+  }
 
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
 
-   // points must equal point_count(); as a constant it lets the points be
-   // interleaved, two at a time. With exact false the values come out
-   // multiplied by their points, which keeps them zero or non-zero alike and
-   // saves the last multiplication when only that is asked.
-   template <std::size_t points, bool exact = true>
-   __attribute__((target("avx2")))
-   int evaluate_avx2(const std::uint32_t* word, std::uint8_t* values) const
-   {
-      const __m256i low_bytes = _mm256_set1_epi32(0xFF);
+  // points must equal point_count(); as a constant it lets the points be
+  // interleaved, two at a time. With exact false the values come out
+  // multiplied by their points, which keeps them zero or non-zero alike and
+  // saves the last multiplication when only that is asked.
+  template <std::size_t points, bool exact = true>
+  __attribute__((target("avx2"))) int evaluate_avx2(const std::uint32_t* word, std::uint8_t* values) const {
+    const __m256i low_bytes = _mm256_set1_epi32(0xFF);
 
-      // Chunk c holds symbols 32c .. 32c + 31 as bytes in the lane order of
-      // the two packs: byte k is symbol 8(k/4 % 4) + k%4 (+4 for k >= 16).
-      // The word has 255 symbols; the 256th byte is zero, which makes the
-      // folded sum a * W(a).
-      __m256i chunk[8];
+    // Chunk c holds symbols 32c .. 32c + 31 as bytes in the lane order of
+    // the two packs: byte k is symbol 8(k/4 % 4) + k%4 (+4 for k >= 16).
+    // The word has 255 symbols; the 256th byte is zero, which makes the
+    // folded sum a * W(a).
+    __m256i chunk[8];
 
 #pragma GCC unroll 8
-      for (std::size_t c = 0; c < 8; ++c)
-      {
-         const std::uint32_t* base = word + 32 * c;
-         const __m256i a = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base)), low_bytes);
-         const __m256i b = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 8)), low_bytes);
-         const __m256i d3 = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 16)), low_bytes);
-         __m256i d4;
+    for (std::size_t c = 0; c < 8; ++c) {
+      const std::uint32_t* base = word + 32 * c;
+      const __m256i a = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base)), low_bytes);
+      const __m256i b = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 8)), low_bytes);
+      const __m256i d3 = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 16)), low_bytes);
+      __m256i d4;
 
-         if (c < 7)
-         {
-            d4 = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 24)), low_bytes);
-         }
-         else
-         {
-            // Symbols 248 .. 254 then the zero pad, without reading past 254.
-            const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 23));
-            const __m256i moved = _mm256_permutevar8x32_epi32(tail, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
-            d4 = _mm256_and_si256(moved, _mm256_setr_epi32(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0));
-         }
-
-         chunk[c] = _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(d3, d4));
+      if (c < 7) {
+        d4 = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 24)), low_bytes);
+      } else {
+        // Symbols 248 .. 254 then the zero pad, without reading past 254.
+        const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 23));
+        const __m256i moved = _mm256_permutevar8x32_epi32(tail, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
+        d4 = _mm256_and_si256(moved, _mm256_setr_epi32(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0));
       }
 
-      int any = 0;
+      chunk[c] = _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(d3, d4));
+    }
+
+    int any = 0;
 
 #pragma GCC unroll 16
-      for (std::size_t i = 0; i + 1 < points; i += 2)
-      {
-         const __m256i first  = sum_chunks(chunk, constants_ + i * constants_per_point * constant_bytes);
-         const __m256i second = sum_chunks(chunk, constants_ + (i + 1) * constants_per_point * constant_bytes);
+    for (std::size_t i = 0; i + 1 < points; i += 2) {
+      const __m256i first = sum_chunks(chunk, constants_ + i * constants_per_point * constant_bytes);
+      const __m256i second = sum_chunks(chunk, constants_ + (i + 1) * constants_per_point * constant_bytes);
 
-         // Both points' lanes folded at once: the first in the low half of
-         // the register, the second in the high half.
-         const std::uint8_t* table = pair_constants_ + (i / 2) * constants_per_pair * constant_bytes;
-         const __m256i lows  = _mm256_permute2x128_si256(first, second, 0x20);
-         const __m256i highs = _mm256_permute2x128_si256(first, second, 0x31);
+      // Both points' lanes folded at once: the first in the low half of
+      // the register, the second in the high half.
+      const std::uint8_t* table = pair_constants_ + (i / 2) * constants_per_pair * constant_bytes;
+      const __m256i lows = _mm256_permute2x128_si256(first, second, 0x20);
+      const __m256i highs = _mm256_permute2x128_si256(first, second, 0x31);
 
-         __m256i v = _mm256_xor_si256(multiply(lows, table), highs);
-         v = _mm256_xor_si256(multiply(v, table + 1 * constant_bytes), _mm256_srli_si256(v, 8));
-         v = _mm256_xor_si256(multiply(v, table + 2 * constant_bytes), _mm256_srli_si256(v, 4));
-         v = _mm256_xor_si256(multiply(v, table + 3 * constant_bytes), _mm256_srli_si256(v, 2));
-         v = _mm256_xor_si256(multiply(v, table + 4 * constant_bytes), _mm256_srli_si256(v, 1));
-         if (exact)
-            v = multiply(v, table + 5 * constant_bytes);
+      __m256i v = _mm256_xor_si256(multiply(lows, table), highs);
+      v = _mm256_xor_si256(multiply(v, table + 1 * constant_bytes), _mm256_srli_si256(v, 8));
+      v = _mm256_xor_si256(multiply(v, table + 2 * constant_bytes), _mm256_srli_si256(v, 4));
+      v = _mm256_xor_si256(multiply(v, table + 3 * constant_bytes), _mm256_srli_si256(v, 2));
+      v = _mm256_xor_si256(multiply(v, table + 4 * constant_bytes), _mm256_srli_si256(v, 1));
+      if (exact) v = multiply(v, table + 5 * constant_bytes);
 
-         const std::uint8_t value_first  = static_cast<std::uint8_t>(_mm256_extract_epi8(v, 0));
-         const std::uint8_t value_second = static_cast<std::uint8_t>(_mm256_extract_epi8(v, 16));
+      const std::uint8_t value_first = static_cast<std::uint8_t>(_mm256_extract_epi8(v, 0));
+      const std::uint8_t value_second = static_cast<std::uint8_t>(_mm256_extract_epi8(v, 16));
 
-         values[i]     = value_first;
-         values[i + 1] = value_second;
-         any |= value_first | value_second;
-      }
+      values[i] = value_first;
+      values[i + 1] = value_second;
+      any |= value_first | value_second;
+    }
 
-      if ((points % 2) != 0)
-      {
-         const std::size_t i = points - 1;
-         const std::uint8_t* constants = constants_ + i * constants_per_point * constant_bytes;
-         const __m256i acc = sum_chunks(chunk, constants);
+    if ((points % 2) != 0) {
+      const std::size_t i = points - 1;
+      const std::uint8_t* constants = constants_ + i * constants_per_point * constant_bytes;
+      const __m256i acc = sum_chunks(chunk, constants);
 
-         // Fold: lane k and its partner differ by 4, 16, 8, 2 and 1 positions.
-         __m128i v = _mm_xor_si128(multiply(_mm256_castsi256_si128(acc), constants + 3 * constant_bytes),
-                                   _mm256_extracti128_si256(acc, 1));
-         v = _mm_xor_si128(multiply(v, constants + 4 * constant_bytes), _mm_srli_si128(v, 8));
-         v = _mm_xor_si128(multiply(v, constants + 5 * constant_bytes), _mm_srli_si128(v, 4));
-         v = _mm_xor_si128(multiply(v, constants + 6 * constant_bytes), _mm_srli_si128(v, 2));
-         v = _mm_xor_si128(multiply(v, constants + 7 * constant_bytes), _mm_srli_si128(v, 1));
-         if (exact)
-            v = multiply(v, constants + 8 * constant_bytes);
+      // Fold: lane k and its partner differ by 4, 16, 8, 2 and 1 positions.
+      __m128i v = _mm_xor_si128(multiply(_mm256_castsi256_si128(acc), constants + 3 * constant_bytes),
+                                _mm256_extracti128_si256(acc, 1));
+      v = _mm_xor_si128(multiply(v, constants + 4 * constant_bytes), _mm_srli_si128(v, 8));
+      v = _mm_xor_si128(multiply(v, constants + 5 * constant_bytes), _mm_srli_si128(v, 4));
+      v = _mm_xor_si128(multiply(v, constants + 6 * constant_bytes), _mm_srli_si128(v, 2));
+      v = _mm_xor_si128(multiply(v, constants + 7 * constant_bytes), _mm_srli_si128(v, 1));
+      if (exact) v = multiply(v, constants + 8 * constant_bytes);
 
-         const std::uint8_t value = static_cast<std::uint8_t>(_mm_cvtsi128_si32(v) & 0xFF);
-         values[i] = value;
-         any |= value;
-      }
+      const std::uint8_t value = static_cast<std::uint8_t>(_mm_cvtsi128_si32(v) & 0xFF);
+      values[i] = value;
+      any |= value;
+    }
 
-      return any;
-   }
+    return any;
+  }
 
 #endif
 
-   // The one entry point: fills values[0 .. point_count - 1] and returns
-   // their OR, 0 exactly when the word vanishes at every point.
-   template <std::size_t points>
-   int evaluate(const bool avx2, const std::uint32_t* word, std::uint8_t* values) const
-   {
+  // The one entry point: fills values[0 .. point_count - 1] and returns
+  // their OR, 0 exactly when the word vanishes at every point.
+  template <std::size_t points>
+  int evaluate(const bool avx2, const std::uint32_t* word, std::uint8_t* values) const {
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
-      if (avx2 && (points == point_count_))
-         return evaluate_avx2<points>(word, values);
+    if (avx2 && (points == point_count_)) return evaluate_avx2<points>(word, values);
 #else
-      (void)avx2;
+    (void)avx2;
 #endif
-      return evaluate_scalar(word, values);
-   }
+    return evaluate_scalar(word, values);
+  }
 
-   // True when the word vanishes at every point.
-   template <std::size_t points>
-   bool vanishes(const bool avx2, const std::uint32_t* word) const
-   {
-      std::uint8_t values[points > 0 ? points : 1];
+  // True when the word vanishes at every point.
+  template <std::size_t points>
+  bool vanishes(const bool avx2, const std::uint32_t* word) const {
+    std::uint8_t values[points > 0 ? points : 1];
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
-      if (avx2 && (points == point_count_))
-         return evaluate_avx2<points, false>(word, values) == 0;
+    if (avx2 && (points == point_count_)) return evaluate_avx2<points, false>(word, values) == 0;
 #else
-      (void)avx2;
+    (void)avx2;
 #endif
-      return evaluate_scalar(word, values) == 0;
-   }
+    return evaluate_scalar(word, values) == 0;
+  }
 
-private:
-
-   static constexpr std::size_t constants_per_point = 9;
-   static constexpr std::size_t first_fold_constant = 3;
-   static constexpr std::size_t constants_per_pair  = 6;
-   // 64 bytes a constant: low-nibble products for both register halves,
-   // then high-nibble products for both halves.
-   static constexpr std::size_t constant_bytes = 64;
+ private:
+  static constexpr std::size_t constants_per_point = 9;
+  static constexpr std::size_t first_fold_constant = 3;
+  static constexpr std::size_t constants_per_pair = 6;
+  // 64 bytes a constant: low-nibble products for both register halves,
+  // then high-nibble products for both halves.
+  static constexpr std::size_t constant_bytes = 64;
 
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
-   __attribute__((target("avx2")))
-   static inline __m256i multiply(const __m256i v, const std::uint8_t* table)
-   {
-      const __m256i nibble = _mm256_set1_epi8(0x0F);
-      const __m256i low  = _mm256_load_si256(reinterpret_cast<const __m256i*>(table));
-      const __m256i high = _mm256_load_si256(reinterpret_cast<const __m256i*>(table + 32));
-      const __m256i lo = _mm256_and_si256(v, nibble);
-      const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
-      return _mm256_xor_si256(_mm256_shuffle_epi8(low, lo), _mm256_shuffle_epi8(high, hi));
-   }
+  __attribute__((target("avx2"))) static inline __m256i multiply(const __m256i v, const std::uint8_t* table) {
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i low = _mm256_load_si256(reinterpret_cast<const __m256i*>(table));
+    const __m256i high = _mm256_load_si256(reinterpret_cast<const __m256i*>(table + 32));
+    const __m256i lo = _mm256_and_si256(v, nibble);
+    const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
+    return _mm256_xor_si256(_mm256_shuffle_epi8(low, lo), _mm256_shuffle_epi8(high, hi));
+  }
 
-   __attribute__((target("avx2")))
-   static inline __m128i multiply(const __m128i v, const std::uint8_t* table)
-   {
-      const __m128i nibble = _mm_set1_epi8(0x0F);
-      const __m128i low  = _mm_load_si128(reinterpret_cast<const __m128i*>(table));
-      const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(table + 32));
-      const __m128i lo = _mm_and_si128(v, nibble);
-      const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
-      return _mm_xor_si128(_mm_shuffle_epi8(low, lo), _mm_shuffle_epi8(high, hi));
-   }
+  __attribute__((target("avx2"))) static inline __m128i multiply(const __m128i v, const std::uint8_t* table) {
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(table));
+    const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(table + 32));
+    const __m128i lo = _mm_and_si128(v, nibble);
+    const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
+    return _mm_xor_si128(_mm_shuffle_epi8(low, lo), _mm_shuffle_epi8(high, hi));
+  }
 
-   // The eight chunks combined lane by lane with the weights a^(32 (7 - c)),
-   // as a tree three multiplications deep rather than a chain of seven.
-   __attribute__((target("avx2")))
-   static inline __m256i sum_chunks(const __m256i* chunk, const std::uint8_t* constants)
-   {
-      const std::uint8_t* a32  = constants;
-      const std::uint8_t* a64  = constants + constant_bytes;
-      const std::uint8_t* a128 = constants + 2 * constant_bytes;
+  // The eight chunks combined lane by lane with the weights a^(32 (7 - c)),
+  // as a tree three multiplications deep rather than a chain of seven.
+  __attribute__((target("avx2"))) static inline __m256i sum_chunks(const __m256i* chunk,
+                                                                   const std::uint8_t* constants) {
+    const std::uint8_t* a32 = constants;
+    const std::uint8_t* a64 = constants + constant_bytes;
+    const std::uint8_t* a128 = constants + 2 * constant_bytes;
 
-      const __m256i t01 = _mm256_xor_si256(multiply(chunk[0], a32), chunk[1]);
-      const __m256i t23 = _mm256_xor_si256(multiply(chunk[2], a32), chunk[3]);
-      const __m256i t45 = _mm256_xor_si256(multiply(chunk[4], a32), chunk[5]);
-      const __m256i t67 = _mm256_xor_si256(multiply(chunk[6], a32), chunk[7]);
-      const __m256i u0  = _mm256_xor_si256(multiply(t01, a64), t23);
-      const __m256i u1  = _mm256_xor_si256(multiply(t45, a64), t67);
-      return _mm256_xor_si256(multiply(u0, a128), u1);
-   }
+    const __m256i t01 = _mm256_xor_si256(multiply(chunk[0], a32), chunk[1]);
+    const __m256i t23 = _mm256_xor_si256(multiply(chunk[2], a32), chunk[3]);
+    const __m256i t45 = _mm256_xor_si256(multiply(chunk[4], a32), chunk[5]);
+    const __m256i t67 = _mm256_xor_si256(multiply(chunk[6], a32), chunk[7]);
+    const __m256i u0 = _mm256_xor_si256(multiply(t01, a64), t23);
+    const __m256i u1 = _mm256_xor_si256(multiply(t45, a64), t67);
+    return _mm256_xor_si256(multiply(u0, a128), u1);
+  }
 #endif
 
-   std::size_t               point_count_;
-   std::vector<std::uint8_t> multiply_by_point_;
-   std::vector<std::uint8_t> storage_;
-   std::uint8_t*             constants_;
-   std::uint8_t*             pair_constants_;
+  std::size_t point_count_;
+  std::vector<std::uint8_t> multiply_by_point_;
+  std::vector<std::uint8_t> storage_;
+  std::uint8_t* constants_;
+  std::uint8_t* pair_constants_;
 };
 
-} // namespace galois
-} // namespace tarvane
+}  // namespace galois
+}  // namespace tarvane
 
 #endif

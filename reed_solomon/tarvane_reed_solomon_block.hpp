@@ -9,34 +9,26 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tarvane
-{
-namespace reed_solomon
-{
+namespace tarvane {
+namespace reed_solomon {
 
 template <std::size_t code_length, std::size_t fec_length, std::size_t data_length = code_length - fec_length>
-struct block
-{
-   static_assert(code_length == fec_length + data_length, "data_length must be code_length - fec_length");
-   static_assert(fec_length < code_length, "a code word needs at least one message symbol");
+struct block {
+  static_assert(code_length == fec_length + data_length, "data_length must be code_length - fec_length");
+  static_assert(fec_length < code_length, "a code word needs at least one message symbol");
 
-   typedef std::uint32_t symbol_type;
+  typedef std::uint32_t symbol_type;
 
-   block()
-   : errors_detected(0),
-     errors_corrected(0),
-     zero_numerators(0),
-     unrecoverable(false)
-   {}
+  block() : errors_detected(0), errors_corrected(0), zero_numerators(0), unrecoverable(false) {}
 
-   std::size_t errors_detected;
-   std::size_t errors_corrected;
-   std::size_t zero_numerators;
-   bool        unrecoverable;
-   std::array<symbol_type, code_length> data;
+  std::size_t errors_detected;
+  std::size_t errors_corrected;
+  std::size_t zero_numerators;
+  bool unrecoverable;
+  std::array<symbol_type, code_length> data;
 };
 
-} // namespace reed_solomon
-} // namespace tarvane
+}  // namespace reed_solomon
+}  // namespace tarvane
 
 #endif

@@ -11,68 +11,55 @@
 #include "../galois/tarvane_galois_field_polynomial.hpp"
 #include "tarvane_reed_solomon_block.hpp"
 
-namespace tarvane
-{
-namespace reed_solomon
-{
+namespace tarvane {
+namespace reed_solomon {
 
 template <std::size_t code_length, std::size_t fec_length, std::size_t data_length = code_length - fec_length>
-class encoder
-{
-public:
+class encoder {
+ public:
+  typedef block<code_length, fec_length, data_length> block_type;
 
-   typedef block<code_length, fec_length, data_length> block_type;
+  encoder(const galois::field& gfield, const galois::field_polynomial& generator_polynomial)
+      : valid(gfield.size() == code_length), field_ref(gfield), generator(generator_polynomial) {}
 
-   encoder(const galois::field& gfield, const galois::field_polynomial& generator_polynomial)
-   : valid(gfield.size() == code_length),
-     field_ref(gfield),
-     generator(generator_polynomial)
-   {}
+  // Writes the parity symbols from the message symbols. Returns false, and
+  // writes nothing, when the encoder is invalid or the generator does not
+  // have degree fec_length on this encoder's field.
+  bool encode(block_type& code_block) const {
+    if (!valid) return false;
 
-   // Writes the parity symbols from the message symbols. Returns false, and
-   // writes nothing, when the encoder is invalid or the generator does not
-   // have degree fec_length on this encoder's field.
-   bool encode(block_type& code_block) const
-   {
-      if (!valid)
-         return false;
+    const int mask = static_cast<int>(field_ref.size());
 
-      const int mask = static_cast<int>(field_ref.size());
+    galois::field_polynomial message(field_ref, static_cast<std::uint32_t>(code_length));
 
-      galois::field_polynomial message(field_ref, static_cast<std::uint32_t>(code_length));
+    for (std::size_t i = fec_length; i < code_length; ++i) {
+      message[i] = static_cast<int>(code_block.data[code_length - 1 - i] & static_cast<std::uint32_t>(mask));
+    }
 
-      for (std::size_t i = fec_length; i < code_length; ++i)
-      {
-         message[i] = static_cast<int>(code_block.data[code_length - 1 - i] & static_cast<std::uint32_t>(mask));
-      }
+    galois::field_polynomial remainder = message;
+    remainder %= generator;
 
-      galois::field_polynomial remainder = message;
-      remainder %= generator;
+    if (remainder.degree() != static_cast<int>(fec_length) - 1) return false;
 
-      if (remainder.degree() != static_cast<int>(fec_length) - 1)
-         return false;
+    for (std::size_t j = 0; j < fec_length; ++j) {
+      code_block.data[data_length + j] =
+          static_cast<typename block_type::symbol_type>(remainder[fec_length - 1 - j].value() & mask);
+    }
 
-      for (std::size_t j = 0; j < fec_length; ++j)
-      {
-         code_block.data[data_length + j] =
-            static_cast<typename block_type::symbol_type>(remainder[fec_length - 1 - j].value() & mask);
-      }
+    return true;
+  }
 
-      return true;
-   }
+  inline bool is_valid() const { return valid; }
 
-   inline bool is_valid() const { return valid; }
+  inline const galois::field& field() const { return field_ref; }
 
-   inline const galois::field& field() const { return field_ref; }
-
-private:
-
-   bool                          valid;
-   const galois::field&          field_ref;
-   const galois::field_polynomial generator;
+ private:
+  bool valid;
+  const galois::field& field_ref;
+  const galois::field_polynomial generator;
 };
 
-} // namespace reed_solomon
-} // namespace tarvane
+}  // namespace reed_solomon
+}  // namespace tarvane
 
 #endif

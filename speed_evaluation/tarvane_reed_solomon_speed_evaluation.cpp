@@ -17,24 +17,23 @@ constexpr std::size_t code_length = 255;
 constexpr std::size_t prim_poly_size = 9;
 
 // The fec_length of every configuration, in running order.
-using configuration_list =
-    std::index_sequence<2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 32, 48, 64, 80, 96, 128>;
+using configuration_list = std::index_sequence<2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 32, 48, 64, 80, 96, 128>;
 
-template <template <std::size_t, std::size_t, std::size_t, std::size_t, typename, typename,
-                    std::size_t> class speed_test,
+template <template <std::size_t, std::size_t, std::size_t, std::size_t, typename, typename, std::size_t>
+          class speed_test,
           std::size_t fec_length>
 void run_configuration() {
   constexpr std::size_t data_length = code_length - fec_length;
   // Constructing the test runs it; everything it built is gone when it returns.
   const speed_test<field_descriptor, gen_poly_index, code_length, fec_length,
-                   encoder<code_length, fec_length, data_length>,
-                   decoder<code_length, fec_length, data_length>, data_length>
+                   encoder<code_length, fec_length, data_length>, decoder<code_length, fec_length, data_length>,
+                   data_length>
       test(prim_poly_size, galois::primitive_polynomial06);
   static_cast<void>(test);
 }
 
-template <template <std::size_t, std::size_t, std::size_t, std::size_t, typename, typename,
-                    std::size_t> class speed_test,
+template <template <std::size_t, std::size_t, std::size_t, std::size_t, typename, typename, std::size_t>
+          class speed_test,
           std::size_t... fec_lengths>
 void run_suite(std::index_sequence<fec_lengths...>) {
   (run_configuration<speed_test, fec_lengths>(), ...);

@@ -38,16 +38,14 @@ constexpr std::size_t speed_test_pass_count = 100;
 // byte (256 of them for the full set, 17 otherwise), then eight ramp and
 // half/half patterns. Blocks already in the list stay in front.
 template <std::size_t code_length, std::size_t fec_length>
-inline void create_messages(
-    const encoder<code_length, fec_length, code_length - fec_length>& encoder,
-    std::vector<block<code_length, fec_length, code_length - fec_length>>& message_list,
-    const bool full_test_set = false) {
+inline void create_messages(const encoder<code_length, fec_length, code_length - fec_length>& encoder,
+                            std::vector<block<code_length, fec_length, code_length - fec_length>>& message_list,
+                            const bool full_test_set = false) {
   constexpr std::size_t data_length = code_length - fec_length;
   using block_type = block<code_length, fec_length, data_length>;
 
-  static const unsigned char repeated_bytes[] = {0x00, 0xAA, 0xA5, 0xAC, 0xCA, 0x5A,
-                                                 0xCC, 0xF0, 0x0F, 0xFF, 0x92, 0x6D,
-                                                 0x77, 0x7A, 0xA7, 0xE5, 0xEB};
+  static const unsigned char repeated_bytes[] = {0x00, 0xAA, 0xA5, 0xAC, 0xCA, 0x5A, 0xCC, 0xF0, 0x0F,
+                                                 0xFF, 0x92, 0x6D, 0x77, 0x7A, 0xA7, 0xE5, 0xEB};
 
   std::vector<std::string> text_list;
   if (full_test_set) {
@@ -89,8 +87,7 @@ inline void create_messages(
     message.data.fill(0);  // parity positions hold a defined value until encoded
     for (std::size_t j = 0; j < data_length; ++j) {
       // Bytes are read as signed 8-bit values; the mask keeps the field bits.
-      message.data[j] =
-          static_cast<std::uint32_t>(static_cast<std::int8_t>(text[j])) & symbol_mask;
+      message.data[j] = static_cast<std::uint32_t>(static_cast<std::int8_t>(text[j])) & symbol_mask;
     }
     encoder.encode(message);
     message_list.push_back(message);
@@ -101,8 +98,7 @@ inline void create_messages(
 // start_position; a run past the last position continues at position 0.
 template <std::size_t code_length, std::size_t fec_length, std::size_t data_length>
 inline void complement_symbol_run(block<code_length, fec_length, data_length>& rs_block,
-                                  const std::size_t start_position,
-                                  const std::size_t run_length) {
+                                  const std::size_t start_position, const std::size_t run_length) {
   for (std::size_t t = 0; t < run_length; ++t) {
     auto& symbol = rs_block.data[(start_position + t) % code_length];
     symbol = (~symbol) & 0xFF;
@@ -112,8 +108,7 @@ inline void complement_symbol_run(block<code_length, fec_length, data_length>& r
 // The same, also marking every damaged position in erasure_markers.
 template <std::size_t code_length, std::size_t fec_length, std::size_t data_length>
 inline void complement_symbol_run(block<code_length, fec_length, data_length>& rs_block,
-                                  const std::size_t start_position,
-                                  const std::size_t run_length,
+                                  const std::size_t start_position, const std::size_t run_length,
                                   std::array<std::uint64_t, code_length>& erasure_markers) {
   for (std::size_t t = 0; t < run_length; ++t) {
     const std::size_t position = (start_position + t) % code_length;
@@ -127,8 +122,8 @@ inline void complement_symbol_run(block<code_length, fec_length, data_length>& r
 template <std::size_t code_length>
 inline std::vector<std::size_t> collect_erasure_locations(
     const std::array<std::uint64_t, code_length>& erasure_markers) {
-  const auto marked = static_cast<std::size_t>(
-      std::count(erasure_markers.begin(), erasure_markers.end(), std::uint64_t{1}));
+  const auto marked =
+      static_cast<std::size_t>(std::count(erasure_markers.begin(), erasure_markers.end(), std::uint64_t{1}));
   std::vector<std::size_t> erasure_locations;
   erasure_locations.reserve(marked);
   for (std::size_t position = 0; position < code_length; ++position) {
@@ -143,10 +138,9 @@ inline std::vector<std::size_t> collect_erasure_locations(
 // start position, a copy of the message with that run of symbols complemented,
 // and the index of its message to origin_index_list.
 template <std::size_t code_length, std::size_t fec_length, std::size_t data_length>
-inline void make_error_blocks(
-    const std::vector<block<code_length, fec_length, data_length>>& message_list,
-    std::vector<block<code_length, fec_length, data_length>>& corrupted_block_list,
-    std::vector<std::size_t>& origin_index_list) {
+inline void make_error_blocks(const std::vector<block<code_length, fec_length, data_length>>& message_list,
+                              std::vector<block<code_length, fec_length, data_length>>& corrupted_block_list,
+                              std::vector<std::size_t>& origin_index_list) {
   constexpr std::size_t max_errors = fec_length / 2;
   const std::size_t count = message_list.size() * max_errors * code_length;
   corrupted_block_list.reserve(corrupted_block_list.size() + count);
@@ -167,11 +161,10 @@ inline void make_error_blocks(
 // start position, a damaged copy of the message together with the ascending
 // list of its damaged positions and the index of its message.
 template <std::size_t code_length, std::size_t fec_length, std::size_t data_length>
-inline void make_erasure_blocks(
-    const std::vector<block<code_length, fec_length, data_length>>& message_list,
-    std::vector<block<code_length, fec_length, data_length>>& corrupted_block_list,
-    std::vector<std::vector<std::size_t>>& erasure_locations_list,
-    std::vector<std::size_t>& origin_index_list) {
+inline void make_erasure_blocks(const std::vector<block<code_length, fec_length, data_length>>& message_list,
+                                std::vector<block<code_length, fec_length, data_length>>& corrupted_block_list,
+                                std::vector<std::vector<std::size_t>>& erasure_locations_list,
+                                std::vector<std::size_t>& origin_index_list) {
   const std::size_t count = message_list.size() * fec_length * code_length;
   corrupted_block_list.reserve(corrupted_block_list.size() + count);
   erasure_locations_list.reserve(erasure_locations_list.size() + count);
@@ -185,8 +178,7 @@ inline void make_erasure_blocks(
         corrupted_block_list.push_back(message_list[i]);
         complement_symbol_run(corrupted_block_list.back(), j, e, erasure_markers);
 
-        std::vector<std::size_t> erasure_locations =
-            collect_erasure_locations<code_length>(erasure_markers);
+        std::vector<std::size_t> erasure_locations = collect_erasure_locations<code_length>(erasure_markers);
         if (erasure_locations.size() != e) {
           std::cout << "all_erasures_decoder_speed_test() - Failed to properly generate "
                        "erasures list.  Details:"
@@ -217,8 +209,8 @@ class interval_timer {
     }
     const std::int64_t seconds =
         static_cast<std::int64_t>(stop_time.tv_sec) - static_cast<std::int64_t>(start_time.tv_sec);
-    const std::int64_t microseconds = static_cast<std::int64_t>(stop_time.tv_usec) -
-                                      static_cast<std::int64_t>(start_time.tv_usec);
+    const std::int64_t microseconds =
+        static_cast<std::int64_t>(stop_time.tv_usec) - static_cast<std::int64_t>(start_time.tv_usec);
     return static_cast<std::uint64_t>(seconds * 1000000 + microseconds);
   }
 
@@ -230,8 +222,7 @@ class interval_timer {
 
 // Mbps (2^20 bits per megabit) for block_count blocks decoded in every pass,
 // counting only their data symbols of 8 bits each.
-inline double decoding_rate_mbps(const std::size_t block_count, const std::size_t data_length,
-                                 const double seconds) {
+inline double decoding_rate_mbps(const std::size_t block_count, const std::size_t data_length, const double seconds) {
   const std::uint64_t symbols = static_cast<std::uint64_t>(block_count) *
                                 static_cast<std::uint64_t>(speed_test_pass_count) *
                                 static_cast<std::uint64_t>(data_length);
@@ -240,15 +231,13 @@ inline double decoding_rate_mbps(const std::size_t block_count, const std::size_
 
 // One report line: the title (a printf format taking the three code numbers),
 // then the short printf form, or the stream form with the failure count.
-inline void print_speed_report(const char* title, const std::size_t code_length,
-                               const std::size_t data_length, const std::size_t fec_length,
-                               const std::size_t blocks_decoded, const std::size_t decode_failures,
-                               const double seconds, const double rate) {
-  std::printf(title, static_cast<int>(code_length), static_cast<int>(data_length),
-              static_cast<int>(fec_length));
+inline void print_speed_report(const char* title, const std::size_t code_length, const std::size_t data_length,
+                               const std::size_t fec_length, const std::size_t blocks_decoded,
+                               const std::size_t decode_failures, const double seconds, const double rate) {
+  std::printf(title, static_cast<int>(code_length), static_cast<int>(data_length), static_cast<int>(fec_length));
   if (decode_failures == 0) {
-    std::printf("Blocks decoded: %8d  Time:%8.3fsec  Rate:%8.3fMbps\n",
-                static_cast<int>(blocks_decoded), seconds, rate);
+    std::printf("Blocks decoded: %8d  Time:%8.3fsec  Rate:%8.3fMbps\n", static_cast<int>(blocks_decoded), seconds,
+                rate);
   } else {
     std::cout << "Blocks decoded: " << blocks_decoded << "\tDecode Failures: " << decode_failures
               << "\tTime: " << seconds << "sec\tRate: " << rate << "Mbps" << std::endl;
@@ -259,12 +248,10 @@ inline void print_speed_report(const char* title, const std::size_t code_length,
 // over every block in place, each result checked against its message.
 // erasures_of(k) gives the erasure list of block k by reference.
 template <typename decoder_type, typename block_type, typename erasure_source>
-inline void run_decode_passes(const decoder_type& decoder,
-                              std::vector<block_type>& corrupted_block_list,
+inline void run_decode_passes(const decoder_type& decoder, std::vector<block_type>& corrupted_block_list,
                               const std::vector<std::size_t>& origin_index_list,
-                              const std::vector<block_type>& message_list,
-                              const erasure_source& erasures_of, std::size_t& blocks_decoded,
-                              std::size_t& decode_failures) {
+                              const std::vector<block_type>& message_list, const erasure_source& erasures_of,
+                              std::size_t& blocks_decoded, std::size_t& decode_failures) {
   const std::size_t count = corrupted_block_list.size();
   for (std::size_t pass = 0; pass < speed_test_pass_count; ++pass) {
     for (std::size_t k = 0; k < count; ++k) {
@@ -287,8 +274,8 @@ inline void run_decode_passes(const decoder_type& decoder,
 
 // The measured part of both speed tests and their report line: the timer
 // runs around the decode passes only; the rate counts every decode attempt.
-template <std::size_t code_length, std::size_t fec_length, std::size_t data_length,
-          typename decoder_type, typename block_type, typename erasure_source>
+template <std::size_t code_length, std::size_t fec_length, std::size_t data_length, typename decoder_type,
+          typename block_type, typename erasure_source>
 inline void time_decode_passes_and_report(const char* title, const decoder_type& decoder,
                                           std::vector<block_type>& corrupted_block_list,
                                           const std::vector<std::size_t>& origin_index_list,
@@ -298,21 +285,19 @@ inline void time_decode_passes_and_report(const char* title, const decoder_type&
   std::size_t decode_failures = 0;
   interval_timer timer;
   timer.start();
-  run_decode_passes(decoder, corrupted_block_list, origin_index_list, message_list, erasures_of,
-                    blocks_decoded, decode_failures);
+  run_decode_passes(decoder, corrupted_block_list, origin_index_list, message_list, erasures_of, blocks_decoded,
+                    decode_failures);
   timer.stop();
 
   const double seconds = timer.elapsed_seconds();
   const double rate = decoding_rate_mbps(corrupted_block_list.size(), data_length, seconds);
-  print_speed_report(title, code_length, data_length, fec_length, blocks_decoded, decode_failures,
-                     seconds, rate);
+  print_speed_report(title, code_length, data_length, fec_length, blocks_decoded, decode_failures, seconds, rate);
 }
 
 // Speed of decoding blocks with 1 to fec_length/2 symbol errors at unknown
 // positions. The constructor runs the whole test and prints its report.
-template <std::size_t field_descriptor, std::size_t gen_poly_index, std::size_t code_length,
-          std::size_t fec_length, typename encoder_type, typename decoder_type,
-          std::size_t data_length>
+template <std::size_t field_descriptor, std::size_t gen_poly_index, std::size_t code_length, std::size_t fec_length,
+          typename encoder_type, typename decoder_type, std::size_t data_length>
 class all_errors_decoder_speed_test {
  public:
   all_errors_decoder_speed_test(const std::size_t prim_poly_size, const unsigned int* prim_poly) {
@@ -335,8 +320,7 @@ class all_errors_decoder_speed_test {
 
     const std::vector<std::size_t> no_erasures;
     time_decode_passes_and_report<code_length, fec_length, data_length>(
-        "[All Errors Test] Codec: RS(%03d,%03d,%03d) ", decoder, corrupted_block_list,
-        origin_index_list, message_list,
+        "[All Errors Test] Codec: RS(%03d,%03d,%03d) ", decoder, corrupted_block_list, origin_index_list, message_list,
         [&no_erasures](std::size_t) -> const std::vector<std::size_t>& { return no_erasures; });
   }
 };
@@ -344,13 +328,11 @@ class all_errors_decoder_speed_test {
 // Speed of decoding blocks with 1 to fec_length damaged symbols whose
 // positions are handed to the decoder as erasures. The constructor runs the
 // whole test and prints its report.
-template <std::size_t field_descriptor, std::size_t gen_poly_index, std::size_t code_length,
-          std::size_t fec_length, typename encoder_type, typename decoder_type,
-          std::size_t data_length>
+template <std::size_t field_descriptor, std::size_t gen_poly_index, std::size_t code_length, std::size_t fec_length,
+          typename encoder_type, typename decoder_type, std::size_t data_length>
 class all_erasures_decoder_speed_test {
  public:
-  all_erasures_decoder_speed_test(const std::size_t prim_poly_size,
-                                  const unsigned int* prim_poly) {
+  all_erasures_decoder_speed_test(const std::size_t prim_poly_size, const unsigned int* prim_poly) {
     using block_type = block<code_length, fec_length, data_length>;
 
     const galois::field field(static_cast<int>(field_descriptor), prim_poly_size, prim_poly);
@@ -367,13 +349,11 @@ class all_erasures_decoder_speed_test {
     std::vector<block_type> corrupted_block_list;
     std::vector<std::vector<std::size_t>> erasure_locations_list;
     std::vector<std::size_t> origin_index_list;
-    make_erasure_blocks(message_list, corrupted_block_list, erasure_locations_list,
-                        origin_index_list);
+    make_erasure_blocks(message_list, corrupted_block_list, erasure_locations_list, origin_index_list);
 
     time_decode_passes_and_report<code_length, fec_length, data_length>(
-        "[All Erasures Test] Codec: RS(%03d,%03d,%03d) ", decoder, corrupted_block_list,
-        origin_index_list, message_list,
-        [&erasure_locations_list](std::size_t k) -> const std::vector<std::size_t>& {
+        "[All Erasures Test] Codec: RS(%03d,%03d,%03d) ", decoder, corrupted_block_list, origin_index_list,
+        message_list, [&erasure_locations_list](std::size_t k) -> const std::vector<std::size_t>& {
           return erasure_locations_list[k];
         });
   }

@@ -39,8 +39,7 @@ inline const galois::field& test_field() {
 
 inline galois::field_polynomial generator_for(const std::size_t fec_length) {
   galois::field_polynomial generator(test_field());
-  if (!make_sequential_root_generator_polynomial(test_field(), first_root_index, fec_length,
-                                                  generator)) {
+  if (!make_sequential_root_generator_polynomial(test_field(), first_root_index, fec_length, generator)) {
     ADD_FAILURE() << "no generator polynomial for fec_length " << fec_length;
   }
   return generator;
@@ -70,9 +69,7 @@ struct codec {
   }
 };
 
-constexpr std::size_t pair_count(const std::size_t fec_length) {
-  return (fec_length / 2 + 1) * (fec_length / 2 + 1);
-}
+constexpr std::size_t pair_count(const std::size_t fec_length) { return (fec_length / 2 + 1) * (fec_length / 2 + 1); }
 
 // How many trials each (e, f) pair gets: about budget / pairs, so many for
 // the small configurations, and at least minimum for the large ones, whose
@@ -98,8 +95,7 @@ struct pattern {
   std::vector<std::size_t> erasure_list;
 };
 
-inline pattern make_pattern(std::mt19937_64& rng, const std::size_t e, const std::size_t f,
-                            const std::size_t d) {
+inline pattern make_pattern(std::mt19937_64& rng, const std::size_t e, const std::size_t f, const std::size_t d) {
   pattern p{e, f, d, {}, {}, {}};
   std::array<std::size_t, code_length> all;
   std::iota(all.begin(), all.end(), std::size_t{0});
@@ -120,8 +116,7 @@ inline pattern make_pattern(std::mt19937_64& rng, const std::size_t e, const std
 
 inline std::string describe(const pattern& p) {
   std::ostringstream text;
-  text << p.errors << " errors, " << p.erasures << " erasures (" << p.damaged_erasures
-       << " damaged); errors at {";
+  text << p.errors << " errors, " << p.erasures << " erasures (" << p.damaged_erasures << " damaged); errors at {";
   for (std::size_t k = 0; k < p.errors; ++k) {
     text << (k ? ", " : "") << p.positions[k] << "^" << p.error_values[k];
   }
@@ -141,15 +136,15 @@ template <typename T>
 class WithinCapacity : public testing::Test {};
 
 // The sixteen configurations, as typed-test parameters.
-using configurations = testing::Types<
-    std::integral_constant<std::size_t, 2>, std::integral_constant<std::size_t, 4>,
-    std::integral_constant<std::size_t, 6>, std::integral_constant<std::size_t, 8>,
-    std::integral_constant<std::size_t, 10>, std::integral_constant<std::size_t, 12>,
-    std::integral_constant<std::size_t, 14>, std::integral_constant<std::size_t, 16>,
-    std::integral_constant<std::size_t, 18>, std::integral_constant<std::size_t, 20>,
-    std::integral_constant<std::size_t, 32>, std::integral_constant<std::size_t, 48>,
-    std::integral_constant<std::size_t, 64>, std::integral_constant<std::size_t, 80>,
-    std::integral_constant<std::size_t, 96>, std::integral_constant<std::size_t, 128>>;
+using configurations =
+    testing::Types<std::integral_constant<std::size_t, 2>, std::integral_constant<std::size_t, 4>,
+                   std::integral_constant<std::size_t, 6>, std::integral_constant<std::size_t, 8>,
+                   std::integral_constant<std::size_t, 10>, std::integral_constant<std::size_t, 12>,
+                   std::integral_constant<std::size_t, 14>, std::integral_constant<std::size_t, 16>,
+                   std::integral_constant<std::size_t, 18>, std::integral_constant<std::size_t, 20>,
+                   std::integral_constant<std::size_t, 32>, std::integral_constant<std::size_t, 48>,
+                   std::integral_constant<std::size_t, 64>, std::integral_constant<std::size_t, 80>,
+                   std::integral_constant<std::size_t, 96>, std::integral_constant<std::size_t, 128>>;
 
 struct configuration_name {
   template <typename T>
@@ -203,20 +198,16 @@ void check_every_mix(const trial_plan& plan) {
         const std::size_t corrected = e + d;
         const std::size_t zero_numerators = damaged ? f - d : 0;
 
-        const bool right = decoded && (received.data == original.data) &&
-                           (received.errors_detected == detected) &&
-                           (received.errors_corrected == corrected) &&
-                           (received.zero_numerators == zero_numerators) &&
+        const bool right = decoded && (received.data == original.data) && (received.errors_detected == detected) &&
+                           (received.errors_corrected == corrected) && (received.zero_numerators == zero_numerators) &&
                            !received.unrecoverable;
         if (!right) {
           if (++failures <= reported_failures) {
-            ADD_FAILURE() << "fec_length " << fec_length << ", " << describe(p)
-                          << ": decode returned " << decoded << ", restored "
-                          << (received.data == original.data) << ", errors_detected "
-                          << received.errors_detected << " (expected " << detected
-                          << "), errors_corrected " << received.errors_corrected << " (expected "
-                          << corrected << "), zero_numerators " << received.zero_numerators
-                          << " (expected " << zero_numerators << "), unrecoverable "
+            ADD_FAILURE() << "fec_length " << fec_length << ", " << describe(p) << ": decode returned " << decoded
+                          << ", restored " << (received.data == original.data) << ", errors_detected "
+                          << received.errors_detected << " (expected " << detected << "), errors_corrected "
+                          << received.errors_corrected << " (expected " << corrected << "), zero_numerators "
+                          << received.zero_numerators << " (expected " << zero_numerators << "), unrecoverable "
                           << received.unrecoverable;
           }
         }
@@ -224,9 +215,8 @@ void check_every_mix(const trial_plan& plan) {
     }
   }
 
-  std::cout << "fec_length " << fec_length << ": " << cases << " cases over "
-            << pair_count(fec_length) << " (errors, erasures) pairs, " << failures
-            << " wrong decodes or counts" << std::endl;
+  std::cout << "fec_length " << fec_length << ": " << cases << " cases over " << pair_count(fec_length)
+            << " (errors, erasures) pairs, " << failures << " wrong decodes or counts" << std::endl;
   EXPECT_EQ(failures, 0u);
 }
 

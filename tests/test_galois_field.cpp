@@ -70,10 +70,8 @@ TEST(GaloisFieldCheckValues, AntilogTable) {
     int value;
   };
   const entry entries[] = {
-      {0, 1},     {1, 2},     {2, 4},     {3, 8},     {4, 16},   {5, 32},
-      {6, 64},    {7, 128},   {8, 135},   {9, 137},   {10, 149}, {11, 173},
-      {12, 221},  {13, 61},   {14, 122},  {15, 244},  {16, 111}, {120, 225},
-      {254, 195}, {255, 1},
+      {0, 1},    {1, 2},    {2, 4},    {3, 8},   {4, 16},   {5, 32},   {6, 64},   {7, 128},   {8, 135},   {9, 137},
+      {10, 149}, {11, 173}, {12, 221}, {13, 61}, {14, 122}, {15, 244}, {16, 111}, {120, 225}, {254, 195}, {255, 1},
   };
   for (const entry& e : entries) {
     EXPECT_EQ(gf256().alpha(e.i), e.value) << "alpha(" << e.i << ")";
@@ -192,8 +190,8 @@ TEST(GaloisField, ExponentEdgeCases) {
   const entry entries[] = {
       {0, 0, 0},     // row 0 of the power table is all zeros, column 0 included
       {0, -255, 1},  // a negative exponent that folds to 0 gives 1, even for 0
-      {0, -1, 0},    {1, -1, 1},   {2, -1, 195}, {3, -1, 130},
-      {2, -255, 1},  {2, -510, 1}, {2, -135, 225},  // -135 folds to 120
+      {0, -1, 0},   {1, -1, 1},   {2, -1, 195},   {3, -1, 130},
+      {2, -255, 1}, {2, -510, 1}, {2, -135, 225},  // -135 folds to 120
   };
   for (const entry& e : entries) {
     EXPECT_EQ(gf.exp(e.a, e.k), e.expected) << e.a << " ^ " << e.k;
@@ -280,18 +278,18 @@ TEST_P(GaloisFieldOfPower, TablesMatchBitwiseArithmetic) {
   EXPECT_EQ(gf.normalize(2 * size + 3), 3 % size);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Powers, GaloisFieldOfPower,
-    ::testing::Values(small_field_case{2, {1, 1, 1}},                  // x^2 + x + 1
-                      small_field_case{3, {1, 1, 0, 1}},               // x^3 + x + 1
-                      small_field_case{4, {1, 1, 0, 0, 1}},            // x^4 + x + 1
-                      small_field_case{5, {1, 0, 1, 0, 0, 1}},         // x^5 + x^2 + 1
-                      small_field_case{8, {1, 0, 1, 1, 1, 0, 0, 0, 1}},  // x^8 + x^4 + x^3 + x^2 + 1
-                      small_field_case{10, {1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}},  // x^10 + x^3 + 1
-                      // x^12 + x^6 + x^4 + x + 1, the largest power accepted
-                      small_field_case{12, {1, 1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1}}),
-    [](const ::testing::TestParamInfo<small_field_case>& info) {
-      return "GF2_" + std::to_string(info.param.power) + "_" + std::to_string(info.index);
-    });
+INSTANTIATE_TEST_SUITE_P(Powers, GaloisFieldOfPower,
+                         ::testing::Values(small_field_case{2, {1, 1, 1}},           // x^2 + x + 1
+                                           small_field_case{3, {1, 1, 0, 1}},        // x^3 + x + 1
+                                           small_field_case{4, {1, 1, 0, 0, 1}},     // x^4 + x + 1
+                                           small_field_case{5, {1, 0, 1, 0, 0, 1}},  // x^5 + x^2 + 1
+                                           small_field_case{8,
+                                                            {1, 0, 1, 1, 1, 0, 0, 0, 1}},  // x^8 + x^4 + x^3 + x^2 + 1
+                                           small_field_case{10, {1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}},  // x^10 + x^3 + 1
+                                           // x^12 + x^6 + x^4 + x + 1, the largest power accepted
+                                           small_field_case{12, {1, 1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1}}),
+                         [](const ::testing::TestParamInfo<small_field_case>& info) {
+                           return "GF2_" + std::to_string(info.param.power) + "_" + std::to_string(info.index);
+                         });
 
 }  // namespace

@@ -102,8 +102,7 @@ TEST(FieldPolynomialConstruction, EmptyZerosAndElements) {
   EXPECT_EQ(field_polynomial(gf256(), 0).size(), 1U);
 
   // The first element is the constant term; a zero top coefficient stays.
-  const field_element elements[] = {field_element(gf256(), 5), field_element(gf256(), 9),
-                                    field_element(gf256(), 0)};
+  const field_element elements[] = {field_element(gf256(), 5), field_element(gf256(), 9), field_element(gf256(), 0)};
   const field_polynomial from_elements(gf256(), 2, elements);
   EXPECT_EQ(from_elements.degree(), 2);
   EXPECT_EQ(values_of(from_elements), (coefficients{5, 9, 0}));
@@ -187,11 +186,8 @@ TEST(FieldPolynomialProduct, FirstDegreeFactorsGiveThreeCoefficients) {
     coefficients product;
   };
   const entry entries[] = {
-      {2, 3, {6, 1, 1}},
-      {128, 2, {135, 130, 1}},
-      {255, 255, {224, 0, 1}},  // a + b = 0: the middle zero stays
-      {0, 7, {0, 7, 1}},
-      {0, 0, {0, 0, 1}},
+      {2, 3, {6, 1, 1}}, {128, 2, {135, 130, 1}}, {255, 255, {224, 0, 1}},  // a + b = 0: the middle zero stays
+      {0, 7, {0, 7, 1}}, {0, 0, {0, 0, 1}},
   };
   for (const entry& e : entries) {
     const field_polynomial p = make({e.a, 1}) * make({e.b, 1});
@@ -319,9 +315,9 @@ TEST(FieldPolynomialRemainder, EdgeDivisorsAndDividends) {
       {{1, 0, 0}, {1, 2, 3, 1}, {1, 0, 0}},  // lower degree: unchanged, size included
       {{4, 5, 6}, {1, 2, 3, 1}, {4, 5, 6}},
       {{}, {1, 1}, {}},
-      {{1, 2, 3}, {}, {1, 2, 3}},              // empty divisor: unchanged
+      {{1, 2, 3}, {}, {1, 2, 3}},               // empty divisor: unchanged
       {{1, 2, 3, 1}, {1, 2, 3, 1}, {0, 0, 0}},  // equal degree: divided once
-      {{1, 2, 3}, {7}, {}},                    // degree-0 divisor: the zero polynomial
+      {{1, 2, 3}, {7}, {}},                     // degree-0 divisor: the zero polynomial
   };
   for (const entry& e : entries) {
     field_polynomial p = make(e.dividend);
@@ -365,7 +361,7 @@ TEST(FieldPolynomialModulo, TruncatesAndTrimsOnlyWhenCut) {
   const entry entries[] = {
       {{1, 2, 0, 4}, 0, {}},
       {{1, 2, 0, 4}, 1, {1}},
-      {{1, 2, 0, 4}, 3, {1, 2}},        // the new top zero is trimmed
+      {{1, 2, 0, 4}, 3, {1, 2}},  // the new top zero is trimmed
       {{1, 2, 0, 4}, 4, {1, 2, 0, 4}},
       {{1, 2, 0, 0}, 4, {1, 2}},        // size exactly n: nothing cut, still trimmed
       {{1, 2, 0, 0}, 6, {1, 2, 0, 0}},  // n beyond the size: unchanged, zeros kept

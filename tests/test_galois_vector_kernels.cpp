@@ -11,256 +11,225 @@
 #include "galois/tarvane_galois_scaled_add.hpp"
 #include "galois/tarvane_galois_word_evaluator.hpp"
 
-namespace
-{
+namespace {
 
 using tarvane::galois::field;
 
-const unsigned int polynomial[9] = { 1, 1, 1, 0, 0, 0, 0, 1, 1 };
+const unsigned int polynomial[9] = {1, 1, 1, 0, 0, 0, 0, 1, 1};
 
 // W(a) = sum of (word[j] & 0xFF) a^(254 - j), term by term.
-int direct_value(const field& f, const std::vector<std::uint32_t>& word, const int a)
-{
-   int value = 0;
+int direct_value(const field& f, const std::vector<std::uint32_t>& word, const int a) {
+  int value = 0;
 
-   for (std::size_t j = 0; j < word.size(); ++j)
-   {
-      value ^= f.mul(static_cast<int>(word[j] & 0xFF), f.exp(a, static_cast<int>(254 - j)));
-   }
+  for (std::size_t j = 0; j < word.size(); ++j) {
+    value ^= f.mul(static_cast<int>(word[j] & 0xFF), f.exp(a, static_cast<int>(254 - j)));
+  }
 
-   return value;
+  return value;
 }
 
 template <std::size_t points>
-void check_word_evaluator(const field& f, std::mt19937& rng)
-{
-   std::vector<int> point_values;
+void check_word_evaluator(const field& f, std::mt19937& rng) {
+  std::vector<int> point_values;
 
-   for (std::size_t i = 0; i < points; ++i)
-   {
-      point_values.push_back(f.alpha(static_cast<unsigned int>(120 + i)));
-   }
+  for (std::size_t i = 0; i < points; ++i) {
+    point_values.push_back(f.alpha(static_cast<unsigned int>(120 + i)));
+  }
 
-   // The points 1 and alpha^254 exercise the edges of the tables.
-   if (points >= 3)
-   {
-      point_values[points - 2] = 1;
-      point_values[points - 1] = f.alpha(254);
-   }
+  // The points 1 and alpha^254 exercise the edges of the tables.
+  if (points >= 3) {
+    point_values[points - 2] = 1;
+    point_values[points - 1] = f.alpha(254);
+  }
 
-   const tarvane::galois::word_evaluator evaluator(f, point_values);
+  const tarvane::galois::word_evaluator evaluator(f, point_values);
 
-   std::vector<std::vector<std::uint32_t>> words;
-   words.push_back(std::vector<std::uint32_t>(255, 0));
-   words.push_back(std::vector<std::uint32_t>(255, 0xFFFFFFFF));
+  std::vector<std::vector<std::uint32_t>> words;
+  words.push_back(std::vector<std::uint32_t>(255, 0));
+  words.push_back(std::vector<std::uint32_t>(255, 0xFFFFFFFF));
 
-   std::vector<std::uint32_t> last_only(255, 0);
-   last_only[254] = 0x1A5;
-   words.push_back(last_only);
+  std::vector<std::uint32_t> last_only(255, 0);
+  last_only[254] = 0x1A5;
+  words.push_back(last_only);
 
-   std::vector<std::uint32_t> first_only(255, 0);
-   first_only[0] = 7;
-   words.push_back(first_only);
+  std::vector<std::uint32_t> first_only(255, 0);
+  first_only[0] = 7;
+  words.push_back(first_only);
 
-   for (int t = 0; t < 50; ++t)
-   {
-      std::vector<std::uint32_t> word(255);
+  for (int t = 0; t < 50; ++t) {
+    std::vector<std::uint32_t> word(255);
 
-      for (auto& symbol : word)
-      {
-         symbol = static_cast<std::uint32_t>(rng());
-      }
+    for (auto& symbol : word) {
+      symbol = static_cast<std::uint32_t>(rng());
+    }
 
-      words.push_back(word);
-   }
+    words.push_back(word);
+  }
 
-   for (const auto& word : words)
-   {
-      std::vector<std::uint8_t> plain(points, 0xEE);
-      std::vector<std::uint8_t> vector(points, 0xEE);
+  for (const auto& word : words) {
+    std::vector<std::uint8_t> plain(points, 0xEE);
+    std::vector<std::uint8_t> vector(points, 0xEE);
 
-      const int plain_any  = evaluator.evaluate<points>(false, word.data(), plain.data());
-      const int vector_any = evaluator.evaluate<points>(tarvane::galois::cpu_has_avx2(), word.data(), vector.data());
+    const int plain_any = evaluator.evaluate<points>(false, word.data(), plain.data());
+    const int vector_any = evaluator.evaluate<points>(tarvane::galois::cpu_has_avx2(), word.data(), vector.data());
 
-      int expected_any = 0;
+    int expected_any = 0;
 
-      for (std::size_t i = 0; i < points; ++i)
-      {
-         const int expected = direct_value(f, word, point_values[i]);
-         expected_any |= expected;
-         ASSERT_EQ(plain[i], expected) << "point " << i;
-         ASSERT_EQ(vector[i], expected) << "point " << i;
-      }
+    for (std::size_t i = 0; i < points; ++i) {
+      const int expected = direct_value(f, word, point_values[i]);
+      expected_any |= expected;
+      ASSERT_EQ(plain[i], expected) << "point " << i;
+      ASSERT_EQ(vector[i], expected) << "point " << i;
+    }
 
-      EXPECT_EQ(plain_any, expected_any);
-      EXPECT_EQ(vector_any, expected_any);
-      EXPECT_EQ(evaluator.vanishes<points>(false, word.data()), expected_any == 0);
-      EXPECT_EQ(evaluator.vanishes<points>(tarvane::galois::cpu_has_avx2(), word.data()), expected_any == 0);
-   }
+    EXPECT_EQ(plain_any, expected_any);
+    EXPECT_EQ(vector_any, expected_any);
+    EXPECT_EQ(evaluator.vanishes<points>(false, word.data()), expected_any == 0);
+    EXPECT_EQ(evaluator.vanishes<points>(tarvane::galois::cpu_has_avx2(), word.data()), expected_any == 0);
+  }
 }
 
-TEST(WordEvaluator, MatchesDirectEvaluationForEveryPointCount)
-{
-   const field f(8, 9, polynomial);
-   std::mt19937 rng(11);
+TEST(WordEvaluator, MatchesDirectEvaluationForEveryPointCount) {
+  const field f(8, 9, polynomial);
+  std::mt19937 rng(11);
 
-   check_word_evaluator<1>(f, rng);
-   check_word_evaluator<2>(f, rng);
-   check_word_evaluator<3>(f, rng);
-   check_word_evaluator<4>(f, rng);
-   check_word_evaluator<7>(f, rng);
-   check_word_evaluator<8>(f, rng);
-   check_word_evaluator<11>(f, rng);
-   check_word_evaluator<12>(f, rng);
+  check_word_evaluator<1>(f, rng);
+  check_word_evaluator<2>(f, rng);
+  check_word_evaluator<3>(f, rng);
+  check_word_evaluator<4>(f, rng);
+  check_word_evaluator<7>(f, rng);
+  check_word_evaluator<8>(f, rng);
+  check_word_evaluator<11>(f, rng);
+  check_word_evaluator<12>(f, rng);
 }
 
-TEST(WordEvaluator, CodeWordVanishesEverywhere)
-{
-   // x^254 + ... is no code word, but (x + a) times anything vanishes at a:
-   // take word coefficients of (x + a) * q(x) for a random q of degree 253.
-   const field f(8, 9, polynomial);
-   std::mt19937 rng(5);
-   const int a = f.alpha(120);
+TEST(WordEvaluator, CodeWordVanishesEverywhere) {
+  // x^254 + ... is no code word, but (x + a) times anything vanishes at a:
+  // take word coefficients of (x + a) * q(x) for a random q of degree 253.
+  const field f(8, 9, polynomial);
+  std::mt19937 rng(5);
+  const int a = f.alpha(120);
 
-   std::vector<int> q(254);
-   for (auto& c : q)
-   {
-      c = static_cast<int>(rng() % 256);
-   }
+  std::vector<int> q(254);
+  for (auto& c : q) {
+    c = static_cast<int>(rng() % 256);
+  }
 
-   // product[d] is the coefficient of x^d, d = 0 .. 254.
-   std::vector<int> product(255, 0);
-   for (std::size_t d = 0; d < q.size(); ++d)
-   {
-      product[d + 1] ^= q[d];
-      product[d] ^= f.mul(q[d], a);
-   }
+  // product[d] is the coefficient of x^d, d = 0 .. 254.
+  std::vector<int> product(255, 0);
+  for (std::size_t d = 0; d < q.size(); ++d) {
+    product[d + 1] ^= q[d];
+    product[d] ^= f.mul(q[d], a);
+  }
 
-   std::vector<std::uint32_t> word(255);
-   for (std::size_t j = 0; j < 255; ++j)
-   {
-      word[j] = static_cast<std::uint32_t>(product[254 - j]);
-   }
+  std::vector<std::uint32_t> word(255);
+  for (std::size_t j = 0; j < 255; ++j) {
+    word[j] = static_cast<std::uint32_t>(product[254 - j]);
+  }
 
-   const tarvane::galois::word_evaluator evaluator(f, std::vector<int>{ a });
-   std::uint8_t value = 0xEE;
-   EXPECT_EQ(evaluator.evaluate<1>(tarvane::galois::cpu_has_avx2(), word.data(), &value), 0);
-   EXPECT_EQ(value, 0);
-   EXPECT_TRUE(evaluator.vanishes<1>(tarvane::galois::cpu_has_avx2(), word.data()));
-   EXPECT_TRUE(evaluator.vanishes<1>(false, word.data()));
+  const tarvane::galois::word_evaluator evaluator(f, std::vector<int>{a});
+  std::uint8_t value = 0xEE;
+  EXPECT_EQ(evaluator.evaluate<1>(tarvane::galois::cpu_has_avx2(), word.data(), &value), 0);
+  EXPECT_EQ(value, 0);
+  EXPECT_TRUE(evaluator.vanishes<1>(tarvane::galois::cpu_has_avx2(), word.data()));
+  EXPECT_TRUE(evaluator.vanishes<1>(false, word.data()));
 
-   word[17] ^= 0x40;
-   EXPECT_FALSE(evaluator.vanishes<1>(tarvane::galois::cpu_has_avx2(), word.data()));
-   EXPECT_FALSE(evaluator.vanishes<1>(false, word.data()));
+  word[17] ^= 0x40;
+  EXPECT_FALSE(evaluator.vanishes<1>(tarvane::galois::cpu_has_avx2(), word.data()));
+  EXPECT_FALSE(evaluator.vanishes<1>(false, word.data()));
 }
 
-struct update_case
-{
-   std::size_t count;
-   std::size_t offset; // dst = src + offset inside one array (0: separate arrays)
+struct update_case {
+  std::size_t count;
+  std::size_t offset;  // dst = src + offset inside one array (0: separate arrays)
 };
 
-TEST(ScaledAdd, PlainAndVectorMatchDirectArithmetic)
-{
-   const field f(8, 9, polynomial);
-   const tarvane::galois::nibble_products products(f);
-   std::mt19937 rng(3);
+TEST(ScaledAdd, PlainAndVectorMatchDirectArithmetic) {
+  const field f(8, 9, polynomial);
+  const tarvane::galois::nibble_products products(f);
+  std::mt19937 rng(3);
 
-   const update_case cases[] = { { 0, 0 }, { 1, 0 }, { 31, 0 }, { 32, 0 }, { 33, 0 }, { 130, 0 },
-                                 { 1, 1 }, { 5, 1 }, { 32, 1 }, { 64, 1 }, { 129, 1 }, { 40, 3 } };
+  const update_case cases[] = {{0, 0}, {1, 0}, {31, 0}, {32, 0}, {33, 0},  {130, 0},
+                               {1, 1}, {5, 1}, {32, 1}, {64, 1}, {129, 1}, {40, 3}};
 
-   for (const update_case& test : cases)
-   {
-      for (const int c : { 0, 1, 2, 0x87, 0xFF, static_cast<int>(rng() % 256) })
-      {
-         // Room for the vector version's rounding; zeros above count.
-         std::vector<std::uint8_t> source(test.count + test.offset + 64, 0);
-         for (std::size_t m = 0; m < test.count; ++m)
-         {
-            source[m] = static_cast<std::uint8_t>(rng());
-         }
-
-         std::vector<std::uint8_t> target(source.size(), 0);
-         for (auto& v : target)
-         {
-            v = static_cast<std::uint8_t>(rng());
-         }
-
-         std::vector<std::uint8_t> expected;
-         std::vector<std::uint8_t> plain;
-         std::vector<std::uint8_t> vector;
-
-         if (test.offset == 0)
-         {
-            expected = target;
-            for (std::size_t m = 0; m < test.count; ++m)
-            {
-               expected[m] = static_cast<std::uint8_t>(expected[m] ^ f.mul(c, source[m]));
-            }
-
-            plain = target;
-            vector = target;
-            tarvane::galois::scaled_add(false, plain.data(), source.data(), test.count, products, static_cast<std::uint8_t>(c));
-            tarvane::galois::scaled_add(tarvane::galois::cpu_has_avx2(), vector.data(), source.data(), test.count,
-                                        products, static_cast<std::uint8_t>(c));
-         }
-         else
-         {
-            // In place: array[m + offset] ^= c * array[m], with the old values.
-            expected = source;
-            for (std::size_t m = 0; m < test.count; ++m)
-            {
-               expected[m + test.offset] = static_cast<std::uint8_t>(expected[m + test.offset] ^ f.mul(c, source[m]));
-            }
-
-            plain = source;
-            vector = source;
-            tarvane::galois::scaled_add(false, plain.data() + test.offset, plain.data(), test.count, products,
-                                        static_cast<std::uint8_t>(c));
-            tarvane::galois::scaled_add(tarvane::galois::cpu_has_avx2(), vector.data() + test.offset, vector.data(),
-                                        test.count, products, static_cast<std::uint8_t>(c));
-         }
-
-         const std::size_t checked = test.count + test.offset;
-         for (std::size_t m = 0; m < checked; ++m)
-         {
-            ASSERT_EQ(plain[m], expected[m]) << "count " << test.count << " offset " << test.offset << " at " << m;
-            ASSERT_EQ(vector[m], expected[m]) << "count " << test.count << " offset " << test.offset << " at " << m;
-         }
+  for (const update_case& test : cases) {
+    for (const int c : {0, 1, 2, 0x87, 0xFF, static_cast<int>(rng() % 256)}) {
+      // Room for the vector version's rounding; zeros above count.
+      std::vector<std::uint8_t> source(test.count + test.offset + 64, 0);
+      for (std::size_t m = 0; m < test.count; ++m) {
+        source[m] = static_cast<std::uint8_t>(rng());
       }
-   }
+
+      std::vector<std::uint8_t> target(source.size(), 0);
+      for (auto& v : target) {
+        v = static_cast<std::uint8_t>(rng());
+      }
+
+      std::vector<std::uint8_t> expected;
+      std::vector<std::uint8_t> plain;
+      std::vector<std::uint8_t> vector;
+
+      if (test.offset == 0) {
+        expected = target;
+        for (std::size_t m = 0; m < test.count; ++m) {
+          expected[m] = static_cast<std::uint8_t>(expected[m] ^ f.mul(c, source[m]));
+        }
+
+        plain = target;
+        vector = target;
+        tarvane::galois::scaled_add(false, plain.data(), source.data(), test.count, products,
+                                    static_cast<std::uint8_t>(c));
+        tarvane::galois::scaled_add(tarvane::galois::cpu_has_avx2(), vector.data(), source.data(), test.count, products,
+                                    static_cast<std::uint8_t>(c));
+      } else {
+        // In place: array[m + offset] ^= c * array[m], with the old values.
+        expected = source;
+        for (std::size_t m = 0; m < test.count; ++m) {
+          expected[m + test.offset] = static_cast<std::uint8_t>(expected[m + test.offset] ^ f.mul(c, source[m]));
+        }
+
+        plain = source;
+        vector = source;
+        tarvane::galois::scaled_add(false, plain.data() + test.offset, plain.data(), test.count, products,
+                                    static_cast<std::uint8_t>(c));
+        tarvane::galois::scaled_add(tarvane::galois::cpu_has_avx2(), vector.data() + test.offset, vector.data(),
+                                    test.count, products, static_cast<std::uint8_t>(c));
+      }
+
+      const std::size_t checked = test.count + test.offset;
+      for (std::size_t m = 0; m < checked; ++m) {
+        ASSERT_EQ(plain[m], expected[m]) << "count " << test.count << " offset " << test.offset << " at " << m;
+        ASSERT_EQ(vector[m], expected[m]) << "count " << test.count << " offset " << test.offset << " at " << m;
+      }
+    }
+  }
 }
 
-TEST(Scale, PlainAndVectorMatchDirectArithmetic)
-{
-   const field f(8, 9, polynomial);
-   const tarvane::galois::nibble_products products(f);
-   std::mt19937 rng(9);
+TEST(Scale, PlainAndVectorMatchDirectArithmetic) {
+  const field f(8, 9, polynomial);
+  const tarvane::galois::nibble_products products(f);
+  std::mt19937 rng(9);
 
-   for (const std::size_t count : { std::size_t(1), std::size_t(17), std::size_t(32), std::size_t(100) })
-   {
-      for (const int c : { 0, 1, 0xE1, static_cast<int>(rng() % 256) })
-      {
-         std::vector<std::uint8_t> source(count + 32, 0);
-         for (std::size_t m = 0; m < count; ++m)
-         {
-            source[m] = static_cast<std::uint8_t>(rng());
-         }
-
-         std::vector<std::uint8_t> plain(source.size(), 0x5A);
-         std::vector<std::uint8_t> vector(source.size(), 0x5A);
-         tarvane::galois::scale(false, plain.data(), source.data(), count, products, static_cast<std::uint8_t>(c));
-         tarvane::galois::scale(tarvane::galois::cpu_has_avx2(), vector.data(), source.data(), count, products,
-                                static_cast<std::uint8_t>(c));
-
-         for (std::size_t m = 0; m < count; ++m)
-         {
-            const int expected = f.mul(c, source[m]);
-            ASSERT_EQ(plain[m], expected);
-            ASSERT_EQ(vector[m], expected);
-         }
+  for (const std::size_t count : {std::size_t(1), std::size_t(17), std::size_t(32), std::size_t(100)}) {
+    for (const int c : {0, 1, 0xE1, static_cast<int>(rng() % 256)}) {
+      std::vector<std::uint8_t> source(count + 32, 0);
+      for (std::size_t m = 0; m < count; ++m) {
+        source[m] = static_cast<std::uint8_t>(rng());
       }
-   }
+
+      std::vector<std::uint8_t> plain(source.size(), 0x5A);
+      std::vector<std::uint8_t> vector(source.size(), 0x5A);
+      tarvane::galois::scale(false, plain.data(), source.data(), count, products, static_cast<std::uint8_t>(c));
+      tarvane::galois::scale(tarvane::galois::cpu_has_avx2(), vector.data(), source.data(), count, products,
+                             static_cast<std::uint8_t>(c));
+
+      for (std::size_t m = 0; m < count; ++m) {
+        const int expected = f.mul(c, source[m]);
+        ASSERT_EQ(plain[m], expected);
+        ASSERT_EQ(vector[m], expected);
+      }
+    }
+  }
 }
 
-} // namespace
+}  // namespace

@@ -38,10 +38,14 @@ enum class version { plain, avx2, dispatch_plain, dispatch_avx2 };
 
 std::string version_name(const version v) {
   switch (v) {
-    case version::plain: return "plain";
-    case version::avx2: return "avx2";
-    case version::dispatch_plain: return "multiply_accumulate(false)";
-    case version::dispatch_avx2: return "multiply_accumulate(true)";
+    case version::plain:
+      return "plain";
+    case version::avx2:
+      return "avx2";
+    case version::dispatch_plain:
+      return "multiply_accumulate(false)";
+    case version::dispatch_avx2:
+      return "multiply_accumulate(true)";
   }
   return "?";
 }
@@ -52,22 +56,18 @@ void run_version(const version v, const std::vector<Symbol>& scalars, const spli
   const std::uint8_t* data = columns.data() + first_group * nibble_group_bytes;
   switch (v) {
     case version::plain:
-      multiply_accumulate_scalar<groups>(scalars.data(), scalars.size(), data, columns.stride(),
-                                         test_products(), out);
+      multiply_accumulate_scalar<groups>(scalars.data(), scalars.size(), data, columns.stride(), test_products(), out);
       break;
     case version::avx2:
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
-      multiply_accumulate_avx2<groups>(scalars.data(), scalars.size(), data, columns.stride(),
-                                       test_products(), out);
+      multiply_accumulate_avx2<groups>(scalars.data(), scalars.size(), data, columns.stride(), test_products(), out);
 #endif
       break;
     case version::dispatch_plain:
-      multiply_accumulate<groups>(false, scalars.data(), scalars.size(), data, columns.stride(),
-                                  test_products(), out);
+      multiply_accumulate<groups>(false, scalars.data(), scalars.size(), data, columns.stride(), test_products(), out);
       break;
     case version::dispatch_avx2:
-      multiply_accumulate<groups>(true, scalars.data(), scalars.size(), data, columns.stride(),
-                                  test_products(), out);
+      multiply_accumulate<groups>(true, scalars.data(), scalars.size(), data, columns.stride(), test_products(), out);
       break;
   }
 }
@@ -84,8 +84,8 @@ struct kernel_case {
 
 std::string describe(const kernel_case& c, const std::size_t groups) {
   return "groups " + std::to_string(groups) + ", count " + std::to_string(c.count) + ", rows " +
-         std::to_string(c.rows) + ", column groups " + std::to_string(c.total_groups) +
-         ", first group " + std::to_string(c.first_group);
+         std::to_string(c.rows) + ", column groups " + std::to_string(c.total_groups) + ", first group " +
+         std::to_string(c.first_group);
 }
 
 template <std::size_t groups>
@@ -118,12 +118,11 @@ void check_version(const version v, std::mt19937& rng) {
   std::uniform_int_distribution<std::uint32_t> word;
 
   for (const kernel_case& c : cases_for_groups<groups>()) {
-    SCOPED_TRACE(version_name(v) + ", " + describe(c, groups) + ", " +
-                 std::to_string(8 * sizeof(Symbol)) + "-bit scalars");
+    SCOPED_TRACE(version_name(v) + ", " + describe(c, groups) + ", " + std::to_string(8 * sizeof(Symbol)) +
+                 "-bit scalars");
 
     // entries[j][i]: column j, row i.
-    std::vector<std::vector<std::uint8_t>> entries(
-        c.count, std::vector<std::uint8_t>(16 * c.total_groups, 0));
+    std::vector<std::vector<std::uint8_t>> entries(c.count, std::vector<std::uint8_t>(16 * c.total_groups, 0));
     for (auto& column : entries) {
       for (std::size_t i = 0; i < c.rows; ++i) {
         column[i] = static_cast<std::uint8_t>(byte(rng));
@@ -157,8 +156,7 @@ void check_version(const version v, std::mt19937& rng) {
     for (std::size_t i = 0; i < out_rows; ++i) {
       const std::size_t row = c.first_group * 16 + i;
       for (std::size_t j = 0; j < c.count; ++j) {
-        expected[i] ^= static_cast<std::uint8_t>(
-            gf.mul(entries[j][row], static_cast<int>(scalars[j] & 0xFF)));
+        expected[i] ^= static_cast<std::uint8_t>(gf.mul(entries[j][row], static_cast<int>(scalars[j] & 0xFF)));
       }
     }
 
@@ -210,9 +208,8 @@ TEST(MultiplyAccumulate, Avx2VersionMatchesPlainVersion) {
     for (auto& entry : entries) {
       entry = static_cast<std::uint8_t>(byte(rng));
     }
-    const split_columns columns(count, 16 * groups, [&](std::size_t j, std::size_t i) {
-      return entries[j * 16 * groups + i];
-    });
+    const split_columns columns(count, 16 * groups,
+                                [&](std::size_t j, std::size_t i) { return entries[j * 16 * groups + i]; });
     std::vector<std::uint32_t> scalars(count);
     for (auto& s : scalars) {
       s = word(rng);

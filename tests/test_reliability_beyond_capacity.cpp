@@ -37,8 +37,7 @@ const galois::field& test_field() {
 
 galois::field_polynomial generator_for(const std::size_t fec_length) {
   galois::field_polynomial generator(test_field());
-  if (!make_sequential_root_generator_polynomial(test_field(), first_root_index, fec_length,
-                                                  generator)) {
+  if (!make_sequential_root_generator_polynomial(test_field(), first_root_index, fec_length, generator)) {
     ADD_FAILURE() << "no generator polynomial for fec_length " << fec_length;
   }
   return generator;
@@ -99,15 +98,15 @@ struct tally {
 template <typename T>
 class BeyondCapacity : public testing::Test {};
 
-using configurations = testing::Types<
-    std::integral_constant<std::size_t, 2>, std::integral_constant<std::size_t, 4>,
-    std::integral_constant<std::size_t, 6>, std::integral_constant<std::size_t, 8>,
-    std::integral_constant<std::size_t, 10>, std::integral_constant<std::size_t, 12>,
-    std::integral_constant<std::size_t, 14>, std::integral_constant<std::size_t, 16>,
-    std::integral_constant<std::size_t, 18>, std::integral_constant<std::size_t, 20>,
-    std::integral_constant<std::size_t, 32>, std::integral_constant<std::size_t, 48>,
-    std::integral_constant<std::size_t, 64>, std::integral_constant<std::size_t, 80>,
-    std::integral_constant<std::size_t, 96>, std::integral_constant<std::size_t, 128>>;
+using configurations =
+    testing::Types<std::integral_constant<std::size_t, 2>, std::integral_constant<std::size_t, 4>,
+                   std::integral_constant<std::size_t, 6>, std::integral_constant<std::size_t, 8>,
+                   std::integral_constant<std::size_t, 10>, std::integral_constant<std::size_t, 12>,
+                   std::integral_constant<std::size_t, 14>, std::integral_constant<std::size_t, 16>,
+                   std::integral_constant<std::size_t, 18>, std::integral_constant<std::size_t, 20>,
+                   std::integral_constant<std::size_t, 32>, std::integral_constant<std::size_t, 48>,
+                   std::integral_constant<std::size_t, 64>, std::integral_constant<std::size_t, 80>,
+                   std::integral_constant<std::size_t, 96>, std::integral_constant<std::size_t, 128>>;
 
 struct configuration_name {
   template <typename T>
@@ -121,8 +120,8 @@ TYPED_TEST_SUITE(BeyondCapacity, configurations, configuration_name);
 // Decodes one damaged word with both paths and checks the guarantees.
 template <std::size_t fec_length>
 void check_case(const codec<fec_length>& c, const typename codec<fec_length>::block_type& original,
-                const typename codec<fec_length>::block_type& received,
-                const std::vector<std::size_t>& erasures, const std::string& what, tally& t) {
+                const typename codec<fec_length>::block_type& received, const std::vector<std::size_t>& erasures,
+                const std::string& what, tally& t) {
   using block_type = typename codec<fec_length>::block_type;
   constexpr std::size_t reported = 5;
   ++t.cases;
@@ -137,15 +136,12 @@ void check_case(const codec<fec_length>& c, const typename codec<fec_length>::bl
 
   std::ostringstream fault;
   if (fast_result != reference_result || fast.data != reference.data ||
-      fast.errors_detected != reference.errors_detected ||
-      fast.errors_corrected != reference.errors_corrected ||
-      fast.zero_numerators != reference.zero_numerators ||
-      fast.unrecoverable != reference.unrecoverable) {
-    fault << "decode and decode_straightforward differ: results " << fast_result << "/"
-          << reference_result << ", errors_detected " << fast.errors_detected << "/"
-          << reference.errors_detected << ", errors_corrected " << fast.errors_corrected << "/"
-          << reference.errors_corrected << ", zero_numerators " << fast.zero_numerators << "/"
-          << reference.zero_numerators << "; ";
+      fast.errors_detected != reference.errors_detected || fast.errors_corrected != reference.errors_corrected ||
+      fast.zero_numerators != reference.zero_numerators || fast.unrecoverable != reference.unrecoverable) {
+    fault << "decode and decode_straightforward differ: results " << fast_result << "/" << reference_result
+          << ", errors_detected " << fast.errors_detected << "/" << reference.errors_detected << ", errors_corrected "
+          << fast.errors_corrected << "/" << reference.errors_corrected << ", zero_numerators " << fast.zero_numerators
+          << "/" << reference.zero_numerators << "; ";
   }
 
   if (!fast_result) {
@@ -153,8 +149,7 @@ void check_case(const codec<fec_length>& c, const typename codec<fec_length>::bl
     if (fast.data != received.data) fault << "gave up but changed the data; ";
     if (!fast.unrecoverable) fault << "gave up without setting unrecoverable; ";
     if (fast.errors_corrected != 0 || fast.zero_numerators != 0) {
-      fault << "gave up with counts " << fast.errors_corrected << "/" << fast.zero_numerators
-            << "; ";
+      fault << "gave up with counts " << fast.errors_corrected << "/" << fast.zero_numerators << "; ";
     }
   } else {
     std::size_t changed = 0;
@@ -174,8 +169,7 @@ void check_case(const codec<fec_length>& c, const typename codec<fec_length>::bl
     }
     if (fast.unrecoverable) fault << "returned true with unrecoverable set; ";
     if (fast.errors_corrected != changed) {
-      fault << "errors_corrected " << fast.errors_corrected << " but " << changed
-            << " symbols changed; ";
+      fault << "errors_corrected " << fast.errors_corrected << " but " << changed << " symbols changed; ";
     }
     if (fast.errors_corrected + fast.zero_numerators != fast.errors_detected) {
       fault << "errors_corrected + zero_numerators != errors_detected; ";
@@ -225,13 +219,12 @@ TYPED_TEST(BeyondCapacity, NeverReportsSuccessForANonCodeWord) {
     for (std::size_t k = 0; k < e + d; ++k) {
       received.data[positions[k]] ^= nonzero(rng);
     }
-    std::vector<std::size_t> erasures(positions.begin() + static_cast<std::ptrdiff_t>(e),
-                                      positions.end());
+    std::vector<std::size_t> erasures(positions.begin() + static_cast<std::ptrdiff_t>(e), positions.end());
     std::shuffle(erasures.begin(), erasures.end(), rng);
 
     check_case(c, original, received, erasures,
-               std::to_string(e) + " errors, " + std::to_string(f) + " erasures (" +
-                   std::to_string(d) + " damaged), trial " + std::to_string(trial),
+               std::to_string(e) + " errors, " + std::to_string(f) + " erasures (" + std::to_string(d) +
+                   " damaged), trial " + std::to_string(trial),
                t);
   }
 
@@ -242,14 +235,12 @@ TYPED_TEST(BeyondCapacity, NeverReportsSuccessForANonCodeWord) {
     }
     const std::size_t f = std::uniform_int_distribution<std::size_t>(0, fec_length)(rng);
     check_case(c, received, received, random_positions(rng, f),
-               "random word with " + std::to_string(f) + " erasures, trial " +
-                   std::to_string(trial),
-               t);
+               "random word with " + std::to_string(f) + " erasures, trial " + std::to_string(trial), t);
   }
 
-  std::cout << "fec_length " << fec_length << ": " << t.cases << " cases beyond capacity: gave up "
-            << t.gave_up << ", decoded to another code word " << t.other_code_word
-            << ", returned a non-code word " << t.non_code_word << std::endl;
+  std::cout << "fec_length " << fec_length << ": " << t.cases << " cases beyond capacity: gave up " << t.gave_up
+            << ", decoded to another code word " << t.other_code_word << ", returned a non-code word "
+            << t.non_code_word << std::endl;
   EXPECT_EQ(t.non_code_word, 0u);
   EXPECT_EQ(t.restored, 0u);
   EXPECT_EQ(t.violations, 0u);

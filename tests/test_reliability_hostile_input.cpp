@@ -39,8 +39,7 @@ const galois::field& test_field() {
 // here factor by factor so that it may also reach alpha^255 = 1.
 galois::field_polynomial generator_with_roots(const std::size_t first, const std::size_t count) {
   const galois::field& gf = test_field();
-  const galois::field_element x_terms[] = {galois::field_element(gf, 0),
-                                           galois::field_element(gf, 1)};
+  const galois::field_element x_terms[] = {galois::field_element(gf, 0), galois::field_element(gf, 1)};
   const galois::field_polynomial x(gf, 1, x_terms);
   galois::field_polynomial generator(gf);
   generator = galois::field_element(gf, 1);
@@ -104,8 +103,8 @@ std::vector<hostile_case> hostile_cases() {
   constexpr base_word constant = base_word::constant;
 
   // --- symbols with bits above the field
-  add({"code word with random high bits", code_word, 0, true, no_damage, no_erasures,
-       outcome::accepted, zero_counts, 4});
+  add({"code word with random high bits", code_word, 0, true, no_damage, no_erasures, outcome::accepted, zero_counts,
+       4});
   add({"code word whose damage is only in the high bits", code_word, 0, false,
        [](std::size_t) {
          return damage_list{{0, 0x80000000u}, {5, 0xFFFFFF00u}, {254, 0x100u}};
@@ -118,7 +117,10 @@ std::vector<hostile_case> hostile_cases() {
          return d;
        },
        no_erasures, outcome::corrected,
-       [](std::size_t fec) { return counts{fec / 2, fec / 2, 0}; }, 4});
+       [](std::size_t fec) {
+         return counts{fec / 2, fec / 2, 0};
+       },
+       4});
   add({"high bits and fec_length erased errors", code_word, 0, true,
        [](std::size_t fec) {
          damage_list d;
@@ -126,61 +128,76 @@ std::vector<hostile_case> hostile_cases() {
          return d;
        },
        [](std::size_t fec) { return spread_positions(fec); }, outcome::corrected,
-       [](std::size_t fec) { return counts{fec, fec, 0}; }, 4});
+       [](std::size_t fec) {
+         return counts{fec, fec, 0};
+       },
+       4});
   add({"all 0xFFFFFFFF with one error that clears the low bits", constant, 0xFFFFFFFFu, false,
-       [](std::size_t) { return damage_list{{7, 0xFFu}}; }, no_erasures, outcome::corrected,
-       [](std::size_t) { return counts{1, 1, 0}; }, 1});
-  add({"random 32-bit symbols", base_word::random_symbols, 0, false, no_damage, no_erasures,
-       outcome::sound, zero_counts, 20});
-  add({"random 32-bit symbols with fec_length erasures", base_word::random_symbols, 0, false,
-       no_damage, [](std::size_t fec) { return spread_positions(fec); }, outcome::sound,
+       [](std::size_t) {
+         return damage_list{{7, 0xFFu}};
+       },
+       no_erasures, outcome::corrected,
+       [](std::size_t) {
+         return counts{1, 1, 0};
+       },
+       1});
+  add({"random 32-bit symbols", base_word::random_symbols, 0, false, no_damage, no_erasures, outcome::sound,
        zero_counts, 20});
+  add({"random 32-bit symbols with fec_length erasures", base_word::random_symbols, 0, false, no_damage,
+       [](std::size_t fec) { return spread_positions(fec); }, outcome::sound, zero_counts, 20});
 
   // --- constant blocks: every constant word is a code word of these codes,
   // since no generator root is alpha^0
   for (const std::uint32_t value : {0x0u, 0xFFu, 0xFFFFFFFFu, 0x100u, 0xFFFFFF00u}) {
-    add({"all symbols " + std::to_string(value), constant, value, false, no_damage, no_erasures,
-         outcome::accepted, zero_counts, 1});
-    add({"all symbols " + std::to_string(value) + " with fec_length erasures", constant, value,
-         false, no_damage, [](std::size_t fec) { return spread_positions(fec); },
-         outcome::accepted, zero_counts, 1});
+    add({"all symbols " + std::to_string(value), constant, value, false, no_damage, no_erasures, outcome::accepted,
+         zero_counts, 1});
+    add({"all symbols " + std::to_string(value) + " with fec_length erasures", constant, value, false, no_damage,
+         [](std::size_t fec) { return spread_positions(fec); }, outcome::accepted, zero_counts, 1});
   }
 
   // --- erasure lists refused before any other work, even on a code word
   add({"fec_length + 1 distinct erasures on a code word", code_word, 0, false, no_damage,
-       [](std::size_t fec) { return spread_positions(fec + 1); }, outcome::refused, zero_counts,
-       1});
+       [](std::size_t fec) { return spread_positions(fec + 1); }, outcome::refused, zero_counts, 1});
   add({"fec_length + 1 copies of one erasure", code_word, 0, false, no_damage,
-       [](std::size_t fec) { return std::vector<std::size_t>(fec + 1, 9); }, outcome::refused,
-       zero_counts, 1});
-  add({"1000 erasures", code_word, 0, false, no_damage,
-       [](std::size_t) { return std::vector<std::size_t>(1000, 0); }, outcome::refused,
-       zero_counts, 1});
-  for (const std::size_t position : {code_length, code_length + 1, std::size_t{256},
-                                     no_position / 2, no_position - 254, no_position}) {
-    add({"erasure at " + std::to_string(position) + " on a code word", code_word, 0, false,
-         no_damage, [position](std::size_t) { return std::vector<std::size_t>{position}; },
-         outcome::refused, zero_counts, 1});
-    add({"erasure at " + std::to_string(position) + " after valid ones, one error", code_word,
-         0, false, [](std::size_t) { return damage_list{{0, 0x11u}}; },
-         [position](std::size_t) { return std::vector<std::size_t>{0, 254, position}; },
+       [](std::size_t fec) { return std::vector<std::size_t>(fec + 1, 9); }, outcome::refused, zero_counts, 1});
+  add({"1000 erasures", code_word, 0, false, no_damage, [](std::size_t) { return std::vector<std::size_t>(1000, 0); },
+       outcome::refused, zero_counts, 1});
+  for (const std::size_t position :
+       {code_length, code_length + 1, std::size_t{256}, no_position / 2, no_position - 254, no_position}) {
+    add({"erasure at " + std::to_string(position) + " on a code word", code_word, 0, false, no_damage,
+         [position](std::size_t) { return std::vector<std::size_t>{position}; }, outcome::refused, zero_counts, 1});
+    add({"erasure at " + std::to_string(position) + " after valid ones, one error", code_word, 0, false,
+         [](std::size_t) {
+           return damage_list{{0, 0x11u}};
+         },
+         [position](std::size_t) {
+           return std::vector<std::size_t>{0, 254, position};
+         },
          outcome::refused, zero_counts, 1});
   }
   add({"fec_length + 1 erasures on a damaged block", code_word, 0, false,
-       [](std::size_t) { return damage_list{{spread(0), 0x33u}}; },
-       [](std::size_t fec) { return spread_positions(fec + 1); }, outcome::refused, zero_counts,
-       1});
+       [](std::size_t) {
+         return damage_list{{spread(0), 0x33u}};
+       },
+       [](std::size_t fec) { return spread_positions(fec + 1); }, outcome::refused, zero_counts, 1});
 
   // --- erasure lists that are accepted
   add({"fec_length erasures on a code word", code_word, 0, false, no_damage,
        [](std::size_t fec) { return spread_positions(fec); }, outcome::accepted, zero_counts, 1});
   add({"fec_length copies of one erasure on a code word", code_word, 0, false, no_damage,
-       [](std::size_t fec) { return std::vector<std::size_t>(fec, 254); }, outcome::accepted,
-       zero_counts, 1});
+       [](std::size_t fec) { return std::vector<std::size_t>(fec, 254); }, outcome::accepted, zero_counts, 1});
   add({"one error listed twice", code_word, 0, false,
-       [](std::size_t) { return damage_list{{40, 0x9Cu}}; },
-       [](std::size_t) { return std::vector<std::size_t>{40, 40}; }, outcome::corrected,
-       [](std::size_t) { return counts{1, 1, 0}; }, 1});
+       [](std::size_t) {
+         return damage_list{{40, 0x9Cu}};
+       },
+       [](std::size_t) {
+         return std::vector<std::size_t>{40, 40};
+       },
+       outcome::corrected,
+       [](std::size_t) {
+         return counts{1, 1, 0};
+       },
+       1});
   // fec_length/2 damaged positions each listed twice, plus fec_length/4
   // errors: within capacity only when repeats count once.
   add({"repeated erasures count once", code_word, 0, false,
@@ -198,7 +215,10 @@ std::vector<hostile_case> hostile_cases() {
          return list;
        },
        outcome::corrected,
-       [](std::size_t fec) { return counts{fec / 2 + fec / 4, fec / 2 + fec / 4, 0}; }, 1});
+       [](std::size_t fec) {
+         return counts{fec / 2 + fec / 4, fec / 2 + fec / 4, 0};
+       },
+       1});
   add({"fec_length erasures in descending order, all damaged", code_word, 0, false,
        [](std::size_t fec) {
          damage_list d;
@@ -210,11 +230,23 @@ std::vector<hostile_case> hostile_cases() {
          for (std::size_t k = 0; k < fec; ++k) list.push_back(code_length - 1 - 2 * k);
          return list;
        },
-       outcome::corrected, [](std::size_t fec) { return counts{fec, fec, 0}; }, 1});
+       outcome::corrected,
+       [](std::size_t fec) {
+         return counts{fec, fec, 0};
+       },
+       1});
   add({"erasures of the first and last symbol, one of them damaged", code_word, 0, false,
-       [](std::size_t) { return damage_list{{254, 0x80u}}; },
-       [](std::size_t) { return std::vector<std::size_t>{254, 0}; }, outcome::corrected,
-       [](std::size_t) { return counts{2, 1, 1}; }, 1});
+       [](std::size_t) {
+         return damage_list{{254, 0x80u}};
+       },
+       [](std::size_t) {
+         return std::vector<std::size_t>{254, 0};
+       },
+       outcome::corrected,
+       [](std::size_t) {
+         return counts{2, 1, 1};
+       },
+       1});
   return cases;
 }
 
@@ -228,8 +260,7 @@ struct codec {
   galois::field_polynomial generator = generator_with_roots(first_root_index, fec_length);
   encoder<code_length, fec_length> rs_encoder{test_field(), generator};
   decoder<code_length, fec_length> fast{test_field(), first_root_index};
-  decoder<code_length, fec_length> plain{test_field(), first_root_index,
-                                         galois::kernel_path::scalar};
+  decoder<code_length, fec_length> plain{test_field(), first_root_index, galois::kernel_path::scalar};
 
   bool is_code_word(const block_type& word) const {
     block_type reencoded = word;
@@ -245,14 +276,13 @@ struct codec {
 template <typename block_type>
 std::string statistics(const block_type& b) {
   return "errors_detected " + std::to_string(b.errors_detected) + ", errors_corrected " +
-         std::to_string(b.errors_corrected) + ", zero_numerators " +
-         std::to_string(b.zero_numerators) + ", unrecoverable " +
-         std::to_string(b.unrecoverable);
+         std::to_string(b.errors_corrected) + ", zero_numerators " + std::to_string(b.zero_numerators) +
+         ", unrecoverable " + std::to_string(b.unrecoverable);
 }
 
 template <typename block_type>
-void expect_same_decoding(const block_type& a, const bool a_result, const block_type& b,
-                          const bool b_result, const char* what) {
+void expect_same_decoding(const block_type& a, const bool a_result, const block_type& b, const bool b_result,
+                          const char* what) {
   EXPECT_EQ(a_result, b_result) << what;
   EXPECT_TRUE(a.data == b.data) << what << ": data differ";
   EXPECT_EQ(statistics(a), statistics(b)) << what;
@@ -261,9 +291,8 @@ void expect_same_decoding(const block_type& a, const bool a_result, const block_
 template <typename T>
 class HostileInput : public testing::Test {};
 
-using configurations =
-    testing::Types<std::integral_constant<std::size_t, 2>, std::integral_constant<std::size_t, 16>,
-                   std::integral_constant<std::size_t, 128>>;
+using configurations = testing::Types<std::integral_constant<std::size_t, 2>, std::integral_constant<std::size_t, 16>,
+                                      std::integral_constant<std::size_t, 128>>;
 
 struct configuration_name {
   template <typename T>
@@ -286,8 +315,7 @@ TYPED_TEST(HostileInput, EveryCaseGetsItsCleanResult) {
 
   for (const hostile_case& hc : hostile_cases()) {
     for (std::size_t repeat = 0; repeat < hc.repeats; ++repeat) {
-      SCOPED_TRACE("fec_length " + std::to_string(fec_length) + ": " + hc.name + ", repeat " +
-                   std::to_string(repeat));
+      SCOPED_TRACE("fec_length " + std::to_string(fec_length) + ": " + hc.name + ", repeat " + std::to_string(repeat));
 
       // reference: the code word the damage was applied to.
       block_type reference;
@@ -323,8 +351,7 @@ TYPED_TEST(HostileInput, EveryCaseGetsItsCleanResult) {
       const bool straightforward_result = c.fast.decode_straightforward(straightforward, erasures);
       expect_same_decoding(fast, fast_result, straightforward, straightforward_result,
                            "decode and decode_straightforward");
-      expect_same_decoding(fast, fast_result, plain, plain_result,
-                           "AVX2 and plain kernel paths");
+      expect_same_decoding(fast, fast_result, plain, plain_result, "AVX2 and plain kernel paths");
 
       switch (hc.expected) {
         case outcome::accepted:
@@ -346,8 +373,7 @@ TYPED_TEST(HostileInput, EveryCaseGetsItsCleanResult) {
           for (std::size_t j = 0; j < code_length; ++j) {
             expected.data[j] = (received.data[j] & ~symbol{0xFF}) | (reference.data[j] & 0xFF);
           }
-          EXPECT_TRUE(fast.data == expected.data)
-              << "low bits not restored or high bits not kept";
+          EXPECT_TRUE(fast.data == expected.data) << "low bits not restored or high bits not kept";
           const counts n = hc.expected_counts(fec_length);
           EXPECT_EQ(fast.errors_detected, n.detected);
           EXPECT_EQ(fast.errors_corrected, n.corrected);
@@ -410,8 +436,7 @@ TEST(HostileDecoder, LastSyndromePointAtAlphaToTheFieldSizeStillDecodes) {
   constexpr std::size_t fec_length = 16;
   constexpr unsigned int b = 256 - fec_length;
   using block_type = block<code_length, fec_length>;
-  const encoder<code_length, fec_length> rs_encoder(test_field(),
-                                                    generator_with_roots(b, fec_length));
+  const encoder<code_length, fec_length> rs_encoder(test_field(), generator_with_roots(b, fec_length));
   const decoder<code_length, fec_length> rs_decoder(test_field(), b);
   ASSERT_TRUE(rs_decoder.is_valid());
   EXPECT_EQ(rs_decoder.first_root_index(), b);
@@ -424,10 +449,10 @@ TEST(HostileDecoder, LastSyndromePointAtAlphaToTheFieldSizeStillDecodes) {
     block_type received = word;
     for (std::size_t k = 0; k < 4; ++k) received.data[spread(k)] ^= 0x42u;
     for (std::size_t k = 4; k < 12; ++k) received.data[spread(k)] ^= 0x24u;
-    const std::vector<std::size_t> erasures = {spread(4), spread(5), spread(6), spread(7),
+    const std::vector<std::size_t> erasures = {spread(4), spread(5), spread(6),  spread(7),
                                                spread(8), spread(9), spread(10), spread(11)};
-    const bool ok = straightforward ? rs_decoder.decode_straightforward(received, erasures)
-                                    : rs_decoder.decode(received, erasures);
+    const bool ok =
+        straightforward ? rs_decoder.decode_straightforward(received, erasures) : rs_decoder.decode(received, erasures);
     EXPECT_TRUE(ok) << straightforward;
     EXPECT_TRUE(received.data == word.data) << straightforward;
     EXPECT_EQ(received.errors_detected, 12u) << straightforward;

@@ -32,8 +32,7 @@ struct codec {
 
   galois::field gf{8, 9, galois::primitive_polynomial06};
   galois::field_polynomial generator{gf};
-  bool generator_built =
-      make_sequential_root_generator_polynomial(gf, first_root, fec_length, generator);
+  bool generator_built = make_sequential_root_generator_polynomial(gf, first_root, fec_length, generator);
   encoder<code_length, fec_length, data_length> rs_encoder{gf, generator};
   decoder<code_length, fec_length, data_length> rs_decoder{gf, first_root};
 
@@ -135,9 +134,9 @@ void check_halves_and_code_words(const std::size_t expected_half) {
 }
 
 TEST(CreateMessages, HalvesSplitAtHalfTheDataLengthAndAllAreCodeWords) {
-  check_halves_and_code_words<2>(126);    // data_length 253
-  check_halves_and_code_words<80>(87);    // data_length 175
-  check_halves_and_code_words<128>(63);   // data_length 127
+  check_halves_and_code_words<2>(126);   // data_length 253
+  check_halves_and_code_words<80>(87);   // data_length 175
+  check_halves_and_code_words<128>(63);  // data_length 127
 }
 
 TEST(CreateMessages, KeepsBlocksAlreadyInTheList) {
@@ -225,8 +224,7 @@ TEST(ErasureLocations, SortedByPositionWithExactCapacity) {
 // The damage of corrupted block k: its message, count and start position
 // follow from k, grouped by message, then count, then start position.
 template <typename block_type>
-void expect_run_damage(const block_type& damaged, const block_type& message, std::size_t start,
-                       std::size_t length) {
+void expect_run_damage(const block_type& damaged, const block_type& message, std::size_t start, std::size_t length) {
   for (std::size_t p = 0; p < code_length; ++p) {
     const bool in_run = (p + code_length - start) % code_length < length;
     const std::uint32_t expected = in_run ? (~message.data[p]) & 0xFFu : message.data[p];
@@ -321,12 +319,12 @@ TEST(IntervalTimer, ElapsedArithmeticAndSentinel) {
       {100, 0, 100, 0, 0},
       {100, 500, 100, 750, 250},
       {100, 999999, 102, 1, 1000002},
-      {100, 0, 99, 999999, largest},    // clock went back one second: sentinel
+      {100, 0, 99, 999999, largest},        // clock went back one second: sentinel
       {100, 900, 100, 100, largest - 799},  // same second, earlier microseconds: wraps
   };
   for (const auto& t : cases) {
-    SCOPED_TRACE(testing::Message() << t.start_sec << "." << t.start_usec << " -> " << t.stop_sec
-                                    << "." << t.stop_usec);
+    SCOPED_TRACE(testing::Message() << t.start_sec << "." << t.start_usec << " -> " << t.stop_sec << "."
+                                    << t.stop_usec);
     interval_timer timer;
     timer.start_time.tv_sec = t.start_sec;
     timer.start_time.tv_usec = t.start_usec;
@@ -346,8 +344,7 @@ TEST(IntervalTimer, ElapsedArithmeticAndSentinel) {
 
 const char* const errors_title = "[All Errors Test] Codec: RS(%03d,%03d,%03d) ";
 
-std::string captured_report(std::size_t blocks_decoded, std::size_t decode_failures,
-                            double seconds, double rate) {
+std::string captured_report(std::size_t blocks_decoded, std::size_t decode_failures, double seconds, double rate) {
   testing::internal::CaptureStdout();
   print_speed_report(errors_title, 255, 253, 2, blocks_decoded, decode_failures, seconds, rate);
   return testing::internal::GetCapturedStdout();
@@ -387,14 +384,14 @@ TEST(PrintSpeedReport, StreamFormWithFailures) {
 
 // ------------------------------------------------------ whole speed tests
 
-template <template <std::size_t, std::size_t, std::size_t, std::size_t, typename, typename,
-                    std::size_t> class speed_test,
+template <template <std::size_t, std::size_t, std::size_t, std::size_t, typename, typename, std::size_t>
+          class speed_test,
           std::size_t fec_length, typename decoder_type = decoder<255, fec_length, 255 - fec_length>,
           std::size_t gen_poly_index = 120>
 std::string captured_speed_test() {
   testing::internal::CaptureStdout();
-  const speed_test<8, gen_poly_index, 255, fec_length, encoder<255, fec_length, 255 - fec_length>,
-                   decoder_type, 255 - fec_length>
+  const speed_test<8, gen_poly_index, 255, fec_length, encoder<255, fec_length, 255 - fec_length>, decoder_type,
+                   255 - fec_length>
       test(9, galois::primitive_polynomial06);
   static_cast<void>(test);
   return testing::internal::GetCapturedStdout();
@@ -410,25 +407,19 @@ std::string short_report_pattern(const std::string& suite, std::size_t blocks_de
 TEST(SpeedTest, AllErrorsDecodesEveryBlockOfEveryPass) {
   // 25 messages x 1 error count x 255 start positions, 100 passes.
   const std::string output = captured_speed_test<all_errors_decoder_speed_test, 2>();
-  EXPECT_TRUE(full_match(output, short_report_pattern("Errors", 637500)))
-      << output;
+  EXPECT_TRUE(full_match(output, short_report_pattern("Errors", 637500))) << output;
 }
 
 TEST(SpeedTest, AllErasuresDecodesEveryBlockOfEveryPass) {
   // 25 messages x 2 erasure counts x 255 start positions, 100 passes.
   const std::string output = captured_speed_test<all_erasures_decoder_speed_test, 2>();
-  EXPECT_TRUE(full_match(output, short_report_pattern("Erasures", 1275000)))
-      << output;
+  EXPECT_TRUE(full_match(output, short_report_pattern("Erasures", 1275000))) << output;
 }
 
 TEST(SpeedTest, NoOutputWhenTheGeneratorCannotBeBuilt) {
   // Roots 250 .. 259 do not fit in GF(2^8).
-  EXPECT_EQ((captured_speed_test<all_errors_decoder_speed_test, 10,
-                                 decoder<255, 10, 245>, 250>()),
-            "");
-  EXPECT_EQ((captured_speed_test<all_erasures_decoder_speed_test, 10,
-                                 decoder<255, 10, 245>, 250>()),
-            "");
+  EXPECT_EQ((captured_speed_test<all_errors_decoder_speed_test, 10, decoder<255, 10, 245>, 250>()), "");
+  EXPECT_EQ((captured_speed_test<all_erasures_decoder_speed_test, 10, decoder<255, 10, 245>, 250>()), "");
 }
 
 // Behaves like the real decoder except on every period-th call (the first
@@ -438,8 +429,7 @@ class failing_decoder {
  public:
   using block_type = block<255, fec_length, 255 - fec_length>;
 
-  failing_decoder(const galois::field& field, const unsigned int& gen_poly_index)
-      : real_(field, gen_poly_index) {}
+  failing_decoder(const galois::field& field, const unsigned int& gen_poly_index) : real_(field, gen_poly_index) {}
 
   bool decode(block_type& rs_block, const std::vector<std::size_t>& erasure_locations) const {
     if (calls_++ % period == 0) {
@@ -466,17 +456,16 @@ void expect_failures_then_long_report(const std::string& output, const std::stri
   ASSERT_GE(output.size(), failures.size()) << output;
   EXPECT_EQ(output.substr(0, failures.size()), failures);
   const std::string report = output.substr(failures.size());
-  const std::string long_form(R"(\[All )" + suite +
-                             R"( Test\] Codec: RS\(255,253,002\) Blocks decoded: )" +
-                             std::to_string(blocks_decoded) +
-                             "\tDecode Failures: 100\tTime: [0-9.e+-]+sec\tRate: ([0-9.e+-]+|inf)Mbps\n");
+  const std::string long_form(R"(\[All )" + suite + R"( Test\] Codec: RS\(255,253,002\) Blocks decoded: )" +
+                              std::to_string(blocks_decoded) +
+                              "\tDecode Failures: 100\tTime: [0-9.e+-]+sec\tRate: ([0-9.e+-]+|inf)Mbps\n");
   EXPECT_TRUE(full_match(report, long_form)) << report;
 }
 
 TEST(SpeedTest, DecodeReturningFalseGivesDecodingFailureLines) {
   expect_failures_then_long_report(
-      captured_speed_test<all_errors_decoder_speed_test, 2, failing_decoder<2, 6375, false>>(),
-      "Decoding Failure!", "Errors", 637500 - 100);
+      captured_speed_test<all_errors_decoder_speed_test, 2, failing_decoder<2, 6375, false>>(), "Decoding Failure!",
+      "Errors", 637500 - 100);
 }
 
 TEST(SpeedTest, WrongCorrectionGivesErrorCorrectingFailureLines) {
