@@ -17,6 +17,10 @@ class field {
   // would need gigabytes, so construction refuses instead of trying.
   static constexpr int max_power = 12;
 
+  // prim_poly holds the power + 1 coefficients, lowest power first, of a
+  // primitive polynomial of degree power. Throws std::invalid_argument for a
+  // power outside [1, max_power], another coefficient count, or a polynomial
+  // that is not primitive.
   field(const int pwr, const std::size_t prim_poly_size, const unsigned int* prim_poly)
       : power(pwr),
         field_size(0),
@@ -31,8 +35,15 @@ class field {
       throw std::invalid_argument("tarvane::galois::field: power must be in [1, 12]");
     }
 
-    if ((prim_poly == nullptr) || (prim_poly_size < static_cast<std::size_t>(power))) {
+    if ((prim_poly == nullptr) || (prim_poly_size != static_cast<std::size_t>(power) + 1)) {
       throw std::invalid_argument("tarvane::galois::field: primitive polynomial needs power + 1 coefficients");
+    }
+
+    // Checked before anything is allocated: only a primitive polynomial makes
+    // the powers of alpha cover every non-zero value, and so fills every
+    // entry of the log table that the other tables are computed from.
+    if (!is_primitive(power, prim_poly)) {
+      throw std::invalid_argument("tarvane::galois::field: polynomial is not primitive");
     }
 
     field_size = (1U << power) - 1;
@@ -131,6 +142,31 @@ class field {
     }
 
     return offset + rows * cols * sizeof(int);
+  }
+
+  // True when prim_poly, of degree pwr, is primitive: alpha (the polynomial x)
+  // has order exactly 2^pwr - 1, its powers stepping as in generate_field.
+  // A zero coefficient of x^pwr leaves a polynomial of lower degree.
+  static bool is_primitive(const int pwr, const unsigned int* prim_poly) {
+    if (prim_poly[pwr] == 0) return false;
+
+    unsigned int reduced = 0;
+
+    for (int i = 0; i < pwr; ++i) {
+      if (prim_poly[i] != 0) reduced |= 1U << i;
+    }
+
+    const unsigned int top = 1U << (pwr - 1);
+    const unsigned int order = (1U << pwr) - 1;
+    unsigned int v = 1;
+
+    for (unsigned int i = 1; i <= order; ++i) {
+      v = (v < top) ? (v << 1) : (((v ^ top) << 1) ^ reduced);
+
+      if (v == 1) return i == order;
+    }
+
+    return false;
   }
 
   void generate_field(const unsigned int* prim_poly) {
