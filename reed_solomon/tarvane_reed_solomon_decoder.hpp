@@ -30,6 +30,7 @@
 #include "../galois/tarvane_galois_scaled_add.hpp"
 #include "../galois/tarvane_galois_word_evaluator.hpp"
 #include "tarvane_reed_solomon_block.hpp"
+#include "tarvane_reed_solomon_generator_polynomial.hpp"
 
 #if defined(__GNUC__) || defined(__clang__)
 #define TARVANE_REED_SOLOMON_NOINLINE __attribute__((noinline))
@@ -50,8 +51,8 @@ class decoder {
   typedef std::vector<std::size_t> erasure_list;
 
   // Invalid (every decode fails) when the field does not have code_length
-  // non-zero elements, or when the syndrome points alpha^(b + i) would lie
-  // beyond the field's antilog table.
+  // non-zero elements, or when the root exponents b ... b + fec_length - 1 do
+  // not all lie in [0, field_size - 1], the rule of the generator builder.
   decoder(const galois::field& gfield, const unsigned int& gen_poly_index,
           const galois::kernel_path path = galois::kernel_path::automatic)
       : valid(false),
@@ -63,9 +64,7 @@ class decoder {
     const galois::field_element x_terms[] = {galois::field_element(gfield, 0), galois::field_element(gfield, 1)};
     x_polynomial = galois::field_polynomial(gfield, 1, x_terms);
 
-    const std::size_t last_point = static_cast<std::size_t>(gen_poly_index) + fec_length - 1;
-
-    if ((field_ref.size() == code_length) && (last_point <= field_ref.size())) {
+    if ((field_ref.size() == code_length) && root_range_fits(field_ref.size(), gen_poly_index, fec_length)) {
       this->gen_poly_index = gen_poly_index;
       create_lookup_tables();
       valid = true;

@@ -285,12 +285,13 @@ TEST(DecoderTables, InvalidOnFieldOfAnotherSize) {
 }
 
 TEST(DecoderTables, SyndromePointsMustLieInTheField) {
-  // b + fec_length - 1 may reach field_size (alpha^255 = 1) but not pass it.
-  const tarvane::reed_solomon::decoder<code_length, 8> last_valid(gf256(), 248);
-  EXPECT_TRUE(last_valid.is_valid());
-  EXPECT_EQ(last_valid.syndrome_points().back(), 1);
+  // b + fec_length - 1 may reach field_size - 1 (alpha^254) but not pass it:
+  // the generator builder's rule.
+  const tarvane::reed_solomon::decoder<code_length, 8> last_valid(gf256(), 247);
+  ASSERT_TRUE(last_valid.is_valid());
+  EXPECT_EQ(last_valid.syndrome_points().back(), gf256().alpha(254));
 
-  for (const unsigned int b : {249u, 250u, 255u, 4000000000u}) {
+  for (const unsigned int b : {248u, 249u, 250u, 255u, 4000000000u}) {
     SCOPED_TRACE("b " + std::to_string(b));
     const tarvane::reed_solomon::decoder<code_length, 8> dec(gf256(), b);
     EXPECT_FALSE(dec.is_valid());

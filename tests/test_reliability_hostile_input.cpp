@@ -431,15 +431,18 @@ TEST(HostileDecoder, SyndromePointsBeyondTheFieldMakeItInvalid) {
   }
 }
 
-TEST(HostileDecoder, LastSyndromePointAtAlphaToTheFieldSizeStillDecodes) {
-  // b + fec_length - 1 = 255, the last point is alpha^255 = 1.
+TEST(HostileDecoder, LastSyndromePointAtTheTopOfTheRangeStillDecodes) {
+  // b + fec_length - 1 = 254, the last point is alpha^254; one further
+  // (alpha^255 = alpha^0) is refused.
   constexpr std::size_t fec_length = 16;
-  constexpr unsigned int b = 256 - fec_length;
+  constexpr unsigned int b = 255 - fec_length;
   using block_type = block<code_length, fec_length>;
   const encoder<code_length, fec_length> rs_encoder(test_field(), generator_with_roots(b, fec_length));
   const decoder<code_length, fec_length> rs_decoder(test_field(), b);
   ASSERT_TRUE(rs_decoder.is_valid());
   EXPECT_EQ(rs_decoder.first_root_index(), b);
+  EXPECT_EQ(rs_decoder.syndrome_points().back(), test_field().alpha(254));
+  EXPECT_FALSE((decoder<code_length, fec_length>(test_field(), b + 1).is_valid()));
 
   block_type word;
   for (std::size_t j = 0; j < code_length - fec_length; ++j) word.data[j] = (j * 31 + 5) & 0xFF;
