@@ -76,6 +76,10 @@ class decoder {
     }
   }
 
+  // The decoder keeps a reference to its field, which a temporary would
+  // leave dangling.
+  decoder(const galois::field&&, const unsigned int&, galois::kernel_path = galois::kernel_path::automatic) = delete;
+
   decoder(const decoder&) = delete;
   decoder& operator=(const decoder&) = delete;
 

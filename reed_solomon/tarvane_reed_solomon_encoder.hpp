@@ -22,6 +22,10 @@ class encoder {
   encoder(const galois::field& gfield, const galois::field_polynomial& generator_polynomial)
       : valid(gfield.size() == code_length), field_ref(gfield), generator(generator_polynomial) {}
 
+  // The encoder keeps a reference to its field, which a temporary would leave
+  // dangling. The generator is copied, so a temporary one is fine.
+  encoder(const galois::field&&, const galois::field_polynomial&) = delete;
+
   // Writes the parity symbols from the message symbols. Returns false, and
   // writes nothing, when the encoder is invalid or the generator does not
   // have degree fec_length on this encoder's field.
