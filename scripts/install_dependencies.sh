@@ -13,6 +13,11 @@ packages=(
   libgtest-dev
   libbenchmark-dev
   libfec-dev
+  libisal-dev          # ISA-L, a speed reference for the benchmarks
+  googletest           # GoogleTest's sources, for building the tests for other CPUs
+  g++-aarch64-linux-gnu
+  qemu-user            # runs the aarch64 test programs
+  clang-format         # the CI's formatting check
   gnuplot-nox
   valgrind
 )

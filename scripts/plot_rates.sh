@@ -18,6 +18,7 @@
 set -euo pipefail
 
 me=plot_rates.sh
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 usage() { # exit status
   sed -n '5,6s/^#   /usage: /p' "${BASH_SOURCE[0]}" >&2
@@ -61,23 +62,8 @@ else
   source_name=$input
 fi
 
-# One row per report line: suite fec_length rate failures. Both report forms
-# are read: "Blocks decoded: N  Time: S sec  Rate: R Mbps" and the long form
-# with "\tDecode Failures: F" after the count.
-awk '
-  match($0, /^\[All (Errors|Erasures) Test\] Codec: RS\([0-9]+,[0-9]+,[0-9]+\) +Blocks decoded:/) {
-    suite = ($0 ~ /^\[All Errors/) ? "errors" : "erasures"
-    codec = $0
-    sub(/^[^(]*\(/, "", codec); sub(/\).*/, "", codec)
-    split(codec, numbers, ",")
-    rate = $0
-    if (!sub(/^.*Rate: */, "", rate) || !sub(/ *Mbps.*$/, "", rate)) next
-    failures = 0
-    if (match($0, /Decode Failures: *[0-9]+/)) {
-      failures = substr($0, RSTART, RLENGTH); sub(/^[^0-9]*/, "", failures)
-    }
-    print suite, numbers[3] + 0, rate, failures + 0
-  }' "$work/report" > "$work/ours"
+# One row per report line: suite fec_length rate failures.
+"$here/report_lines.sh" rows "$work/report" | awk '{ print $1, $2, $7, $5 }' > "$work/ours"
 
 errors_lines=$(awk '$1 == "errors"' "$work/ours" | wc -l)
 erasures_lines=$(awk '$1 == "erasures"' "$work/ours" | wc -l)

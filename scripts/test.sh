@@ -5,11 +5,14 @@
 #
 # BUILD_DIR selects the build directory (default: build/ under the repository
 # root). TARVANE_CTEST_ARGS adds arguments to ctest, e.g. "-LE slow".
+# TARVANE_JOBS limits the parallel build and test jobs (default: all
+# processors). ctest keeps the output of every test, passing ones too, in
+# <build dir>/ctest_results.xml (JUnit).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
-jobs=$(nproc)
+jobs=${TARVANE_JOBS:-$(nproc)}
 
 "$root/scripts/install_dependencies.sh"
 
@@ -24,42 +27,11 @@ cmake -S "$root" -B "$build_dir" "${generator[@]}" \
   -DTARVANE_BUILD_TESTS=ON \
   -DTARVANE_BUILD_BENCHMARKS=ON \
   -DTARVANE_BUILD_EXAMPLES=ON \
+  -DTARVANE_BUILD_SPEED_EVALUATION=ON \
+  -DTARVANE_CHECK_HEADERS=ON \
   "$@"
 cmake --build "$build_dir" -j"$jobs"
 
-# ctest reads CTestTestfile.cmake from the directory it runs in. That file
-# exists at the top of the build tree only when testing is enabled at the top
-# of the project; otherwise each directory that registers tests has its own.
-test_dirs=()
-if [ -f "$build_dir/CTestTestfile.cmake" ]; then
-  test_dirs=("$build_dir")
-else
-  for dir in speed_evaluation tests bench fuzz examples; do
-    if [ -f "$build_dir/$dir/CTestTestfile.cmake" ]; then
-      test_dirs+=("$build_dir/$dir")
-    fi
-  done
-fi
-
 read -r -a ctest_args <<< "${TARVANE_CTEST_ARGS:-}"
-
-registered=0
-for dir in "${test_dirs[@]}"; do
-  count=$(ctest --test-dir "$dir" -N | sed -n 's/^Total Tests: //p')
-  registered=$((registered + ${count:-0}))
-done
-
-if [ "$registered" -eq 0 ]; then
-  # Before the first test source exists there is nothing to run; once one
-  # exists, finding no tests means their registration is broken.
-  if compgen -G "$root/tests/test_*.cpp" > /dev/null; then
-    echo "error: tests/ has test sources but no tests are registered with ctest" >&2
-    exit 1
-  fi
-  echo "No tests are registered yet."
-  exit 0
-fi
-
-for dir in "${test_dirs[@]}"; do
-  ctest --test-dir "$dir" --output-on-failure --no-tests=ignore -j"$jobs" "${ctest_args[@]}"
-done
+ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j"$jobs" \
+  --output-junit "$build_dir/ctest_results.xml" "${ctest_args[@]}"

@@ -37,11 +37,6 @@ if [ "$status" -ne 0 ]; then
   exit 1
 fi
 
-# The two report lines, each with every block decoded: a failed decoding
-# adds failure lines and a failure count to the report.
-pattern='^\[All (Errors|Erasures) Test\] Codec: RS\(255,253,002\) Blocks decoded: +[0-9]+  Time: *[0-9.]+sec  Rate: *[0-9.]+Mbps$'
-if [ "$(wc -l < "$output")" -ne 2 ] || [ "$(grep -cE "$pattern" "$output")" -ne 2 ]; then
-  echo "error: the speed tests did not print exactly their two clean report lines" >&2
-  exit 1
-fi
+# The two report lines, each with every block decoded.
+"$root/scripts/report_lines.sh" check --fec 2 "$output"
 echo "valgrind: no errors and no leaks in the fec_length 2 speed tests."
