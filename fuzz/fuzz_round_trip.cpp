@@ -26,7 +26,7 @@ using namespace tarvane_fuzz;
 template <std::size_t fec_length>
 void fuzz_configuration(byte_reader& in) {
   using block_type = typename codec<fec_length>::block_type;
-  using symbol = typename codec<fec_length>::symbol;
+  using symbol = typename codec<fec_length>::symbol_type;
   const codec<fec_length>& c = codec<fec_length>::instance();
 
   struct operation {
@@ -80,17 +80,8 @@ void fuzz_configuration(byte_reader& in) {
 
   block_type decoded;
   const bool result = decode_and_check(c, received, erasures, decoded);
-
-  if (erasures.size() <= fec_length && 2 * errors + erasure_count <= fec_length) {
-    TARVANE_FUZZ_CHECK(result);
-    for (std::size_t j = 0; j < code_length; ++j) {
-      TARVANE_FUZZ_CHECK((decoded.data[j] & 0xFF) == original.data[j]);
-    }
-    const bool any_damage = errors + damaged_erasures > 0;
-    TARVANE_FUZZ_CHECK(decoded.errors_detected == (any_damage ? errors + erasure_count : 0));
-    TARVANE_FUZZ_CHECK(decoded.errors_corrected == errors + damaged_erasures);
-    TARVANE_FUZZ_CHECK(decoded.zero_numerators == (any_damage ? erasure_count - damaged_erasures : 0));
-  }
+  check_message(check_decoding(c, original, damage_counts{errors, erasure_count, damaged_erasures}, received, erasures,
+                               result, decoded));
 }
 
 }  // namespace

@@ -58,6 +58,21 @@ inline galois::field_polynomial generator_for(const std::size_t fec_length) {
   return generator;
 }
 
+// A polynomial's coefficients, lowest power first, and back.
+inline std::vector<int> coefficients(const galois::field_polynomial& p) {
+  std::vector<int> values;
+  for (std::size_t i = 0; i < p.size(); ++i) values.push_back(p[i].value());
+  return values;
+}
+
+inline galois::field_polynomial polynomial_of(const std::vector<int>& values, const galois::field& gf = test_field()) {
+  galois::field_polynomial p(gf);
+  if (values.empty()) return p;
+  p = galois::field_polynomial(gf, static_cast<std::uint32_t>(values.size() - 1));
+  for (std::size_t i = 0; i < values.size(); ++i) p[i] = values[i];
+  return p;
+}
+
 // One configuration: its generator, its encoder, and decoders on the
 // automatic (fastest) and on the plain kernel path.
 template <std::size_t fec>
