@@ -208,8 +208,7 @@ template <std::size_t fec_length>
 void stage_berlekamp_massey(benchmark::State& state) {
   using setup_type = codec_setup<fec_length>;
   const setup_type& s = setup_type::get();
-  if (!s.ready) {
-    state.SkipWithError("codec setup failed");
+  if (!usable(state, s, method::fast_scalar)) {
     return;
   }
   const gf::field_element one(s.field, 1);
@@ -226,8 +225,7 @@ template <std::size_t fec_length>
 void stage_find_roots(benchmark::State& state) {
   using setup_type = codec_setup<fec_length>;
   const setup_type& s = setup_type::get();
-  if (!s.ready) {
-    state.SkipWithError("codec setup failed");
+  if (!usable(state, s, method::fast_scalar)) {
     return;
   }
   std::vector<int> roots;
@@ -242,8 +240,7 @@ template <std::size_t fec_length>
 void stage_forney(benchmark::State& state) {
   using setup_type = codec_setup<fec_length>;
   const setup_type& s = setup_type::get();
-  if (!s.ready) {
-    state.SkipWithError("codec setup failed");
+  if (!usable(state, s, method::fast_scalar)) {
     return;
   }
   typename setup_type::block_type b = s.with_errors;

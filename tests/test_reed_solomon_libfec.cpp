@@ -87,12 +87,13 @@ class AgainstLibfec : public ::testing::Test {
     return std::uniform_int_distribution<std::size_t>(0, bound - 1)(rng);
   }
 
-  // Damages count distinct random positions with non-zero values, except
-  // that the first intact_count of them are left as they are; returns them.
-  std::vector<std::size_t> damage(block_type& b, const std::size_t count, const std::size_t intact_count) {
-    const std::vector<std::size_t> positions = distinct_positions(rng, count);
-    for (std::size_t k = intact_count; k < count; ++k) b.data[positions[k]] ^= nonzero_value(rng);
-    return positions;
+  // Damages e + f distinct random positions with non-zero values, except
+  // that the first intact of them are left as they are; returns the first
+  // f of them as the erasure list.
+  std::vector<std::size_t> damage(block_type& b, const std::size_t e, const std::size_t f, const std::size_t intact) {
+    const std::vector<std::size_t> positions = distinct_positions(rng, e + f);
+    for (std::size_t k = intact; k < e + f; ++k) b.data[positions[k]] ^= nonzero_value(rng);
+    return std::vector<std::size_t>(positions.begin(), positions.begin() + static_cast<std::ptrdiff_t>(f));
   }
 
   void record(const std::string& name, const int cases) {
@@ -133,8 +134,7 @@ TYPED_TEST(AgainstLibfec, WithinCapacityRestoredWithTheSameCount) {
     const std::size_t e = this->random_index((fec - f) / 2 + 1);
     const std::size_t intact = (f == 0) ? 0 : this->random_index(f + 1);
     auto damaged = word;
-    const std::vector<std::size_t> positions = this->damage(damaged, e + f, intact);
-    const std::vector<std::size_t> erasures(positions.begin(), positions.begin() + static_cast<std::ptrdiff_t>(f));
+    const std::vector<std::size_t> erasures = this->damage(damaged, e, f, intact);
 
     byte_word theirs = bytes_of(damaged);
     std::vector<int> eras_pos(fec, 0);
@@ -173,18 +173,15 @@ TYPED_TEST(AgainstLibfec, BeyondCapacityNeverGivesAWrongWord) {
     const std::size_t f = this->random_index(fec + 1);
     const std::size_t e = (fec - f) / 2 + 1 + this->random_index(fec / 2 + 1);
     auto damaged = word;
-    const std::vector<std::size_t> positions = this->damage(damaged, e + f, 0);
-    const std::vector<std::size_t> erasures(positions.begin(), positions.begin() + static_cast<std::ptrdiff_t>(f));
+    const std::vector<std::size_t> erasures = this->damage(damaged, e, f, 0);
 
     auto ours = damaged;
-    if (this->dec.decode(ours, erasures)) {
+    const bool result = this->dec.decode(ours, erasures);
+    ASSERT_EQ(check_decoding(TypeParam::instance(), damaged, erasures, result, ours), "") << "case " << n;
+    if (result) {
       ASSERT_TRUE(this->libfec_accepts_as_code_word(ours))
           << "case " << n << ": success with a word that is no code word";
-      ASSERT_FALSE(ours.unrecoverable);
       ++decoded;
-    } else {
-      ASSERT_EQ(ours.data, damaged.data) << "case " << n << ": data changed on failure";
-      ASSERT_TRUE(ours.unrecoverable);
     }
   }
   std::cout << "fec_length " << fec << ": " << decoded << " of " << beyond_capacity_cases

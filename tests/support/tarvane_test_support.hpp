@@ -137,6 +137,15 @@ list<codec<n>...> codec_list_of(std::index_sequence<n...>);
 template <template <typename...> class list>
 using every_codec = decltype(codec_list_of<list>(fec_length_sequence{}));
 
+// Calls visit with the codec of the index-th fec_length of the sequence,
+// counting modulo its length: one call site serves every configuration.
+template <std::size_t... n, typename visitor>
+void visit_codec(std::index_sequence<n...>, const std::size_t index, visitor&& visit) {
+  const std::size_t wanted = index % sizeof...(n);
+  std::size_t k = 0;
+  ((k++ == wanted ? (visit(codec<n>::instance()), 0) : 0), ...);
+}
+
 // Names typed tests over codecs "fec_<fec_length>".
 struct configuration_name {
   template <typename T>
