@@ -284,8 +284,9 @@ INSTANTIATE_TEST_SUITE_P(Powers, GaloisFieldOfPower,
                                            small_field_case{10, {1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}},  // x^10 + x^3 + 1
                                            // x^12 + x^6 + x^4 + x + 1, the largest power accepted
                                            small_field_case{12, {1, 1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1}}),
-                         [](const ::testing::TestParamInfo<small_field_case>& info) {
-                           return "GF2_" + std::to_string(info.param.power) + "_" + std::to_string(info.index);
+                         [](const ::testing::TestParamInfo<small_field_case>& param_info) {
+                           return "GF2_" + std::to_string(param_info.param.power) + "_" +
+                                  std::to_string(param_info.index);
                          });
 
 }  // namespace

@@ -298,7 +298,8 @@ TYPED_TEST(EveryConfiguration, EncodingAgainGivesTheSameParityAndLeavesStatistic
   ASSERT_TRUE(this->enc.encode(b));
   const auto first = b;
   // Other previous parity contents, the same result.
-  for (std::size_t p = TypeParam::data_length; p < code_length; ++p) b.data[p] = 0xFFFFFFFFu - p;
+  for (std::size_t p = TypeParam::data_length; p < code_length; ++p)
+    b.data[p] = static_cast<std::uint32_t>(0xFFFFFFFFu - p);
   ASSERT_TRUE(this->enc.encode(b));
   EXPECT_EQ(b.data, first.data);
   EXPECT_EQ(b.errors_detected, 11u);
