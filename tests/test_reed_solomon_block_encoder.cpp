@@ -284,7 +284,7 @@ TYPED_TEST(EveryConfiguration, CodeWordVanishesAtEveryRoot) {
           << "root " << i;
     }
     // A single changed symbol is no longer a code word.
-    b.data[trial] ^= 1;
+    b.data[static_cast<std::size_t>(trial)] ^= 1;
     EXPECT_NE(evaluate_code_word(b, test_field().alpha(first_root_index)), 0);
   }
 }

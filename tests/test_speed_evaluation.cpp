@@ -109,9 +109,9 @@ void check_halves_and_code_words(const std::size_t expected_half) {
   constexpr std::size_t data_length = code_length - fec_length;
 
   std::vector<std::uint32_t> high_then_low(data_length, 0x00);
-  std::fill(high_then_low.begin(), high_then_low.begin() + expected_half, 0xFF);
+  std::fill(high_then_low.begin(), high_then_low.begin() + static_cast<std::ptrdiff_t>(expected_half), 0xFF);
   std::vector<std::uint32_t> low_then_high(data_length, 0xFF);
-  std::fill(low_then_high.begin(), low_then_high.begin() + expected_half, 0x00);
+  std::fill(low_then_high.begin(), low_then_high.begin() + static_cast<std::ptrdiff_t>(expected_half), 0x00);
   EXPECT_EQ(symbols(message_list[23], 0, data_length), high_then_low);
   EXPECT_EQ(symbols(message_list[24], 0, data_length), low_then_high);
 

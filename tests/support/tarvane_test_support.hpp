@@ -275,25 +275,53 @@ decodings<fec_length> decode_every_path(const codec<fec_length>& c,
   return d;
 }
 
-// The decoder's guarantees for one decoding of received with the given
-// list; returns what was violated, empty when all hold:
-// - a list longer than fec_length or with a position outside the word is
-//   refused, and a code word is accepted as it is, whatever the list;
-// - true only for a code word, with unrecoverable clear, only the low eight
-//   bits changed, errors_corrected the number of changed symbols, and
-//   errors_detected = errors_corrected + zero_numerators within capacity
-//   (twice the errors beyond the listed positions, plus those);
-// - false leaves the data exactly as passed, sets unrecoverable and
-//   corrects nothing.
+namespace detail {
+
+// Collects what a check finds; costs nothing while it finds nothing.
+class findings {
+ public:
+  findings& operator<<(const char* text) {
+    text_ += text;
+    return *this;
+  }
+  findings& operator<<(const std::string& text) {
+    text_ += text;
+    return *this;
+  }
+  findings& operator<<(const std::size_t n) {
+    text_ += std::to_string(n);
+    return *this;
+  }
+  const std::string& str() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+template <typename block_type>
+bool same_low_bits(const block_type& a, const block_type& b) {
+  typename block_type::symbol_type difference = 0;
+  for (std::size_t j = 0; j < code_length; ++j) difference |= a.data[j] ^ b.data[j];
+  return (difference & 0xFF) == 0;
+}
+
+// The checks of check_decoding. A code word known to lie near received
+// (or null) saves re-encoding: a word with its low bits is a code word, and
+// within capacity received is a code word exactly when it has them.
 template <std::size_t fec_length>
 std::string check_decoding(const codec<fec_length>& c, const typename codec<fec_length>::block_type& received,
                            const std::vector<std::size_t>& erasures, const bool result,
-                           const typename codec<fec_length>::block_type& decoded) {
+                           const typename codec<fec_length>::block_type& decoded,
+                           const typename codec<fec_length>::block_type* near, const bool within_capacity) {
+  using block_type = typename codec<fec_length>::block_type;
   using symbol_type = typename codec<fec_length>::symbol_type;
-  std::ostringstream fault;
+  const auto is_code_word = [&c, near](const block_type& word) {
+    return (near != nullptr && same_low_bits(word, *near)) || c.is_code_word(word);
+  };
+  findings fault;
 
   bool refused_list = erasures.size() > fec_length;
-  std::vector<bool> listed(code_length, false);
+  std::array<bool, code_length> listed{};
   std::size_t distinct = 0;
   for (const std::size_t p : erasures) {
     if (p >= code_length) {
@@ -305,21 +333,20 @@ std::string check_decoding(const codec<fec_length>& c, const typename codec<fec_
   }
   if (refused_list) {
     if (result || decoded.errors_detected != 0) fault << "the erasure list was not refused; ";
-  } else if (c.is_code_word(received)) {
+  } else if ((near != nullptr && within_capacity) ? same_low_bits(received, *near) : is_code_word(received)) {
     if (!result || decoded.errors_detected != 0) fault << "a code word was not accepted as it is; ";
   }
 
   if (result) {
-    if (!c.is_code_word(decoded)) fault << "returned true for a word that is not a code word; ";
+    if (!is_code_word(decoded)) fault << "returned true for a word that is not a code word; ";
     if (decoded.unrecoverable) fault << "returned true with unrecoverable set; ";
     std::size_t changed = 0;
+    symbol_type high_bits_changed = 0;
     for (std::size_t j = 0; j < code_length; ++j) {
-      if (decoded.data[j] == received.data[j]) continue;
-      ++changed;
-      if ((decoded.data[j] & ~symbol_type{0xFF}) != (received.data[j] & ~symbol_type{0xFF})) {
-        fault << "changed the bits above the field in symbol " << j << "; ";
-      }
+      changed += (decoded.data[j] != received.data[j]) ? 1 : 0;
+      high_bits_changed |= (decoded.data[j] ^ received.data[j]) & ~symbol_type{0xFF};
     }
+    if (high_bits_changed != 0) fault << "changed the bits above the field; ";
     if (decoded.errors_corrected != changed) {
       fault << "errors_corrected " << decoded.errors_corrected << " but " << changed << " symbols changed; ";
     }
@@ -344,8 +371,27 @@ std::string check_decoding(const codec<fec_length>& c, const typename codec<fec_
   return fault.str();
 }
 
+}  // namespace detail
+
+// The decoder's guarantees for one decoding of received with the given
+// list; returns what was violated, empty when all hold:
+// - a list longer than fec_length or with a position outside the word is
+//   refused, and a code word is accepted as it is, whatever the list;
+// - true only for a code word, with unrecoverable clear, only the low eight
+//   bits changed, errors_corrected the number of changed symbols, and
+//   errors_detected = errors_corrected + zero_numerators within capacity
+//   (twice the errors beyond the listed positions, plus those);
+// - false leaves the data exactly as passed, sets unrecoverable and
+//   corrects nothing.
+template <std::size_t fec_length>
+std::string check_decoding(const codec<fec_length>& c, const typename codec<fec_length>::block_type& received,
+                           const std::vector<std::size_t>& erasures, const bool result,
+                           const typename codec<fec_length>::block_type& decoded) {
+  return detail::check_decoding(c, received, erasures, result, decoded, nullptr, false);
+}
+
 // The same, for received made from the code word original with the given
-// damage: within capacity (2 errors + erasures <= fec_length, and a list
+// damage (its low bits; the high bits may differ): within capacity (2 errors + erasures <= fec_length, and a list
 // the decoder accepts) the low bits of original come back, the high bits
 // stay as received, and the counts are those the damage implies.
 template <std::size_t fec_length>
@@ -354,21 +400,20 @@ std::string check_decoding(const codec<fec_length>& c, const typename codec<fec_
                            const std::vector<std::size_t>& erasures, const bool result,
                            const typename codec<fec_length>::block_type& decoded) {
   using symbol_type = typename codec<fec_length>::symbol_type;
-  std::string fault = check_decoding(c, received, erasures, result, decoded);
   const bool list_accepted =
       erasures.size() <= fec_length &&
       std::all_of(erasures.begin(), erasures.end(), [](std::size_t p) { return p < code_length; });
-  if (!list_accepted || 2 * damage.errors + damage.erasures > fec_length) return fault;
+  const bool within_capacity = list_accepted && 2 * damage.errors + damage.erasures <= fec_length;
+  std::string fault = detail::check_decoding(c, received, erasures, result, decoded, &original, within_capacity);
+  if (!within_capacity) return fault;
 
-  std::ostringstream within;
+  detail::findings within;
   if (!result) within << "returned false within capacity; ";
+  symbol_type wrong = 0;
   for (std::size_t j = 0; j < code_length; ++j) {
-    const symbol_type expected = (received.data[j] & ~symbol_type{0xFF}) | (original.data[j] & 0xFF);
-    if (decoded.data[j] != expected) {
-      within << "symbol " << j << " not restored; ";
-      break;
-    }
+    wrong |= decoded.data[j] ^ ((received.data[j] & ~symbol_type{0xFF}) | (original.data[j] & 0xFF));
   }
+  if (wrong != 0) within << "the word was not restored; ";
   // A word with no damage has zero syndromes: its erasures play no part.
   const bool damaged = damage.errors + damage.damaged_erasures > 0;
   const std::size_t detected = damaged ? damage.errors + damage.erasures : 0;
