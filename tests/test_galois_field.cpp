@@ -20,10 +20,7 @@
 namespace {
 
 using tarvane::galois::field;
-using tarvane::test_support::field_coefficients;
-using tarvane::test_support::other_field_coefficients;
-using tarvane::test_support::small_field_coefficients;
-using tarvane::test_support::test_field;
+using namespace tarvane::test_support;
 
 // Bit mask of a polynomial's coefficients, the x^power bit included.
 unsigned int polynomial_bits(const std::vector<unsigned int>& coefficients) {

@@ -13,10 +13,7 @@ namespace {
 
 using tarvane::galois::field;
 using tarvane::galois::field_element;
-using tarvane::test_support::field_coefficients;
-using tarvane::test_support::other_field_coefficients;
-using tarvane::test_support::small_field_coefficients;
-using tarvane::test_support::test_field;
+using namespace tarvane::test_support;
 
 TEST(GaloisFieldElement, ValuesKeepOnlyTheLowPowerBits) {
   struct entry {
