@@ -9,7 +9,7 @@
 #include "galois/tarvane_galois_field.hpp"
 #include "galois/tarvane_galois_multiply_accumulate.hpp"
 #include "galois/tarvane_galois_scaled_add.hpp"
-#include "galois/tarvane_galois_word_evaluator.hpp"
+#include "reed_solomon/tarvane_reed_solomon_word_evaluator.hpp"
 
 namespace {
 
@@ -42,7 +42,7 @@ void check_word_evaluator(const field& f, std::mt19937& rng) {
     point_values[points - 1] = f.alpha(254);
   }
 
-  const tarvane::galois::word_evaluator evaluator(f, point_values);
+  const tarvane::reed_solomon::word_evaluator evaluator(f, point_values);
 
   std::vector<std::vector<std::uint32_t>> words;
   words.push_back(std::vector<std::uint32_t>(255, 0));
@@ -127,7 +127,7 @@ TEST(WordEvaluator, CodeWordVanishesEverywhere) {
     word[j] = static_cast<std::uint32_t>(product[254 - j]);
   }
 
-  const tarvane::galois::word_evaluator evaluator(f, std::vector<int>{a});
+  const tarvane::reed_solomon::word_evaluator evaluator(f, std::vector<int>{a});
   std::uint8_t value = 0xEE;
   EXPECT_EQ(evaluator.evaluate<1>(tarvane::galois::cpu_has_avx2(), word.data(), &value), 0);
   EXPECT_EQ(value, 0);
