@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -36,7 +37,13 @@ using parity_lengths =
     ::testing::Types<std::integral_constant<std::size_t, 1>, std::integral_constant<std::size_t, 2>,
                      std::integral_constant<std::size_t, 16>, std::integral_constant<std::size_t, 20>,
                      std::integral_constant<std::size_t, 32>, std::integral_constant<std::size_t, 128>>;
-TYPED_TEST_SUITE(ParityMatrix, parity_lengths);
+struct parity_length_names {
+  template <typename T>
+  static std::string GetName(int) {
+    return "fec_" + std::to_string(T::value);
+  }
+};
+TYPED_TEST_SUITE(ParityMatrix, parity_lengths, parity_length_names);
 
 TYPED_TEST(ParityMatrix, MatchesTheEncoderOnBothPaths) {
   constexpr std::size_t fec_length = TypeParam::value;
