@@ -7,10 +7,9 @@
 // locator's factors, the Berlekamp-Massey corrections and the error
 // evaluator. Both read and write exactly count bytes of each array. The AVX2
 // versions work on 32 bytes at a time with the scalar's nibble product
-// tables, from the top down; the bytes below the last whole vector are done
-// by one more vector over the first 32 bytes whose lanes above them keep
-// what dst holds. Shorter arrays take 16- or 8-byte vectors the same way,
-// and fewer than 8 bytes the plain loop.
+// tables, from the top down; the bytes below the lowest whole vector are done
+// by one more vector over the first 32 bytes, overlapping it. Shorter arrays
+// take 16- or 8-byte vectors the same way, fewer than 8 bytes the plain loop.
 //
 // scaled_add works from the top down, so dst may lie above src in the same
 // array (dst = src + 1 multiplies by (1 + c x) in place): every vector reads
@@ -79,35 +78,33 @@ __attribute__((target("avx2"))) inline void store_bytes(std::uint8_t* p, const _
   }
 }
 
-// scaled_add for width <= count < 2 * width, width 8 or 16: the top vector,
-// then the bottom one for the bytes below it.
+// scaled_add for width <= count < 2 * width, width 8 or 16: the top vector
+// and the bottom one for the bytes below it. Everything is loaded before
+// anything is stored (so that no load waits on an overlapping store, and
+// dst above src works); the bottom vector is stored first, its lanes from
+// top up holding dst's old bytes, which the top vector then overwrites.
 template <std::size_t width>
 __attribute__((target("avx2"))) inline void scaled_add_short(std::uint8_t* dst, const std::uint8_t* src,
                                                              const std::size_t count, const __m128i low,
                                                              const __m128i high) {
   const std::size_t top = count - width;
-  const __m128i v = load_bytes<width>(src + top);
-  store_bytes<width>(dst + top, _mm_xor_si128(load_bytes<width>(dst + top), multiply_by_tables(v, low, high)));
-
-  if (top > 0) {
-    const __m128i product = _mm_and_si128(multiply_by_tables(load_bytes<width>(src), low, high), lanes_below_128(top));
-    store_bytes<width>(dst, _mm_xor_si128(load_bytes<width>(dst), product));
-  }
+  const __m128i top_sum =
+      _mm_xor_si128(load_bytes<width>(dst + top), multiply_by_tables(load_bytes<width>(src + top), low, high));
+  const __m128i product = _mm_and_si128(multiply_by_tables(load_bytes<width>(src), low, high), lanes_below_128(top));
+  store_bytes<width>(dst, _mm_xor_si128(load_bytes<width>(dst), product));
+  store_bytes<width>(dst + top, top_sum);
 }
 
+// scale for width <= count < 2 * width: both vectors lie inside count, so
+// the bottom one, computed first (dst == src works), is stored last whole.
 template <std::size_t width>
 __attribute__((target("avx2"))) inline void scale_short(std::uint8_t* dst, const std::uint8_t* src,
                                                         const std::size_t count, const __m128i low,
                                                         const __m128i high) {
   const std::size_t top = count - width;
-  // The bottom vector's source is read before the top one is written, so
-  // that dst == src works.
   const __m128i bottom = multiply_by_tables(load_bytes<width>(src), low, high);
   store_bytes<width>(dst + top, multiply_by_tables(load_bytes<width>(src + top), low, high));
-
-  if (top > 0) {
-    store_bytes<width>(dst, _mm_blendv_epi8(load_bytes<width>(dst), bottom, lanes_below_128(top)));
-  }
+  store_bytes<width>(dst, bottom);
 }
 
 __attribute__((target("avx2"))) inline void scaled_add_avx2(std::uint8_t* dst, const std::uint8_t* src,
@@ -130,22 +127,29 @@ __attribute__((target("avx2"))) inline void scaled_add_avx2(std::uint8_t* dst, c
 
   const __m256i low2 = _mm256_broadcastsi128_si256(low);
   const __m256i high2 = _mm256_broadcastsi128_si256(high);
-  std::size_t m = count;
+  const std::size_t rest = count % 32;
 
-  for (; m >= 32; m -= 32) {
+  // Whole vectors from the top down to the lowest one, at [rest, rest + 32).
+  for (std::size_t m = count; m > rest + 32; m -= 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + m - 32));
     __m256i* target = reinterpret_cast<__m256i*>(dst + m - 32);
     _mm256_storeu_si256(target, _mm256_xor_si256(_mm256_loadu_si256(target), multiply_by_tables(v, low2, high2)));
   }
 
-  if (m > 0) {
-    // src[0 .. m - 1] are not written yet (they lie below dst + m); the lanes
-    // from m up add nothing.
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
-    const __m256i product = _mm256_and_si256(multiply_by_tables(v, low2, high2), lanes_below_256(m));
-    __m256i* target = reinterpret_cast<__m256i*>(dst);
-    _mm256_storeu_si256(target, _mm256_xor_si256(_mm256_loadu_si256(target), product));
-  }
+  // The lowest whole vector and the bytes below it, as in scaled_add_short:
+  // all loaded first (none of their bytes is written yet), the bottom vector
+  // [0, 32) stored with dst's old bytes from rest up, then the lowest whole
+  // vector over them.
+  __m256i* lowest = reinterpret_cast<__m256i*>(dst + rest);
+  __m256i* bottom = reinterpret_cast<__m256i*>(dst);
+  const __m256i lowest_sum = _mm256_xor_si256(
+      _mm256_loadu_si256(lowest),
+      multiply_by_tables(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + rest)), low2, high2));
+  const __m256i product =
+      _mm256_and_si256(multiply_by_tables(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)), low2, high2),
+                       lanes_below_256(rest));
+  _mm256_storeu_si256(bottom, _mm256_xor_si256(_mm256_loadu_si256(bottom), product));
+  _mm256_storeu_si256(lowest, lowest_sum);
 }
 
 __attribute__((target("avx2"))) inline void scale_avx2(std::uint8_t* dst, const std::uint8_t* src,
@@ -168,7 +172,8 @@ __attribute__((target("avx2"))) inline void scale_avx2(std::uint8_t* dst, const 
 
   const __m256i low2 = _mm256_broadcastsi128_si256(low);
   const __m256i high2 = _mm256_broadcastsi128_si256(high);
-  const std::size_t rest = count % 32;
+  // The first 32 bytes lie inside count: computed first (dst == src works)
+  // and stored last, whole, over the lowest vector's equal bytes.
   const __m256i bottom = multiply_by_tables(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)), low2, high2);
 
   for (std::size_t m = count; m >= 32; m -= 32) {
@@ -176,10 +181,7 @@ __attribute__((target("avx2"))) inline void scale_avx2(std::uint8_t* dst, const 
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + m - 32), multiply_by_tables(v, low2, high2));
   }
 
-  if (rest > 0) {
-    __m256i* target = reinterpret_cast<__m256i*>(dst);
-    _mm256_storeu_si256(target, _mm256_blendv_epi8(_mm256_loadu_si256(target), bottom, lanes_below_256(rest)));
-  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), bottom);
 }
 
 #endif
