@@ -1,9 +1,10 @@
 // The systematic parity of a code over GF(2^8) as a matrix: the code words
 // are the words that vanish at the generator's roots, so the parity of a
 // message is the sum of the parities of its symbols, x^d mod g(x) for the
-// degree d of each message position. The columns are built once from the
-// field and the roots, in the split form the multiply-accumulate kernel
-// reads, and parity() is one pass of that kernel over the message.
+// degree d of each message position. The columns are built once, from the
+// generator's roots (the decoder) or its coefficients (the encoder), in the
+// split form the multiply-accumulate kernel reads, and parity() is one pass
+// of that kernel over the message.
 //
 // Block layout: message position j (j < data_length) is the coefficient of
 // x^(code_length - 1 - j), parity symbol k (block position data_length + k)
