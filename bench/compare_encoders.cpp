@@ -33,17 +33,15 @@ extern "C" {
 #include <isa-l/erasure_code.h>
 }
 
-#include "reed_solomon/tarvane_reed_solomon.hpp"
-#include "speed_evaluation/tarvane_reed_solomon_speed_test.hpp"
+#include "tarvane_test_support.hpp"
 
 namespace {
 
 namespace rs = tarvane::reed_solomon;
 namespace gf = tarvane::galois;
 
-constexpr std::size_t code_length = 255;
-constexpr unsigned int gen_poly_index = 120;
-constexpr std::size_t prim_poly_size = 9;
+using tarvane::test_support::code_length;
+using tarvane::test_support::first_root_index;
 // x^8 + x^7 + x^2 + x + 1 as libfec takes it: bit k is the coefficient of x^k.
 constexpr int libfec_gfpoly = 0x187;
 // ISA-L code words checked against its matrix product, written out.
@@ -53,6 +51,7 @@ struct options {
   std::size_t words = 4096;           // code words per run
   std::size_t runs = 9;               // runs per encoder; the median counts
   std::set<std::size_t> fec_lengths;  // empty means all
+  gf::kernel_path path = gf::kernel_path::automatic;
   std::string output;
 };
 
@@ -125,14 +124,8 @@ result_row run_configuration(const options& opt) {
 
   // Ours: one block per code word, parity positions left over from the
   // previous run (encode overwrites them).
-  const gf::field field(8, prim_poly_size, gf::primitive_polynomial06);
-  gf::field_polynomial generator(field);
-  if (!tarvane::make_sequential_root_generator_polynomial(field, gen_poly_index, fec_length, generator)) {
-    std::fprintf(stderr, "RS(255,%zu,%zu): generator polynomial not built\n", data_length, fec_length);
-    row.refusals = words;
-    return row;
-  }
-  const rs::encoder<code_length, fec_length, data_length> encoder(field, generator);
+  const rs::encoder<code_length, fec_length, data_length> encoder(
+      tarvane::test_support::test_field(), tarvane::test_support::codec<fec_length>::instance().generator, opt.path);
   std::vector<block_type> blocks(words);
   for (std::size_t w = 0; w < words; ++w) {
     std::copy_n(messages.data() + w * data_length, data_length, blocks[w].data.begin());
@@ -147,7 +140,7 @@ result_row run_configuration(const options& opt) {
   row.refusals = refusals;
 
   // libfec: byte code words one after another.
-  void* codec = init_rs_char(8, libfec_gfpoly, static_cast<int>(gen_poly_index), 1, static_cast<int>(fec_length), 0);
+  void* codec = init_rs_char(8, libfec_gfpoly, static_cast<int>(first_root_index), 1, static_cast<int>(fec_length), 0);
   if (codec == nullptr) {
     std::fprintf(stderr, "libfec: init_rs_char failed for %zu roots\n", fec_length);
     row.parity_mismatches = words;
@@ -209,8 +202,6 @@ result_row run_configuration(const options& opt) {
   return row;
 }
 
-using configuration_list = std::index_sequence<2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 32, 48, 64, 80, 96, 128>;
-
 template <std::size_t... fec_lengths>
 void run_all(const options& opt, std::vector<result_row>& rows, void (*print)(const result_row&),
              std::index_sequence<fec_lengths...>) {
@@ -247,10 +238,12 @@ void print_row(const result_row& r) {
 
 void usage(const char* program) {
   std::printf(
-      "usage: %s [--words N] [--runs R] [--fec L,L,...] [--output FILE]\n"
+      "usage: %s [--words N] [--runs R] [--fec L,L,...] [--kernel automatic|scalar|avx2]\n"
+      "          [--output FILE]\n"
       "  --words N      code words per run (default 4096)\n"
       "  --runs R       runs per encoder, the median counts (default 9)\n"
       "  --fec L,...    only these fec_lengths\n"
+      "  --kernel K     our encoder's kernel path (default automatic)\n"
       "  --output FILE  also write 'fec_length ours_mbps libfec_mbps isal_mbps' rows\n",
       program);
 }
@@ -290,6 +283,18 @@ bool parse_options(const int argc, char** argv, options& opt) {
         }
         opt.fec_lengths.insert(fec_length);
       }
+    } else if (arg == "--kernel" && has_value) {
+      const std::string k = argv[++a];
+      if (k == "automatic") {
+        opt.path = gf::kernel_path::automatic;
+      } else if (k == "scalar") {
+        opt.path = gf::kernel_path::scalar;
+      } else if (k == "avx2") {
+        opt.path = gf::kernel_path::avx2;
+      } else {
+        std::fprintf(stderr, "--kernel takes automatic, scalar or avx2\n");
+        return false;
+      }
     } else if (arg == "--output" && has_value) {
       opt.output = argv[++a];
     } else {
@@ -311,6 +316,7 @@ int main(int argc, char** argv) {
   std::printf("Encoding speed: tarvane encoder, libfec encode_rs_char, ISA-L ec_encode_data\n");
   std::printf("%zu random distinct messages per configuration; median of %zu runs; ns per code word.\n", opt.words,
               opt.runs);
+  std::printf("Our kernel path: %s.\n", gf::use_avx2(opt.path) ? "avx2" : "scalar");
   std::printf(
       "tarvane and libfec: GF(2^8) x^8+x^7+x^2+x+1 (0x187), first root alpha^120, one code word\n"
       "per call; their parity is compared for every message.\n");
@@ -324,7 +330,7 @@ int main(int argc, char** argv) {
   print_table_head();
 
   std::vector<result_row> rows;
-  run_all(opt, rows, &print_row, configuration_list{});
+  run_all(opt, rows, &print_row, tarvane::test_support::fec_length_sequence{});
 
   std::size_t failures = 0;
   for (const result_row& r : rows) {
