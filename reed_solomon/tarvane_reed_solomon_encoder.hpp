@@ -1,5 +1,7 @@
 // Systematic encoder: the parity is the remainder of the message polynomial,
-// shifted up by fec_length places, divided by the generator polynomial.
+// shifted up by fec_length places, divided by the generator polynomial. A
+// shortened code's message polynomial simply has fewer terms: the leading
+// zeros of the full code word add nothing to the remainder.
 //
 // encode computes it over GF(2^8) with the vector kernels: for up to
 // syndrome_parity_limit parity symbols from the word's values at the
@@ -39,7 +41,7 @@ class encoder {
 
   encoder(const galois::field& gfield, const galois::field_polynomial& generator_polynomial,
           const galois::kernel_path path = galois::kernel_path::automatic)
-      : valid(gfield.size() == code_length), field_ref(gfield), generator(generator_polynomial) {
+      : valid(code_length_fits(gfield.size(), code_length)), field_ref(gfield), generator(generator_polynomial) {
     if (valid && (gfield.pwr() == 8)) create_fast_form(path);
   }
 
@@ -49,7 +51,8 @@ class encoder {
           galois::kernel_path = galois::kernel_path::automatic) = delete;
 
   // Writes the parity symbols from the message symbols. Returns false, and
-  // writes nothing, when the encoder is invalid or the generator does not
+  // writes nothing, when the encoder is invalid (code_length above the
+  // field's size) or the generator does not
   // have degree fec_length on this encoder's field.
   bool encode(block_type& code_block) const {
     if constexpr (uses_syndrome_parity) {
