@@ -5,8 +5,8 @@
 // automatic and the plain kernel path, by encode_straightforward and by
 // libfec. Generators the speed evaluation does not use (scaled, spaced
 // roots, a repeated root, a root at zero) take the matrix or the root-value
-// form and still give the division's parity; the check values of the ramp
-// messages hold on every path.
+// form and still give the division's parity, as shortened codes do; the
+// check values of the ramp messages hold on every path.
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -140,6 +140,38 @@ TEST(EncoderGenerators, OtherGeneratorsGiveTheDivisionsParity) {
   expect_every_kind<11>();
   expect_every_kind<16>();
   expect_every_kind<20>();
+}
+
+// Shortened codes take the parity matrix, also below the root-value form's
+// limit, which needs 255 symbols.
+template <std::size_t length, std::size_t fec>
+void expect_shortened_code_as_division() {
+  SCOPED_TRACE("RS(" + std::to_string(length) + "," + std::to_string(length - fec) + ")");
+  using block_type = tarvane::reed_solomon::block<length, fec>;
+  const tarvane::reed_solomon::encoder<length, fec> automatic(test_field(), generator_for(fec));
+  const tarvane::reed_solomon::encoder<length, fec> plain(test_field(), generator_for(fec), kernel_path::scalar);
+  EXPECT_TRUE(automatic.is_fast());
+
+  std::mt19937 rng(static_cast<std::uint32_t>(length + fec));
+  std::uniform_int_distribution<std::uint32_t> any_bits;
+  for (int trial = 0; trial < 50; ++trial) {
+    block_type word;
+    for (auto& s : word.data) s = any_bits(rng);
+    block_type by_automatic = word;
+    block_type by_plain = word;
+    block_type by_division = word;
+    ASSERT_TRUE(automatic.encode_straightforward(by_division));
+    ASSERT_TRUE(automatic.encode(by_automatic));
+    ASSERT_TRUE(plain.encode(by_plain));
+    ASSERT_EQ(by_automatic.data, by_division.data) << "case " << trial;
+    ASSERT_EQ(by_plain.data, by_division.data) << "case " << trial;
+  }
+}
+
+TEST(EncoderGenerators, ShortenedCodesGiveTheDivisionsParity) {
+  expect_shortened_code_as_division<204, 16>();
+  expect_shortened_code_as_division<100, 10>();
+  expect_shortened_code_as_division<20, 2>();
 }
 
 TEST(EncoderGenerators, NoFastPathWhereTheDivisionRefuses) {
