@@ -96,13 +96,17 @@ class decoder {
   bool decode(block_type& code_block, const erasure_list& erasure_locations) const {
     if (!fast_) return decode_straightforward(code_block, erasure_locations);
 
+    prefetch_following(code_block);
+    prefetch_list(erasure_locations);
+
+    // The list is checked after the syndromes, which take long enough for
+    // its hinted memory to arrive; the outcome is the same in either order.
+    byte_buffer syndrome;
+    const bool damaged = fast_->syndromes(code_block, syndrome);
+
     if (!accept_erasure_list(erasure_locations)) return refuse(code_block);
 
-    prefetch_following(code_block);
-
-    byte_buffer syndrome;
-
-    if (!fast_->syndromes(code_block, syndrome)) return accept_code_word(code_block);
+    if (!damaged) return accept_code_word(code_block);
 
     return correct(code_block, erasure_locations, syndrome);
   }
@@ -356,6 +360,21 @@ class decoder {
     }
 #else
     (void)code_block;
+#endif
+  }
+
+  // The erasure list is read on every decode, code words included, and
+  // lives elsewhere in memory: hint its lines to the cache.
+  static void prefetch_list(const erasure_list& erasure_locations) {
+#if defined(__GNUC__) || defined(__clang__)
+    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(erasure_locations.data());
+    const std::size_t bytes = std::min(erasure_locations.size(), fec_length + 1) * sizeof(std::size_t);
+
+    for (std::size_t offset = 0; offset < bytes; offset += 64) {
+      __builtin_prefetch(reinterpret_cast<const void*>(first + offset));
+    }
+#else
+    (void)erasure_locations;
 #endif
   }
 
