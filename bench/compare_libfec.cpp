@@ -31,17 +31,16 @@ extern "C" {
 #include <fec.h>
 }
 
-#include "reed_solomon/tarvane_reed_solomon.hpp"
 #include "speed_evaluation/tarvane_reed_solomon_speed_test.hpp"
+#include "tarvane_test_support.hpp"
 
 namespace {
 
 namespace rs = tarvane::reed_solomon;
 namespace gf = tarvane::galois;
 
-constexpr std::size_t code_length = 255;
-constexpr unsigned int gen_poly_index = 120;
-constexpr std::size_t prim_poly_size = 9;
+using tarvane::test_support::code_length;
+using tarvane::test_support::first_root_index;
 // x^8 + x^7 + x^2 + x + 1 as libfec takes it: bit k is the coefficient of x^k.
 constexpr int libfec_gfpoly = 0x187;
 constexpr std::size_t pass_count = 100;
@@ -198,18 +197,12 @@ result_row run_configuration(const suite kind, const options& opt) {
   row.fec_length = fec_length;
   row.data_length = data_length;
 
-  const gf::field field(8, prim_poly_size, gf::primitive_polynomial06);
-  gf::field_polynomial generator(field);
-  if (!tarvane::make_sequential_root_generator_polynomial(field, gen_poly_index, fec_length, generator)) {
-    std::fprintf(stderr, "RS(255,%zu,%zu): generator polynomial not built\n", data_length, fec_length);
-    row.ours_failures = 1;
-    return row;
-  }
-  const rs::encoder<code_length, fec_length, data_length> encoder(field, generator);
-  const rs::decoder<code_length, fec_length, data_length> decoder(field, gen_poly_index, opt.path);
+  using codec_type = tarvane::test_support::codec<fec_length>;
+  const codec_type& c = codec_type::instance();
+  const typename codec_type::decoder_type decoder(tarvane::test_support::test_field(), first_root_index, opt.path);
 
   std::vector<block_type> messages;
-  rs::create_messages(encoder, messages, false);
+  rs::create_messages(c.rs_encoder, messages, false);
 
   std::vector<block_type> blocks;
   std::vector<std::vector<std::size_t>> erasure_lists;
@@ -221,7 +214,7 @@ result_row run_configuration(const suite kind, const options& opt) {
   }
   row.blocks = blocks.size();
 
-  void* codec = init_rs_char(8, libfec_gfpoly, static_cast<int>(gen_poly_index), 1, static_cast<int>(fec_length), 0);
+  void* codec = init_rs_char(8, libfec_gfpoly, static_cast<int>(first_root_index), 1, static_cast<int>(fec_length), 0);
   if (codec == nullptr) {
     std::fprintf(stderr, "libfec: init_rs_char failed for %zu roots\n", fec_length);
     row.libfec_failures = 1;
@@ -295,8 +288,6 @@ result_row run_configuration(const suite kind, const options& opt) {
   row.libfec_failures = theirs.failures;
   return row;
 }
-
-using configuration_list = std::index_sequence<2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 32, 48, 64, 80, 96, 128>;
 
 template <std::size_t... fec_lengths>
 void run_suite(const suite kind, const options& opt, std::vector<result_row>& rows, void (*print)(const result_row&),
@@ -452,10 +443,10 @@ int main(int argc, char** argv) {
 
   std::vector<result_row> rows;
   if (opt.run_errors) {
-    run_suite(suite::errors, opt, rows, &print_row, configuration_list{});
+    run_suite(suite::errors, opt, rows, &print_row, tarvane::test_support::fec_length_sequence{});
   }
   if (opt.run_erasures) {
-    run_suite(suite::erasures, opt, rows, &print_row, configuration_list{});
+    run_suite(suite::erasures, opt, rows, &print_row, tarvane::test_support::fec_length_sequence{});
   }
 
   std::size_t failures = 0;

@@ -19,22 +19,21 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "galois/tarvane_galois_multiply_accumulate.hpp"
-#include "reed_solomon/tarvane_reed_solomon.hpp"
 #include "speed_evaluation/tarvane_reed_solomon_speed_test.hpp"
+#include "tarvane_test_support.hpp"
 
 namespace {
 
 namespace rs = tarvane::reed_solomon;
 namespace gf = tarvane::galois;
 
-constexpr std::size_t code_length = 255;
-constexpr unsigned int gen_poly_index = 120;
-constexpr std::size_t prim_poly_size = 9;
+using tarvane::test_support::code_length;
+using tarvane::test_support::first_root_index;
+using tarvane::test_support::test_field;
 // Damage starts here, a run as in the speed evaluation's workload.
 constexpr std::size_t damage_start = 100;
 // The first ramp of the test messages.
@@ -43,16 +42,15 @@ constexpr std::size_t message_index = 18;
 // Everything one code needs, built once and shared by its benchmarks.
 template <std::size_t fec_length>
 struct codec_setup {
-  static constexpr std::size_t data_length = code_length - fec_length;
-  using block_type = rs::block<code_length, fec_length, data_length>;
-  using encoder_type = rs::encoder<code_length, fec_length, data_length>;
-  using decoder_type = rs::decoder<code_length, fec_length, data_length>;
+  using codec_type = tarvane::test_support::codec<fec_length>;
+  static constexpr std::size_t data_length = codec_type::data_length;
+  using block_type = typename codec_type::block_type;
+  using decoder_type = typename codec_type::decoder_type;
 
-  gf::field field;
-  gf::field_polynomial generator;
-  std::unique_ptr<encoder_type> encoder;
-  std::unique_ptr<decoder_type> scalar_decoder;
-  std::unique_ptr<decoder_type> avx2_decoder;
+  const gf::field& field = test_field();
+  const codec_type& codec = codec_type::instance();
+  const decoder_type& scalar_decoder = codec.plain_decoder;
+  const decoder_type avx2_decoder{field, first_root_index, gf::kernel_path::avx2};
 
   block_type message;
   block_type with_errors;    // fec/2 complemented symbols
@@ -61,27 +59,15 @@ struct codec_setup {
   std::vector<std::size_t> no_erasures;
 
   // The polynomial steps' intermediate values for with_errors.
-  gf::field_polynomial received;
-  gf::field_polynomial syndrome;
-  gf::field_polynomial lambda;
+  gf::field_polynomial received{field};
+  gf::field_polynomial syndrome{field};
+  gf::field_polynomial lambda{field};
   std::vector<int> roots;
   bool ready = false;
 
-  codec_setup()
-      : field(8, prim_poly_size, gf::primitive_polynomial06),
-        generator(field),
-        received(field),
-        syndrome(field),
-        lambda(field) {
-    if (!tarvane::make_sequential_root_generator_polynomial(field, gen_poly_index, fec_length, generator)) {
-      return;
-    }
-    encoder = std::make_unique<encoder_type>(field, generator);
-    scalar_decoder = std::make_unique<decoder_type>(field, gen_poly_index, gf::kernel_path::scalar);
-    avx2_decoder = std::make_unique<decoder_type>(field, gen_poly_index, gf::kernel_path::avx2);
-
+  codec_setup() {
     std::vector<block_type> messages;
-    rs::create_messages(*encoder, messages, false);
+    rs::create_messages(codec.rs_encoder, messages, false);
     message = messages[message_index];
 
     with_errors = message;
@@ -96,10 +82,10 @@ struct codec_setup {
     for (std::size_t j = 0; j < code_length; ++j) {
       received[code_length - 1 - j] = static_cast<int>(with_errors.data[j]);
     }
-    scalar_decoder->compute_syndrome(received, syndrome);
+    scalar_decoder.compute_syndrome(received, syndrome);
     lambda = gf::field_element(field, 1);
-    scalar_decoder->modified_berlekamp_massey_algorithm(lambda, syndrome, 0);
-    scalar_decoder->find_roots(lambda, roots);
+    scalar_decoder.modified_berlekamp_massey_algorithm(lambda, syndrome, 0);
+    scalar_decoder.find_roots(lambda, roots);
     ready = (roots.size() == fec_length / 2);
   }
 
@@ -108,7 +94,7 @@ struct codec_setup {
     return setup;
   }
 
-  const decoder_type& decoder(const bool avx2) const { return avx2 ? *avx2_decoder : *scalar_decoder; }
+  const decoder_type& decoder(const bool avx2) const { return avx2 ? avx2_decoder : scalar_decoder; }
 };
 
 void set_rate(benchmark::State& state, const std::size_t data_length) {
@@ -146,7 +132,7 @@ bool usable(benchmark::State& state, const setup_type& s, const method m) {
     state.SkipWithError("codec setup failed");
     return false;
   }
-  if (m == method::fast_avx2 && !s.avx2_decoder->uses_avx2()) {
+  if (m == method::fast_avx2 && !s.avx2_decoder.uses_avx2()) {
     state.SkipWithError("CPU without AVX2");
     return false;
   }
@@ -213,7 +199,7 @@ void stage_syndromes(benchmark::State& state) {
   const setup_type& s = setup_type::get();
   gf::field_polynomial syndrome(s.field);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(s.scalar_decoder->compute_syndrome(s.received, syndrome));
+    benchmark::DoNotOptimize(s.scalar_decoder.compute_syndrome(s.received, syndrome));
     benchmark::ClobberMemory();
   }
 }
@@ -222,15 +208,14 @@ template <std::size_t fec_length>
 void stage_berlekamp_massey(benchmark::State& state) {
   using setup_type = codec_setup<fec_length>;
   const setup_type& s = setup_type::get();
-  if (!s.ready) {
-    state.SkipWithError("codec setup failed");
+  if (!usable(state, s, method::fast_scalar)) {
     return;
   }
   const gf::field_element one(s.field, 1);
   gf::field_polynomial lambda(s.field);
   for (auto _ : state) {
     lambda = one;
-    s.scalar_decoder->modified_berlekamp_massey_algorithm(lambda, s.syndrome, 0);
+    s.scalar_decoder.modified_berlekamp_massey_algorithm(lambda, s.syndrome, 0);
     benchmark::DoNotOptimize(lambda);
     benchmark::ClobberMemory();
   }
@@ -240,13 +225,12 @@ template <std::size_t fec_length>
 void stage_find_roots(benchmark::State& state) {
   using setup_type = codec_setup<fec_length>;
   const setup_type& s = setup_type::get();
-  if (!s.ready) {
-    state.SkipWithError("codec setup failed");
+  if (!usable(state, s, method::fast_scalar)) {
     return;
   }
   std::vector<int> roots;
   for (auto _ : state) {
-    s.scalar_decoder->find_roots(s.lambda, roots);
+    s.scalar_decoder.find_roots(s.lambda, roots);
     benchmark::DoNotOptimize(roots.data());
     benchmark::ClobberMemory();
   }
@@ -256,18 +240,17 @@ template <std::size_t fec_length>
 void stage_forney(benchmark::State& state) {
   using setup_type = codec_setup<fec_length>;
   const setup_type& s = setup_type::get();
-  if (!s.ready) {
-    state.SkipWithError("codec setup failed");
+  if (!usable(state, s, method::fast_scalar)) {
     return;
   }
   typename setup_type::block_type b = s.with_errors;
-  if (!s.scalar_decoder->forney_algorithm(s.roots, s.lambda, s.syndrome, b) || b.data != s.message.data) {
+  if (!s.scalar_decoder.forney_algorithm(s.roots, s.lambda, s.syndrome, b) || b.data != s.message.data) {
     state.SkipWithError("Forney step did not restore the word");
     return;
   }
   for (auto _ : state) {
     b = s.with_errors;
-    benchmark::DoNotOptimize(s.scalar_decoder->forney_algorithm(s.roots, s.lambda, s.syndrome, b));
+    benchmark::DoNotOptimize(s.scalar_decoder.forney_algorithm(s.roots, s.lambda, s.syndrome, b));
     benchmark::ClobberMemory();
   }
 }
@@ -279,8 +262,7 @@ void kernel(benchmark::State& state, const bool avx2) {
     state.SkipWithError("CPU without AVX2");
     return;
   }
-  static const gf::field field(8, prim_poly_size, gf::primitive_polynomial06);
-  static const gf::nibble_products products(field);
+  static const gf::nibble_products products(test_field());
   const gf::split_columns columns(code_length, 16 * groups,
                                   [](std::size_t j, std::size_t i) { return (j * 31 + i * 7 + 1) & 0xFF; });
   std::array<std::uint8_t, code_length> scalars{};

@@ -14,6 +14,7 @@
 // Every decoding must keep the guarantees of decode_and_check.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "fuzz_checks.hpp"
@@ -22,10 +23,9 @@ namespace {
 
 using namespace tarvane_fuzz;
 
-template <std::size_t fec_length>
-void fuzz_configuration(const std::uint8_t header, byte_reader& in) {
-  using block_type = typename codec<fec_length>::block_type;
-  const codec<fec_length>& c = codec<fec_length>::instance();
+template <typename codec_type>
+void fuzz_configuration(const codec_type& c, const std::uint8_t header, byte_reader& in) {
+  using block_type = typename codec_type::block_type;
 
   std::vector<std::size_t> erasures(in.byte());
   for (std::size_t& p : erasures) {
@@ -62,16 +62,6 @@ void fuzz_configuration(const std::uint8_t header, byte_reader& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_t size) {
   byte_reader in(data, size);
   const std::uint8_t header = in.byte();
-  switch (header & 3) {
-    case 1:
-      fuzz_configuration<16>(header, in);
-      break;
-    case 2:
-      fuzz_configuration<128>(header, in);
-      break;
-    default:
-      fuzz_configuration<2>(header, in);
-      break;
-  }
+  visit_codec(std::index_sequence<2, 16, 128>{}, header & 3, [&](const auto& c) { fuzz_configuration(c, header, in); });
   return 0;
 }

@@ -15,6 +15,7 @@
 // beyond it, decode_and_check's guarantees hold.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "fuzz_checks.hpp"
@@ -23,11 +24,10 @@ namespace {
 
 using namespace tarvane_fuzz;
 
-template <std::size_t fec_length>
-void fuzz_configuration(byte_reader& in) {
-  using block_type = typename codec<fec_length>::block_type;
-  using symbol = typename codec<fec_length>::symbol;
-  const codec<fec_length>& c = codec<fec_length>::instance();
+template <typename codec_type>
+void fuzz_configuration(const codec_type& c, byte_reader& in) {
+  using block_type = typename codec_type::block_type;
+  using symbol = typename codec_type::symbol_type;
 
   struct operation {
     std::size_t position;
@@ -43,7 +43,7 @@ void fuzz_configuration(byte_reader& in) {
 
   block_type original;
   std::uint32_t state = 0x9E3779B9u ^ static_cast<std::uint32_t>(in.remaining());
-  for (std::size_t j = 0; j < codec<fec_length>::data_length; ++j) {
+  for (std::size_t j = 0; j < codec_type::data_length; ++j) {
     if (!in.exhausted()) {
       original.data[j] = in.byte();
     } else {
@@ -80,39 +80,14 @@ void fuzz_configuration(byte_reader& in) {
 
   block_type decoded;
   const bool result = decode_and_check(c, received, erasures, decoded);
-
-  if (erasures.size() <= fec_length && 2 * errors + erasure_count <= fec_length) {
-    TARVANE_FUZZ_CHECK(result);
-    for (std::size_t j = 0; j < code_length; ++j) {
-      TARVANE_FUZZ_CHECK((decoded.data[j] & 0xFF) == original.data[j]);
-    }
-    const bool any_damage = errors + damaged_erasures > 0;
-    TARVANE_FUZZ_CHECK(decoded.errors_detected == (any_damage ? errors + erasure_count : 0));
-    TARVANE_FUZZ_CHECK(decoded.errors_corrected == errors + damaged_erasures);
-    TARVANE_FUZZ_CHECK(decoded.zero_numerators == (any_damage ? erasure_count - damaged_erasures : 0));
-  }
+  check_message(check_decoding(c, original, damage_counts{errors, erasure_count, damaged_erasures}, received, erasures,
+                               result, decoded));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_t size) {
   byte_reader in(data, size);
-  switch (in.byte() % 5) {
-    case 0:
-      fuzz_configuration<2>(in);
-      break;
-    case 1:
-      fuzz_configuration<6>(in);
-      break;
-    case 2:
-      fuzz_configuration<16>(in);
-      break;
-    case 3:
-      fuzz_configuration<48>(in);
-      break;
-    default:
-      fuzz_configuration<128>(in);
-      break;
-  }
+  visit_codec(std::index_sequence<2, 6, 16, 48, 128>{}, in.byte(), [&](const auto& c) { fuzz_configuration(c, in); });
   return 0;
 }

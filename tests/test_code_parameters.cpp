@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "reed_solomon/tarvane_reed_solomon.hpp"
+#include "support/tarvane_test_support.hpp"
 
 namespace {
 
@@ -25,6 +26,7 @@ using tarvane::galois::field_element;
 using tarvane::galois::field_polynomial;
 using tarvane::reed_solomon::decoder;
 using tarvane::reed_solomon::encoder;
+using tarvane::test_support::test_field;
 
 constexpr std::size_t code_length = 255;
 constexpr std::size_t size_max = std::numeric_limits<std::size_t>::max();
@@ -35,12 +37,6 @@ std::vector<unsigned int> coefficients_of(const unsigned int bits, const int pow
   std::vector<unsigned int> coefficients;
   for (int k = 0; k <= power; ++k) coefficients.push_back((bits >> k) & 1U);
   return coefficients;
-}
-
-const field& gf256() {
-  static const std::vector<unsigned int> coefficients = coefficients_of(0x187, 8);
-  static const field gf(8, coefficients.size(), coefficients.data());
-  return gf;
 }
 
 // Product of a and b in GF(2)[x] modulo the polynomial with the given bits.
@@ -207,10 +203,10 @@ TEST(RootRange, BuilderAcceptsExponentsUpToFieldSizeMinusOneWithoutWrapping) {
     SCOPED_TRACE("b " + std::to_string(c.first) + ", k " + std::to_string(c.count));
     EXPECT_EQ(tarvane::root_range_fits(255, c.first, c.count), c.fits);
 
-    field_polynomial generator = field_polynomial(gf256(), 2);
+    field_polynomial generator = field_polynomial(test_field(), 2);
     generator[0] = 7;
     const std::vector<int> before = coefficients(generator);
-    const bool built = make_sequential_root_generator_polynomial(gf256(), c.first, c.count, generator);
+    const bool built = make_sequential_root_generator_polynomial(test_field(), c.first, c.count, generator);
     EXPECT_EQ(built, c.fits);
     if (built) {
       EXPECT_EQ(generator.degree(), static_cast<int>(c.count));
@@ -231,9 +227,9 @@ void expect_decoder_agrees_with_builder() {
   for (const unsigned int b : firsts) {
     SCOPED_TRACE("b " + std::to_string(b));
     const bool fits = static_cast<std::uint64_t>(b) + fec <= 255;
-    field_polynomial generator(gf256());
-    EXPECT_EQ(make_sequential_root_generator_polynomial(gf256(), b, fec, generator), fits);
-    const decoder<code_length, fec> dec(gf256(), b);
+    field_polynomial generator(test_field());
+    EXPECT_EQ(make_sequential_root_generator_polynomial(test_field(), b, fec, generator), fits);
+    const decoder<code_length, fec> dec(test_field(), b);
     EXPECT_EQ(dec.is_valid(), fits);
     EXPECT_EQ(dec.first_root_index(), fits ? b : 0u);
   }
@@ -247,9 +243,9 @@ TEST(RootRange, DecoderAndBuilderAgreeAtTheEdges) {
   expect_decoder_agrees_with_builder<128>();
 
   // The case that once disagreed: exponents 240 ... 255.
-  field_polynomial generator(gf256());
-  EXPECT_FALSE(make_sequential_root_generator_polynomial(gf256(), 240, 16, generator));
-  EXPECT_FALSE((decoder<code_length, 16>(gf256(), 240).is_valid()));
+  field_polynomial generator(test_field());
+  EXPECT_FALSE(make_sequential_root_generator_polynomial(test_field(), 240, 16, generator));
+  EXPECT_FALSE((decoder<code_length, 16>(test_field(), 240).is_valid()));
 }
 
 // ---------------------------------------------------------------------------
@@ -261,22 +257,22 @@ TEST(RootSpacing, SpacingOneIsTheUsualGenerator) {
   for (const std::size_t b : firsts) {
     for (const std::size_t k : counts) {
       if (b + k > 255) continue;
-      field_polynomial usual(gf256());
-      field_polynomial spaced(gf256());
-      ASSERT_TRUE(make_sequential_root_generator_polynomial(gf256(), b, k, usual));
-      ASSERT_TRUE(make_sequential_root_generator_polynomial(gf256(), b, k, spaced, 1));
+      field_polynomial usual(test_field());
+      field_polynomial spaced(test_field());
+      ASSERT_TRUE(make_sequential_root_generator_polynomial(test_field(), b, k, usual));
+      ASSERT_TRUE(make_sequential_root_generator_polynomial(test_field(), b, k, spaced, 1));
       EXPECT_EQ(coefficients(spaced), coefficients(usual)) << "b " << b << ", k " << k;
       // 256 = 1 modulo 255: the same roots.
-      ASSERT_TRUE(make_sequential_root_generator_polynomial(gf256(), b, k, spaced, 256));
+      ASSERT_TRUE(make_sequential_root_generator_polynomial(test_field(), b, k, spaced, 256));
       EXPECT_EQ(coefficients(spaced), coefficients(usual)) << "b " << b << ", k " << k;
     }
   }
 
   // Known coefficients, constant term first, for first root 120.
-  field_polynomial g(gf256());
-  ASSERT_TRUE(make_sequential_root_generator_polynomial(gf256(), 120, 2, g, 1));
+  field_polynomial g(test_field());
+  ASSERT_TRUE(make_sequential_root_generator_polynomial(test_field(), 120, 2, g, 1));
   EXPECT_EQ(coefficients(g), (std::vector<int>{0x66, 0xA4, 1}));
-  ASSERT_TRUE(make_sequential_root_generator_polynomial(gf256(), 120, 4, g, 1));
+  ASSERT_TRUE(make_sequential_root_generator_polynomial(test_field(), 120, 4, g, 1));
   EXPECT_EQ(coefficients(g), (std::vector<int>{0xD2, 0xB4, 0xE8, 0xBD, 1}));
 }
 
@@ -320,8 +316,8 @@ TEST(RootSpacing, RootsAreTheSpacedPowersOfAlpha) {
 // (11 * (112 + i) + 11 * (143 - i) = 11 * 255), so the CCSDS generator reads
 // the same from both ends.
 TEST(RootSpacing, CcsdsGeneratorIsSelfReciprocal) {
-  field_polynomial g(gf256());
-  ASSERT_TRUE(make_sequential_root_generator_polynomial(gf256(), 112, 32, g, 11));
+  field_polynomial g(test_field());
+  ASSERT_TRUE(make_sequential_root_generator_polynomial(test_field(), 112, 32, g, 11));
   const std::vector<int> forward = coefficients(g);
   const std::vector<int> backward(forward.rbegin(), forward.rend());
   EXPECT_EQ(forward, backward);
@@ -335,16 +331,16 @@ TEST(RootSpacing, SpacingNotCoprimeToTheFieldSizeIsRefused) {
   for (const std::size_t s : refused) {
     SCOPED_TRACE("spacing " + std::to_string(s));
     EXPECT_FALSE(tarvane::root_spacing_fits(255, s));
-    field_polynomial generator = field_polynomial(gf256(), 1);
+    field_polynomial generator = field_polynomial(test_field(), 1);
     generator[1] = 9;
-    EXPECT_FALSE(make_sequential_root_generator_polynomial(gf256(), 112, 32, generator, s));
+    EXPECT_FALSE(make_sequential_root_generator_polynomial(test_field(), 112, 32, generator, s));
     EXPECT_EQ(coefficients(generator), (std::vector<int>{0, 9})) << "untouched on failure";
   }
   for (const std::size_t s : accepted) {
     SCOPED_TRACE("spacing " + std::to_string(s));
     EXPECT_TRUE(tarvane::root_spacing_fits(255, s));
-    field_polynomial generator(gf256());
-    EXPECT_TRUE(make_sequential_root_generator_polynomial(gf256(), 112, 32, generator, s));
+    field_polynomial generator(test_field());
+    EXPECT_TRUE(make_sequential_root_generator_polynomial(test_field(), 112, 32, generator, s));
   }
 
   // In GF(2^4), 15 = 3 * 5.
@@ -362,9 +358,9 @@ TEST(RootSpacing, RangeRuleIsTheSameForEverySpacing) {
   const std::size_t counts[] = {1, 16, 32, 255};
   for (const std::size_t s : spacings) {
     for (const std::size_t k : counts) {
-      field_polynomial generator(gf256());
-      EXPECT_TRUE(make_sequential_root_generator_polynomial(gf256(), 255 - k, k, generator, s)) << s << " " << k;
-      EXPECT_FALSE(make_sequential_root_generator_polynomial(gf256(), 256 - k, k, generator, s)) << s << " " << k;
+      field_polynomial generator(test_field());
+      EXPECT_TRUE(make_sequential_root_generator_polynomial(test_field(), 255 - k, k, generator, s)) << s << " " << k;
+      EXPECT_FALSE(make_sequential_root_generator_polynomial(test_field(), 256 - k, k, generator, s)) << s << " " << k;
     }
   }
 }
@@ -390,10 +386,10 @@ static_assert(!std::is_constructible<encoder_16, const field&&, const field_poly
 static_assert(std::is_constructible<encoder_16, const field&, field_polynomial>::value, "temporary generator");
 
 TEST(TemporaryField, LastingFieldStillBuildsBoth) {
-  field_polynomial generator(gf256());
-  ASSERT_TRUE(make_sequential_root_generator_polynomial(gf256(), 120, 16, generator));
-  const encoder_16 enc(gf256(), generator);
-  const decoder_16 dec(gf256(), 120);
+  field_polynomial generator(test_field());
+  ASSERT_TRUE(make_sequential_root_generator_polynomial(test_field(), 120, 16, generator));
+  const encoder_16 enc(test_field(), generator);
+  const decoder_16 dec(test_field(), 120);
   EXPECT_TRUE(enc.is_valid());
   EXPECT_TRUE(dec.is_valid());
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -14,19 +15,12 @@
 
 #include "galois/tarvane_galois_field.hpp"
 
+#include "tarvane_test_support.hpp"
+
 namespace {
 
 using tarvane::galois::field;
-
-// x^8 + x^7 + x^2 + x + 1, coefficient of x^k at index k.
-const unsigned int primitive_polynomial[] = {1, 1, 1, 0, 0, 0, 0, 1, 1};
-// x^8 + x^4 + x^3 + x^2 + 1: the same power, a different field.
-const unsigned int other_primitive_polynomial[] = {1, 0, 1, 1, 1, 0, 0, 0, 1};
-
-const field& gf256() {
-  static const field gf(8, 9, primitive_polynomial);
-  return gf;
-}
+using namespace tarvane::test_support;
 
 // Bit mask of a polynomial's coefficients, the x^power bit included.
 unsigned int polynomial_bits(const std::vector<unsigned int>& coefficients) {
@@ -74,7 +68,7 @@ TEST(GaloisFieldCheckValues, AntilogTable) {
       {10, 149}, {11, 173}, {12, 221}, {13, 61}, {14, 122}, {15, 244}, {16, 111}, {120, 225}, {254, 195}, {255, 1},
   };
   for (const entry& e : entries) {
-    EXPECT_EQ(gf256().alpha(e.i), e.value) << "alpha(" << e.i << ")";
+    EXPECT_EQ(test_field().alpha(e.i), e.value) << "alpha(" << e.i << ")";
   }
 }
 
@@ -85,12 +79,12 @@ TEST(GaloisFieldCheckValues, LogTable) {
   };
   const entry entries[] = {{0, -1}, {1, 0}, {2, 1}, {3, 99}, {5, 198}, {255, 183}};
   for (const entry& e : entries) {
-    EXPECT_EQ(gf256().index(e.v), e.index) << "index(" << e.v << ")";
+    EXPECT_EQ(test_field().index(e.v), e.index) << "index(" << e.v << ")";
   }
 }
 
 TEST(GaloisFieldCheckValues, ProductQuotientAndPowerTables) {
-  const field& gf = gf256();
+  const field& gf = test_field();
   EXPECT_EQ(gf.mul(2, 3), 6);
   EXPECT_EQ(gf.mul(128, 2), 135);
   EXPECT_EQ(gf.mul(255, 255), 224);
@@ -100,8 +94,8 @@ TEST(GaloisFieldCheckValues, ProductQuotientAndPowerTables) {
 }
 
 TEST(GaloisFieldCheckValues, HashOfBothPolynomials) {
-  const field other(8, 9, other_primitive_polynomial);
-  EXPECT_EQ(gf256().hash(), 0xA9D60B3BU);
+  const field other(8, 9, other_field_coefficients);
+  EXPECT_EQ(test_field().hash(), 0xA9D60B3BU);
   EXPECT_EQ(other.hash(), 0x23BE23CFU);
 }
 
@@ -120,7 +114,7 @@ TEST(GaloisFieldCheckValues, HashDefinition) {
 }
 
 TEST(GaloisField, PowersOfAlphaAreTheNonZeroValuesOnce) {
-  const field& gf = gf256();
+  const field& gf = test_field();
   std::set<int> seen;
   for (unsigned int i = 0; i < gf.size(); ++i) {
     const int v = gf.alpha(i);
@@ -134,8 +128,8 @@ TEST(GaloisField, PowersOfAlphaAreTheNonZeroValuesOnce) {
 }
 
 TEST(GaloisField, EveryProductQuotientAndPowerMatchesBitwiseArithmetic) {
-  const field& gf = gf256();
-  const unsigned int bits = polynomial_bits({1, 1, 1, 0, 0, 0, 0, 1, 1});
+  const field& gf = test_field();
+  const unsigned int bits = polynomial_bits({std::begin(field_coefficients), std::end(field_coefficients)});
   for (int a = 0; a <= 255; ++a) {
     int power = 1;  // a^k, built up one factor at a time
     for (int b = 0; b <= 255; ++b) {
@@ -151,7 +145,7 @@ TEST(GaloisField, EveryProductQuotientAndPowerMatchesBitwiseArithmetic) {
 }
 
 TEST(GaloisField, ZeroRowsAndColumns) {
-  const field& gf = gf256();
+  const field& gf = test_field();
   for (int v = 0; v <= 255; ++v) {
     EXPECT_EQ(gf.mul(0, v), 0) << v;
     EXPECT_EQ(gf.mul(v, 0), 0) << v;
@@ -162,7 +156,7 @@ TEST(GaloisField, ZeroRowsAndColumns) {
 }
 
 TEST(GaloisField, Normalize) {
-  const field& gf = gf256();
+  const field& gf = test_field();
   struct entry {
     int x;
     int expected;
@@ -181,7 +175,7 @@ TEST(GaloisField, Normalize) {
 }
 
 TEST(GaloisField, ExponentEdgeCases) {
-  const field& gf = gf256();
+  const field& gf = test_field();
   struct entry {
     int a;
     int k;
@@ -207,16 +201,15 @@ TEST(GaloisField, ExponentEdgeCases) {
 }
 
 TEST(GaloisField, EqualityIsPowerAndPolynomial) {
-  const field same(8, 9, primitive_polynomial);
-  const field other(8, 9, other_primitive_polynomial);
-  const unsigned int gf16_polynomial[] = {1, 1, 0, 0, 1};
-  const field gf16(4, 5, gf16_polynomial);
+  const field same(8, 9, field_coefficients);
+  const field other(8, 9, other_field_coefficients);
+  const field gf16(4, 5, small_field_coefficients);
 
-  EXPECT_TRUE(same == gf256());
-  EXPECT_FALSE(same != gf256());
-  EXPECT_TRUE(other != gf256());
-  EXPECT_FALSE(other == gf256());
-  EXPECT_TRUE(gf16 != gf256());
+  EXPECT_TRUE(same == test_field());
+  EXPECT_FALSE(same != test_field());
+  EXPECT_TRUE(other != test_field());
+  EXPECT_FALSE(other == test_field());
+  EXPECT_TRUE(gf16 != test_field());
 }
 
 TEST(GaloisField, ConstructionRefusesUnsupportedArguments) {
@@ -224,7 +217,7 @@ TEST(GaloisField, ConstructionRefusesUnsupportedArguments) {
   EXPECT_THROW(field(13, 14, coefficients), std::invalid_argument);
   EXPECT_THROW(field(0, 1, coefficients), std::invalid_argument);
   EXPECT_THROW(field(-1, 1, coefficients), std::invalid_argument);
-  EXPECT_THROW(field(8, 7, primitive_polynomial), std::invalid_argument);
+  EXPECT_THROW(field(8, 7, field_coefficients), std::invalid_argument);
   EXPECT_THROW(field(8, 9, nullptr), std::invalid_argument);
 }
 
@@ -288,8 +281,9 @@ INSTANTIATE_TEST_SUITE_P(Powers, GaloisFieldOfPower,
                                            small_field_case{10, {1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}},  // x^10 + x^3 + 1
                                            // x^12 + x^6 + x^4 + x + 1, the largest power accepted
                                            small_field_case{12, {1, 1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1}}),
-                         [](const ::testing::TestParamInfo<small_field_case>& info) {
-                           return "GF2_" + std::to_string(info.param.power) + "_" + std::to_string(info.index);
+                         [](const ::testing::TestParamInfo<small_field_case>& param_info) {
+                           return "GF2_" + std::to_string(param_info.param.power) + "_" +
+                                  std::to_string(param_info.index);
                          });
 
 }  // namespace

@@ -7,22 +7,13 @@
 #include "galois/tarvane_galois_field.hpp"
 #include "galois/tarvane_galois_field_element.hpp"
 
+#include "tarvane_test_support.hpp"
+
 namespace {
 
 using tarvane::galois::field;
 using tarvane::galois::field_element;
-
-// x^8 + x^7 + x^2 + x + 1, coefficient of x^k at index k.
-const unsigned int primitive_polynomial[] = {1, 1, 1, 0, 0, 0, 0, 1, 1};
-// x^8 + x^4 + x^3 + x^2 + 1: the same power, a different field.
-const unsigned int other_primitive_polynomial[] = {1, 0, 1, 1, 1, 0, 0, 0, 1};
-// x^4 + x + 1.
-const unsigned int gf16_polynomial[] = {1, 1, 0, 0, 1};
-
-const field& gf256() {
-  static const field gf(8, 9, primitive_polynomial);
-  return gf;
-}
+using namespace tarvane::test_support;
 
 TEST(GaloisFieldElement, ValuesKeepOnlyTheLowPowerBits) {
   struct entry {
@@ -31,24 +22,24 @@ TEST(GaloisFieldElement, ValuesKeepOnlyTheLowPowerBits) {
   };
   const entry entries[] = {{0, 0}, {255, 255}, {256, 0}, {-1, 255}, {300, 44}, {511, 255}};
   for (const entry& e : entries) {
-    const field_element constructed(gf256(), e.assigned);
+    const field_element constructed(test_field(), e.assigned);
     EXPECT_EQ(constructed.value(), e.stored) << "constructed from " << e.assigned;
 
-    field_element assigned(gf256(), 7);
+    field_element assigned(test_field(), 7);
     assigned = e.assigned;
     EXPECT_EQ(assigned.value(), e.stored) << "assigned " << e.assigned;
     EXPECT_EQ(assigned.poly(), e.stored);
   }
 
   // The mask is the element's own field's: four bits in GF(2^4).
-  const field gf16(4, 5, gf16_polynomial);
+  const field gf16(4, 5, small_field_coefficients);
   field_element small(gf16, 0);
   small = 300;
   EXPECT_EQ(small.value(), 300 & 15);
 }
 
 TEST(GaloisFieldElement, ArithmeticCheckValues) {
-  const field& gf = gf256();
+  const field& gf = test_field();
   struct entry {
     int a;
     int b;
@@ -83,7 +74,7 @@ TEST(GaloisFieldElement, ArithmeticCheckValues) {
 }
 
 TEST(GaloisFieldElement, ZeroProductsQuotientsAndSelfSums) {
-  const field& gf = gf256();
+  const field& gf = test_field();
   const field_element zero(gf, 0);
   for (int v = 0; v <= 255; ++v) {
     const field_element x(gf, v);
@@ -98,34 +89,34 @@ TEST(GaloisFieldElement, ZeroProductsQuotientsAndSelfSums) {
 }
 
 TEST(GaloisFieldElement, EqualityNeedsEqualFieldsAndValues) {
-  const field same(8, 9, primitive_polynomial);
-  const field other(8, 9, other_primitive_polynomial);
-  const field_element a(gf256(), 77);
+  const field same(8, 9, field_coefficients);
+  const field other(8, 9, other_field_coefficients);
+  const field_element a(test_field(), 77);
 
   EXPECT_TRUE(a == field_element(same, 77));  // a separate but equal field
   EXPECT_FALSE(a != field_element(same, 77));
-  EXPECT_TRUE(a != field_element(gf256(), 78));
+  EXPECT_TRUE(a != field_element(test_field(), 78));
   EXPECT_TRUE(a != field_element(other, 77));
   EXPECT_TRUE(a == 77);
   EXPECT_TRUE(a != 78);
 }
 
 TEST(GaloisFieldElement, CopiesAndAssignmentsTakeTheFieldBinding) {
-  const field other(8, 9, other_primitive_polynomial);
-  const field gf16(4, 5, gf16_polynomial);
+  const field other(8, 9, other_field_coefficients);
+  const field gf16(4, 5, small_field_coefficients);
 
   const field_element source(other, 200);
   const field_element copy(source);
   EXPECT_EQ(&copy.galois_field(), &other);
   EXPECT_EQ(copy.value(), 200);
 
-  field_element e(gf256(), 5);
+  field_element e(test_field(), 5);
   e = source;
   EXPECT_EQ(&e.galois_field(), &other);
   EXPECT_EQ(e.value(), 200);
   // Products now come from the other field's table.
-  ASSERT_NE(gf256().mul(200, 3), other.mul(200, 3));
-  e *= field_element(gf256(), 3);
+  ASSERT_NE(test_field().mul(200, 3), other.mul(200, 3));
+  e *= field_element(test_field(), 3);
   EXPECT_EQ(e.value(), other.mul(200, 3));
 
   // After binding to GF(2^4), plain assignments mask with four bits.
@@ -134,21 +125,21 @@ TEST(GaloisFieldElement, CopiesAndAssignmentsTakeTheFieldBinding) {
   e = 0x1F3;
   EXPECT_EQ(e.value(), 0x3);
 
-  field_element self(gf256(), 42);
+  field_element self(test_field(), 42);
   const field_element& alias = self;
   self = alias;
-  EXPECT_EQ(&self.galois_field(), &gf256());
+  EXPECT_EQ(&self.galois_field(), &test_field());
   EXPECT_EQ(self.value(), 42);
 }
 
 TEST(GaloisFieldElement, ProductsAndQuotientsUseTheLeftOperandsField) {
-  const field other(8, 9, other_primitive_polynomial);
-  const field_element left(gf256(), 200);
+  const field other(8, 9, other_field_coefficients);
+  const field_element left(test_field(), 200);
   const field_element right(other, 3);
-  ASSERT_NE(gf256().mul(200, 3), other.mul(200, 3));
-  EXPECT_EQ((left * right).value(), gf256().mul(200, 3));
-  EXPECT_EQ((left / right).value(), gf256().div(200, 3));
-  EXPECT_EQ(&(left * right).galois_field(), &gf256());
+  ASSERT_NE(test_field().mul(200, 3), other.mul(200, 3));
+  EXPECT_EQ((left * right).value(), test_field().mul(200, 3));
+  EXPECT_EQ((left / right).value(), test_field().div(200, 3));
+  EXPECT_EQ(&(left * right).galois_field(), &test_field());
 }
 
 }  // namespace

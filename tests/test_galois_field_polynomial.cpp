@@ -20,23 +20,18 @@
 #include "galois/tarvane_galois_field_element.hpp"
 #include "galois/tarvane_galois_field_polynomial.hpp"
 
+#include "tarvane_test_support.hpp"
+
 namespace {
 
 using tarvane::galois::field;
 using tarvane::galois::field_element;
 using tarvane::galois::field_polynomial;
+using tarvane::test_support::field_coefficients;
+using tarvane::test_support::other_field_coefficients;
+using tarvane::test_support::test_field;
 
 using coefficients = std::vector<int>;
-
-// x^8 + x^7 + x^2 + x + 1, coefficient of x^k at index k.
-const unsigned int primitive_polynomial[] = {1, 1, 1, 0, 0, 0, 0, 1, 1};
-// x^8 + x^4 + x^3 + x^2 + 1: the same power, a different field.
-const unsigned int other_primitive_polynomial[] = {1, 0, 1, 1, 1, 0, 0, 0, 1};
-
-const field& gf256() {
-  static const field gf(8, 9, primitive_polynomial);
-  return gf;
-}
 
 // A polynomial with the given coefficients, constant term first.
 field_polynomial make(const field& gf, const coefficients& values) {
@@ -46,7 +41,7 @@ field_polynomial make(const field& gf, const coefficients& values) {
   return field_polynomial(gf, static_cast<std::uint32_t>(values.size() - 1), elements.data());
 }
 
-field_polynomial make(const coefficients& values) { return make(gf256(), values); }
+field_polynomial make(const coefficients& values) { return make(test_field(), values); }
 
 coefficients values_of(const field_polynomial& p) {
   coefficients values;
@@ -65,7 +60,7 @@ coefficients random_coefficients(std::mt19937& rng, const std::size_t size) {
 // the shifted divisor until fewer than deg(divisor) + 1 terms remain. Returns
 // exactly deg(divisor) coefficients.
 coefficients reference_remainder(coefficients dividend, const coefficients& divisor) {
-  const field& gf = gf256();
+  const field& gf = test_field();
   const std::size_t d = divisor.size() - 1;
   for (std::size_t top = dividend.size(); top-- > d;) {
     const int q = gf.div(dividend[top], divisor[d]);
@@ -81,35 +76,36 @@ coefficients reference_product(const coefficients& a, const coefficients& b) {
   coefficients product(a.size() + b.size() - 1, 0);
   for (std::size_t i = 0; i < a.size(); ++i) {
     for (std::size_t j = 0; j < b.size(); ++j) {
-      product[i + j] ^= gf256().mul(a[i], b[j]);
+      product[i + j] ^= test_field().mul(a[i], b[j]);
     }
   }
   return product;
 }
 
 TEST(FieldPolynomialConstruction, EmptyZerosAndElements) {
-  const field_polynomial empty(gf256());
+  const field_polynomial empty(test_field());
   EXPECT_EQ(empty.degree(), -1);
   EXPECT_EQ(empty.size(), 0U);
-  EXPECT_EQ(&empty.galois_field(), &gf256());
+  EXPECT_EQ(&empty.galois_field(), &test_field());
 
-  const field_polynomial zeros(gf256(), 3);
+  const field_polynomial zeros(test_field(), 3);
   EXPECT_EQ(zeros.degree(), 3);
   EXPECT_EQ(values_of(zeros), (coefficients{0, 0, 0, 0}));
   for (std::size_t i = 0; i < zeros.size(); ++i) {
-    EXPECT_EQ(&zeros[i].galois_field(), &gf256());
+    EXPECT_EQ(&zeros[i].galois_field(), &test_field());
   }
-  EXPECT_EQ(field_polynomial(gf256(), 0).size(), 1U);
+  EXPECT_EQ(field_polynomial(test_field(), 0).size(), 1U);
 
   // The first element is the constant term; a zero top coefficient stays.
-  const field_element elements[] = {field_element(gf256(), 5), field_element(gf256(), 9), field_element(gf256(), 0)};
-  const field_polynomial from_elements(gf256(), 2, elements);
+  const field_element elements[] = {field_element(test_field(), 5), field_element(test_field(), 9),
+                                    field_element(test_field(), 0)};
+  const field_polynomial from_elements(test_field(), 2, elements);
   EXPECT_EQ(from_elements.degree(), 2);
   EXPECT_EQ(values_of(from_elements), (coefficients{5, 9, 0}));
 }
 
 TEST(FieldPolynomialConstruction, CopyAndAssignmentTakeTheSourceField) {
-  const field other(8, 9, other_primitive_polynomial);
+  const field other(8, 9, other_field_coefficients);
   const field_polynomial source = make(other, {1, 2, 3});
 
   const field_polynomial copy(source);
@@ -126,8 +122,8 @@ TEST(FieldPolynomialConstruction, CopyAndAssignmentTakeTheSourceField) {
   EXPECT_EQ(values_of(p), (coefficients{1, 2, 3}));
 
   // Assigning an element makes the constant polynomial on the element's field.
-  p = field_element(gf256(), 77);
-  EXPECT_EQ(&p.galois_field(), &gf256());
+  p = field_element(test_field(), 77);
+  EXPECT_EQ(&p.galois_field(), &test_field());
   EXPECT_EQ(values_of(p), (coefficients{77}));
 }
 
@@ -165,17 +161,17 @@ TEST(FieldPolynomialSum, TrimsAndAppendsTheLongerOperand) {
 }
 
 TEST(FieldPolynomialSum, ElementGoesIntoTheConstantTermUntrimmed) {
-  field_polynomial empty(gf256());
-  empty += field_element(gf256(), 42);
+  field_polynomial empty(test_field());
+  empty += field_element(test_field(), 42);
   EXPECT_EQ(values_of(empty), (coefficients{42}));
 
-  EXPECT_EQ(values_of(make({5, 1}) + field_element(gf256(), 5)), (coefficients{0, 1}));
-  EXPECT_EQ(values_of(make({5}) + field_element(gf256(), 5)), (coefficients{0}));
-  EXPECT_EQ(values_of(make({5, 0, 0}) + field_element(gf256(), 3)), (coefficients{6, 0, 0}));
+  EXPECT_EQ(values_of(make({5, 1}) + field_element(test_field(), 5)), (coefficients{0, 1}));
+  EXPECT_EQ(values_of(make({5}) + field_element(test_field(), 5)), (coefficients{0}));
+  EXPECT_EQ(values_of(make({5, 0, 0}) + field_element(test_field(), 3)), (coefficients{6, 0, 0}));
 
   // x + r, the generator's first-degree factor.
   field_polynomial x = make({0, 1});
-  x += field_element(gf256(), gf256().alpha(120));
+  x += field_element(test_field(), test_field().alpha(120));
   EXPECT_EQ(values_of(x), (coefficients{225, 1}));
 }
 
@@ -221,13 +217,13 @@ TEST(FieldPolynomialProduct, RandomProductsMatchConvolutionAndEvaluation) {
     product *= pb;
     ASSERT_EQ(values_of(product), reference_product(a, b));
     for (int x = 1; x <= 255; ++x) {
-      ASSERT_EQ(product.evaluate(x).value(), gf256().mul(pa.evaluate(x).value(), pb.evaluate(x).value()));
+      ASSERT_EQ(product.evaluate(x).value(), test_field().mul(pa.evaluate(x).value(), pb.evaluate(x).value()));
     }
   }
 }
 
 TEST(FieldPolynomialScalar, MultiplyAndDivideEveryCoefficientUntrimmed) {
-  const field& gf = gf256();
+  const field& gf = test_field();
   const coefficients values = {0, 17, 200, 0, 3, 0};
   const int scalars[] = {0, 1, 2, 97, 255};
   for (const int s : scalars) {
@@ -278,7 +274,7 @@ TEST(FieldPolynomialRemainder, MatchesLongDivisionWithExactlyDegreeCoefficients)
 }
 
 TEST(FieldPolynomialRemainder, KeepsAZeroHighCoefficientAndAgreesAtTheRoots) {
-  const field& gf = gf256();
+  const field& gf = test_field();
   const int r1 = gf.alpha(3);
   const int r2 = gf.alpha(200);
   const field_polynomial divisor = make({r1, 1}) * make({r2, 1});
@@ -392,12 +388,12 @@ TEST(FieldPolynomialDerivative, OnlyOddPowersSurvive) {
     const field_polynomial p = make(e.p);
     const field_polynomial d = p.derivative();
     EXPECT_EQ(values_of(d), e.derivative) << "size " << e.p.size();
-    EXPECT_EQ(&d.galois_field(), &gf256());
+    EXPECT_EQ(&d.galois_field(), &test_field());
   }
 }
 
 TEST(FieldPolynomialEvaluate, MatchesPowerSumAndHorner) {
-  const field& gf = gf256();
+  const field& gf = test_field();
   std::mt19937 rng(5);
   const std::size_t sizes[] = {1, 2, 17, 255, 256};
   for (const std::size_t size : sizes) {
@@ -424,30 +420,30 @@ TEST(FieldPolynomialEvaluate, MatchesPowerSumAndHorner) {
 }
 
 TEST(FieldPolynomialFields, SeparatelyBuiltEqualFieldsCombine) {
-  const field same(8, 9, primitive_polynomial);
+  const field same(8, 9, field_coefficients);
   const field_polynomial p = make({1, 2, 3});
   const field_polynomial q_same = make(same, {4, 5, 6, 7});
   const field_polynomial q = make({4, 5, 6, 7});
 
   EXPECT_EQ(values_of(p + q_same), values_of(p + q));
   EXPECT_EQ(values_of(p * q_same), values_of(p * q));
-  EXPECT_EQ(values_of(p * field_element(same, 9)), values_of(p * field_element(gf256(), 9)));
-  EXPECT_EQ(values_of(p / field_element(same, 9)), values_of(p / field_element(gf256(), 9)));
+  EXPECT_EQ(values_of(p * field_element(same, 9)), values_of(p * field_element(test_field(), 9)));
+  EXPECT_EQ(values_of(p / field_element(same, 9)), values_of(p / field_element(test_field(), 9)));
 
   field_polynomial dividend = q * q;
   dividend %= make(same, {1, 1});
   // The remainder by x + 1 is the value at 1: q(1)^2.
   const int q1 = q.evaluate(1).value();
-  EXPECT_EQ(values_of(dividend), (coefficients{gf256().mul(q1, q1)}));
+  EXPECT_EQ(values_of(dividend), (coefficients{test_field().mul(q1, q1)}));
 
   // Coefficients appended from the other operand keep their own binding.
   const field_polynomial sum = p + q_same;
-  EXPECT_EQ(&sum.galois_field(), &gf256());
+  EXPECT_EQ(&sum.galois_field(), &test_field());
   EXPECT_EQ(&sum[3].galois_field(), &same);
 }
 
 TEST(FieldPolynomialFields, UnequalFieldsLeaveTheLeftOperandUnchanged) {
-  const field other(8, 9, other_primitive_polynomial);
+  const field other(8, 9, other_field_coefficients);
   const coefficients values = {1, 2, 3, 0};
   const field_polynomial q = make(other, {4, 5, 6, 7, 8});
   const field_element e(other, 9);
@@ -473,7 +469,7 @@ TEST(FieldPolynomialDeathTest, IndexAtTheSizeAborts) {
   const field_polynomial& read_only = p;
   EXPECT_DEATH(static_cast<void>(p[p.size()]), "term < poly_\\.size\\(\\)");
   EXPECT_DEATH(static_cast<void>(read_only[read_only.size()]), "term < poly_\\.size\\(\\)");
-  field_polynomial empty(gf256());
+  field_polynomial empty(test_field());
   EXPECT_DEATH(static_cast<void>(empty[0]), "term < poly_\\.size\\(\\)");
 }
 

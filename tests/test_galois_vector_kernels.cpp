@@ -10,12 +10,13 @@
 #include "galois/tarvane_galois_multiply_accumulate.hpp"
 #include "galois/tarvane_galois_scaled_add.hpp"
 #include "galois/tarvane_galois_word_evaluator.hpp"
+#include "tarvane_test_support.hpp"
 
 namespace {
 
 using tarvane::galois::field;
 
-const unsigned int polynomial[9] = {1, 1, 1, 0, 0, 0, 0, 1, 1};
+const auto& polynomial = tarvane::test_support::field_coefficients;
 
 // W(a) = sum of (word[j] & 0xFF) a^(254 - j), term by term.
 int direct_value(const field& f, const std::vector<std::uint32_t>& word, const int a) {

@@ -12,18 +12,13 @@
 
 #include "galois/tarvane_galois_field.hpp"
 #include "galois/tarvane_galois_multiply_accumulate.hpp"
+#include "tarvane_test_support.hpp"
 
 namespace {
 
 using namespace tarvane::galois;
 
-// x^8 + x^7 + x^2 + x + 1, coefficient of x^k at index k.
-const unsigned int field_coefficients[] = {1, 1, 1, 0, 0, 0, 0, 1, 1};
-
-const field& test_field() {
-  static const field gf(8, 9, field_coefficients);
-  return gf;
-}
+using tarvane::test_support::test_field;
 
 const nibble_products& test_products() {
   static const nibble_products products(test_field());

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "reed_solomon/tarvane_reed_solomon.hpp"
+#include "tarvane_test_support.hpp"
 
 namespace {
 
@@ -19,51 +19,7 @@ using tarvane::make_sequential_root_generator_polynomial;
 using tarvane::galois::field;
 using tarvane::galois::field_element;
 using tarvane::galois::field_polynomial;
-
-constexpr std::size_t code_length = 255;
-constexpr std::size_t first_root = 120;
-
-// x^8 + x^7 + x^2 + x + 1, coefficient of x^k at index k.
-const unsigned int primitive_polynomial[] = {1, 1, 1, 0, 0, 0, 0, 1, 1};
-// x^8 + x^4 + x^3 + x^2 + 1: the same power, a different field.
-const unsigned int other_primitive_polynomial[] = {1, 0, 1, 1, 1, 0, 0, 0, 1};
-// x^4 + x + 1: a field with 15 non-zero elements, too small for the code.
-const unsigned int gf16_polynomial[] = {1, 1, 0, 0, 1};
-
-const field& gf256() {
-  static const field gf(8, 9, primitive_polynomial);
-  return gf;
-}
-
-const field& other_gf256() {
-  static const field gf(8, 9, other_primitive_polynomial);
-  return gf;
-}
-
-const field& gf16() {
-  static const field gf(4, 5, gf16_polynomial);
-  return gf;
-}
-
-std::vector<int> coefficients(const field_polynomial& p) {
-  std::vector<int> values;
-  for (std::size_t i = 0; i < p.size(); ++i) values.push_back(p[i].value());
-  return values;
-}
-
-field_polynomial polynomial_of(const field& gf, const std::vector<int>& values) {
-  field_polynomial p(gf);
-  if (values.empty()) return p;
-  p = field_polynomial(gf, static_cast<std::uint32_t>(values.size() - 1));
-  for (std::size_t i = 0; i < values.size(); ++i) p[i] = values[i];
-  return p;
-}
-
-field_polynomial generator_of(const std::size_t root_count) {
-  field_polynomial g(gf256());
-  EXPECT_TRUE(make_sequential_root_generator_polynomial(gf256(), first_root, root_count, g));
-  return g;
-}
+using namespace tarvane::test_support;
 
 // The code word read as a polynomial: symbol p is the coefficient of x^(254 - p).
 template <typename Block>
@@ -71,7 +27,7 @@ int evaluate_code_word(const Block& b, const int point) {
   int value = 0;
   for (std::size_t p = 0; p < code_length; ++p) {
     const int power = static_cast<int>(code_length - 1 - p);
-    value ^= gf256().mul(static_cast<int>(b.data[p] & 0xFF), gf256().exp(point, power));
+    value ^= test_field().mul(static_cast<int>(b.data[p] & 0xFF), test_field().exp(point, power));
   }
   return value;
 }
@@ -90,10 +46,10 @@ TEST(GeneratorPolynomial, CheckValues) {
   };
   for (const check& c : checks) {
     SCOPED_TRACE("root_count " + std::to_string(c.root_count));
-    EXPECT_EQ(coefficients(generator_of(c.root_count)), c.expected);
+    EXPECT_EQ(coefficients(generator_for(c.root_count)), c.expected);
   }
   // The constant term is the product of the roots: alpha^(120 + 121).
-  EXPECT_EQ(gf256().alpha(241), 0x66);
+  EXPECT_EQ(test_field().alpha(241), 0x66);
 }
 
 TEST(GeneratorPolynomial, RootCountLimits) {
@@ -113,8 +69,8 @@ TEST(GeneratorPolynomial, RootCountLimits) {
   const std::vector<int> sentinel = {7, 8, 9};
   for (const limit& l : limits) {
     SCOPED_TRACE("b " + std::to_string(l.first_root_index) + ", k " + std::to_string(l.root_count));
-    field_polynomial g = polynomial_of(gf256(), sentinel);
-    EXPECT_EQ(make_sequential_root_generator_polynomial(gf256(), l.first_root_index, l.root_count, g), l.accepted);
+    field_polynomial g = polynomial_of(sentinel, test_field());
+    EXPECT_EQ(make_sequential_root_generator_polynomial(test_field(), l.first_root_index, l.root_count, g), l.accepted);
     if (!l.accepted) {
       EXPECT_EQ(coefficients(g), sentinel) << "a refused generator must be left untouched";
       continue;
@@ -125,32 +81,32 @@ TEST(GeneratorPolynomial, RootCountLimits) {
 }
 
 TEST(GeneratorPolynomial, RootCountZeroGivesConstantOne) {
-  field_polynomial g = polynomial_of(gf256(), {5, 6});
-  ASSERT_TRUE(make_sequential_root_generator_polynomial(gf256(), first_root, 0, g));
+  field_polynomial g = polynomial_of({5, 6}, test_field());
+  ASSERT_TRUE(make_sequential_root_generator_polynomial(test_field(), first_root_index, 0, g));
   EXPECT_EQ(coefficients(g), std::vector<int>({1}));
 }
 
 TEST(GeneratorPolynomial, VanishesExactlyAtItsRoots) {
   for (const std::size_t k : {std::size_t{1}, std::size_t{2}, std::size_t{16}, std::size_t{128}, std::size_t{135}}) {
     SCOPED_TRACE("root_count " + std::to_string(k));
-    const field_polynomial g = generator_of(k);
+    const field_polynomial g = generator_for(k);
     ASSERT_EQ(g.degree(), static_cast<int>(k));
     for (std::size_t e = 0; e < code_length; ++e) {
-      const bool root = (e >= first_root) && (e < first_root + k);
-      EXPECT_EQ(g.evaluate(gf256().alpha(static_cast<unsigned int>(e))).is_zero(), root) << "alpha^" << e;
+      const bool root = (e >= first_root_index) && (e < first_root_index + k);
+      EXPECT_EQ(g.evaluate(test_field().alpha(static_cast<unsigned int>(e))).is_zero(), root) << "alpha^" << e;
     }
   }
 }
 
 TEST(GeneratorPolynomial, PreviousContentsDoNotMatter) {
-  const field_polynomial fresh = generator_of(16);
+  const field_polynomial fresh = generator_for(16);
   std::vector<int> junk(40);
   for (std::size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<int>((i * 37 + 11) & 0xFF);
   // Bound to another field before: the result is still bound to the given one.
-  field_polynomial g = polynomial_of(other_gf256(), junk);
-  ASSERT_TRUE(make_sequential_root_generator_polynomial(gf256(), first_root, 16, g));
+  field_polynomial g = polynomial_of(junk, other_field());
+  ASSERT_TRUE(make_sequential_root_generator_polynomial(test_field(), first_root_index, 16, g));
   EXPECT_EQ(coefficients(g), coefficients(fresh));
-  EXPECT_TRUE(g.galois_field() == gf256());
+  EXPECT_TRUE(g.galois_field() == test_field());
 }
 
 // ---------------------------------------------------------------------------
@@ -172,7 +128,7 @@ void check_message_and_parity_positions() {
   constexpr std::size_t data_length = code_length - fec;
   tarvane::reed_solomon::block<code_length, fec> b;
   for (std::size_t p = 0; p < code_length; ++p) b.data[p] = 0x1000 + static_cast<std::uint32_t>(p);
-  const tarvane::reed_solomon::encoder<code_length, fec> enc(gf256(), generator_of(fec));
+  const tarvane::reed_solomon::encoder<code_length, fec> enc(test_field(), generator_for(fec));
   // Changing the symbol just past the message must not change the parity.
   tarvane::reed_solomon::block<code_length, fec> other = b;
   other.data[data_length] = 0x55;
@@ -214,7 +170,7 @@ std::vector<std::uint32_t> parity_of(const std::vector<std::uint32_t>& message) 
   tarvane::reed_solomon::block<code_length, fec> b;
   b.data.fill(0);
   for (std::size_t p = 0; p < data_length; ++p) b.data[p] = message[p];
-  const tarvane::reed_solomon::encoder<code_length, fec> enc(gf256(), generator_of(fec));
+  const tarvane::reed_solomon::encoder<code_length, fec> enc(test_field(), generator_for(fec));
   EXPECT_TRUE(enc.encode(b));
   return std::vector<std::uint32_t>(b.data.begin() + data_length, b.data.end());
 }
@@ -239,11 +195,11 @@ TEST(Encoder, LastMessageSymbolGivesGeneratorCoefficients) {
 }
 
 TEST(Encoder, InvalidOnFieldOfAnotherSize) {
-  field_polynomial g(gf16());
-  ASSERT_TRUE(make_sequential_root_generator_polynomial(gf16(), 1, 2, g));
-  const tarvane::reed_solomon::encoder<code_length, 2> enc(gf16(), g);
+  field_polynomial g(small_field());
+  ASSERT_TRUE(make_sequential_root_generator_polynomial(small_field(), 1, 2, g));
+  const tarvane::reed_solomon::encoder<code_length, 2> enc(small_field(), g);
   EXPECT_FALSE(enc.is_valid());
-  EXPECT_TRUE(enc.field() == gf16());
+  EXPECT_TRUE(enc.field() == small_field());
 
   tarvane::reed_solomon::block<code_length, 2> b;
   for (std::size_t p = 0; p < code_length; ++p) b.data[p] = static_cast<std::uint32_t>(p % 16);
@@ -263,15 +219,16 @@ TEST(Encoder, RefusesUnsuitableGenerator) {
     const char* name;
     field_polynomial generator;
   };
-  field_polynomial wrong_field(other_gf256());
-  ASSERT_TRUE(make_sequential_root_generator_polynomial(other_gf256(), first_root, 4, wrong_field));
+  field_polynomial wrong_field(other_field());
+  ASSERT_TRUE(make_sequential_root_generator_polynomial(other_field(), first_root_index, 4, wrong_field));
   const unsuitable cases[] = {
-      {"degree 2", generator_of(2)},        {"degree 3", generator_of(3)}, {"degree 6", generator_of(6)},
-      {"empty", field_polynomial(gf256())}, {"other field", wrong_field},
+      {"degree 2", generator_for(2)}, {"degree 3", generator_for(3)},
+      {"degree 6", generator_for(6)}, {"empty", field_polynomial(test_field())},
+      {"other field", wrong_field},
   };
   for (const unsuitable& c : cases) {
     SCOPED_TRACE(c.name);
-    const tarvane::reed_solomon::encoder<code_length, 4> enc(gf256(), c.generator);
+    const tarvane::reed_solomon::encoder<code_length, 4> enc(test_field(), c.generator);
     EXPECT_TRUE(enc.is_valid()) << "the constructor does not check the generator";
     tarvane::reed_solomon::block<code_length, 4> b;
     for (std::size_t p = 0; p < code_length; ++p) b.data[p] = static_cast<std::uint32_t>((p * 7) & 0xFF);
@@ -284,33 +241,14 @@ TEST(Encoder, RefusesUnsuitableGenerator) {
 // ---------------------------------------------------------------------------
 // Properties of every configuration of the system
 
-template <std::size_t fec>
-struct configuration {
-  static constexpr std::size_t fec_length = fec;
-  static constexpr std::size_t data_length = code_length - fec;
-  typedef tarvane::reed_solomon::block<code_length, fec> block_type;
-  typedef tarvane::reed_solomon::encoder<code_length, fec> encoder_type;
-};
-
-typedef ::testing::Types<configuration<2>, configuration<4>, configuration<6>, configuration<8>, configuration<10>,
-                         configuration<12>, configuration<14>, configuration<16>, configuration<18>, configuration<20>,
-                         configuration<32>, configuration<48>, configuration<64>, configuration<80>, configuration<96>,
-                         configuration<128>>
-    all_configurations;
-
-struct configuration_names {
-  template <typename T>
-  static std::string GetName(int) {
-    return "fec" + std::to_string(T::fec_length);
-  }
-};
+using all_configurations = every_codec<::testing::Types>;
 
 template <typename T>
 class EveryConfiguration : public ::testing::Test {
  protected:
   typedef typename T::block_type block_type;
 
-  EveryConfiguration() : enc(gf256(), generator_of(T::fec_length)), rng(0x5EED0000u + T::fec_length) {}
+  EveryConfiguration() : enc(test_field(), generator_for(T::fec_length)), rng(0x5EED0000u + T::fec_length) {}
 
   block_type random_message() {
     std::uniform_int_distribution<std::uint32_t> symbol(0, 255);
@@ -323,7 +261,7 @@ class EveryConfiguration : public ::testing::Test {
   std::mt19937 rng;
 };
 
-TYPED_TEST_SUITE(EveryConfiguration, all_configurations, configuration_names);
+TYPED_TEST_SUITE(EveryConfiguration, all_configurations, configuration_name);
 
 TYPED_TEST(EveryConfiguration, ConstantMessageGivesConstantParity) {
   for (const std::uint32_t v : {0x00u, 0x01u, 0x5Au, 0xFFu}) {
@@ -342,11 +280,12 @@ TYPED_TEST(EveryConfiguration, CodeWordVanishesAtEveryRoot) {
     auto b = this->random_message();
     ASSERT_TRUE(this->enc.encode(b));
     for (std::size_t i = 0; i < TypeParam::fec_length; ++i) {
-      ASSERT_EQ(evaluate_code_word(b, gf256().alpha(static_cast<unsigned int>(first_root + i))), 0) << "root " << i;
+      ASSERT_EQ(evaluate_code_word(b, test_field().alpha(static_cast<unsigned int>(first_root_index + i))), 0)
+          << "root " << i;
     }
     // A single changed symbol is no longer a code word.
-    b.data[trial] ^= 1;
-    EXPECT_NE(evaluate_code_word(b, gf256().alpha(first_root)), 0);
+    b.data[static_cast<std::size_t>(trial)] ^= 1;
+    EXPECT_NE(evaluate_code_word(b, test_field().alpha(first_root_index)), 0);
   }
 }
 
@@ -359,7 +298,8 @@ TYPED_TEST(EveryConfiguration, EncodingAgainGivesTheSameParityAndLeavesStatistic
   ASSERT_TRUE(this->enc.encode(b));
   const auto first = b;
   // Other previous parity contents, the same result.
-  for (std::size_t p = TypeParam::data_length; p < code_length; ++p) b.data[p] = 0xFFFFFFFFu - p;
+  for (std::size_t p = TypeParam::data_length; p < code_length; ++p)
+    b.data[p] = static_cast<std::uint32_t>(0xFFFFFFFFu - p);
   ASSERT_TRUE(this->enc.encode(b));
   EXPECT_EQ(b.data, first.data);
   EXPECT_EQ(b.errors_detected, 11u);

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "reed_solomon/tarvane_reed_solomon.hpp"
+#include "tarvane_test_support.hpp"
 
 namespace {
 
@@ -24,44 +24,13 @@ using tarvane::galois::field;
 using tarvane::galois::field_element;
 using tarvane::galois::field_polynomial;
 using tarvane::galois::kernel_path;
-
-constexpr std::size_t code_length = 255;
-constexpr unsigned int first_root = 120;
-
-// x^8 + x^7 + x^2 + x + 1, coefficient of x^k at index k.
-const unsigned int primitive_polynomial[] = {1, 1, 1, 0, 0, 0, 0, 1, 1};
-// x^4 + x + 1: a field with 15 non-zero elements, too small for the code.
-const unsigned int gf16_polynomial[] = {1, 1, 0, 0, 1};
-
-const field& gf256() {
-  static const field gf(8, 9, primitive_polynomial);
-  return gf;
-}
-
-const field& gf16() {
-  static const field gf(4, 5, gf16_polynomial);
-  return gf;
-}
+using namespace tarvane::test_support;
 
 typedef std::vector<std::size_t> erasure_list;
 typedef std::array<std::uint32_t, code_length> symbols;
 
 // The locator of symbol j: alpha^(254 - j).
-int locator(const std::size_t j) { return gf256().alpha(static_cast<unsigned int>(code_length - 1 - j)); }
-
-std::vector<int> coefficients(const field_polynomial& p) {
-  std::vector<int> values;
-  for (std::size_t i = 0; i < p.size(); ++i) values.push_back(p[i].value());
-  return values;
-}
-
-field_polynomial polynomial_of(const std::vector<int>& values) {
-  field_polynomial p(gf256());
-  if (values.empty()) return p;
-  p = field_polynomial(gf256(), static_cast<std::uint32_t>(values.size() - 1));
-  for (std::size_t i = 0; i < values.size(); ++i) p[i] = values[i];
-  return p;
-}
+int locator(const std::size_t j) { return test_field().alpha(static_cast<unsigned int>(code_length - 1 - j)); }
 
 // Product of (1 + X_j x) over the given symbol positions.
 field_polynomial locator_product(const std::vector<std::size_t>& positions) {
@@ -76,8 +45,8 @@ std::vector<int> direct_syndromes(const symbols& data, const std::size_t fec) {
   std::vector<int> s(fec, 0);
   for (std::size_t i = 0; i < fec; ++i) {
     for (std::size_t j = 0; j < code_length; ++j) {
-      const int power = static_cast<int>(((first_root + i) * (code_length - 1 - j)) % 255);
-      s[i] ^= gf256().mul(static_cast<int>(data[j] & 0xFF), gf256().alpha(static_cast<unsigned int>(power)));
+      const int power = static_cast<int>(((first_root_index + i) * (code_length - 1 - j)) % 255);
+      s[i] ^= test_field().mul(static_cast<int>(data[j] & 0xFF), test_field().alpha(static_cast<unsigned int>(power)));
     }
   }
   return s;
@@ -89,7 +58,7 @@ bool is_code_word(const symbols& data, const std::size_t fec) {
 }
 
 field_polynomial received_polynomial(const symbols& data) {
-  field_polynomial r(gf256(), static_cast<std::uint32_t>(code_length - 1));
+  field_polynomial r(test_field(), static_cast<std::uint32_t>(code_length - 1));
   for (std::size_t j = 0; j < code_length; ++j) r[code_length - 1 - j] = static_cast<int>(data[j] & 0xFF);
   return r;
 }
@@ -137,55 +106,8 @@ Block with_stale_statistics(Block b, const bool unrecoverable) {
   return b;
 }
 
-// One code configuration: block, generator, encoder and decoder types.
-template <std::size_t fec>
-struct codec {
-  static constexpr std::size_t fec_length = fec;
-  static constexpr std::size_t data_length = code_length - fec;
-  typedef tarvane::reed_solomon::block<code_length, fec> block_type;
-  typedef tarvane::reed_solomon::encoder<code_length, fec> encoder_type;
-  typedef tarvane::reed_solomon::decoder<code_length, fec> decoder_type;
-
-  static const encoder_type& enc() {
-    static const encoder_type e(gf256(), generator());
-    return e;
-  }
-
-  static const decoder_type& dec() {
-    static const decoder_type d(gf256(), first_root);
-    return d;
-  }
-
-  static field_polynomial generator() {
-    field_polynomial g(gf256());
-    EXPECT_TRUE(tarvane::make_sequential_root_generator_polynomial(gf256(), first_root, fec, g));
-    return g;
-  }
-
-  static block_type random_code_word(std::mt19937& rng) {
-    std::uniform_int_distribution<std::uint32_t> symbol(0, 255);
-    block_type b;
-    for (std::size_t p = 0; p < code_length; ++p) b.data[p] = symbol(rng);
-    EXPECT_TRUE(enc().encode(b));
-    return b;
-  }
-};
-
 std::size_t random_index(std::mt19937& rng, const std::size_t bound) {
   return std::uniform_int_distribution<std::size_t>(0, bound - 1)(rng);
-}
-
-std::uint32_t random_error_value(std::mt19937& rng) {
-  return std::uniform_int_distribution<std::uint32_t>(1, 255)(rng);
-}
-
-// count distinct positions in 0 .. 254, in random order.
-std::vector<std::size_t> distinct_positions(std::mt19937& rng, const std::size_t count) {
-  std::vector<std::size_t> all(code_length);
-  for (std::size_t p = 0; p < code_length; ++p) all[p] = p;
-  std::shuffle(all.begin(), all.end(), rng);
-  all.resize(count);
-  return all;
 }
 
 enum class method { fast, straightforward };
@@ -215,45 +137,45 @@ void expect_decode(const Decoder& dec, const Block& input, const erasure_list& e
 // Lookup tables
 
 TEST(DecoderTables, SyndromePoints) {
-  const auto& short_code = codec<2>::dec();
+  const auto& short_code = codec<2>::instance().rs_decoder;
   EXPECT_EQ(short_code.syndrome_points(), std::vector<int>({225, 69}));
 
-  const auto& long_code = codec<128>::dec();
+  const auto& long_code = codec<128>::instance().rs_decoder;
   const std::vector<int>& points = long_code.syndrome_points();
   ASSERT_EQ(points.size(), 128u);
   EXPECT_EQ(points[0], 225);
   EXPECT_EQ(points[1], 69);
   EXPECT_EQ(points[127], 119);
   for (std::size_t i = 0; i < points.size(); ++i) {
-    EXPECT_EQ(points[i], gf256().alpha(static_cast<unsigned int>(first_root + i))) << i;
+    EXPECT_EQ(points[i], test_field().alpha(static_cast<unsigned int>(first_root_index + i))) << i;
   }
 }
 
 TEST(DecoderTables, ForneyFactors) {
-  const std::vector<int>& factors = codec<16>::dec().forney_factors();
+  const std::vector<int>& factors = codec<16>::instance().rs_decoder.forney_factors();
   ASSERT_EQ(factors.size(), 256u);
   EXPECT_EQ(std::vector<int>(factors.begin(), factors.begin() + 6), std::vector<int>({1, 179, 109, 24, 25, 170}));
   EXPECT_EQ(factors[254], 117);
   EXPECT_EQ(factors[255], 1);
   for (std::size_t r = 0; r < factors.size(); ++r) {
-    EXPECT_EQ(factors[r], gf256().alpha(static_cast<unsigned int>((119 * r) % 255))) << r;
+    EXPECT_EQ(factors[r], test_field().alpha(static_cast<unsigned int>((119 * r) % 255))) << r;
   }
 }
 
 TEST(DecoderTables, LocatorFactors) {
-  const std::vector<field_polynomial>& factors = codec<16>::dec().locator_factors();
+  const std::vector<field_polynomial>& factors = codec<16>::instance().rs_decoder.locator_factors();
   ASSERT_EQ(factors.size(), 256u);
   EXPECT_EQ(coefficients(factors[3]), std::vector<int>({1, 8}));
   EXPECT_EQ(coefficients(factors[0]), std::vector<int>({1, 1}));
   EXPECT_EQ(coefficients(factors[255]), std::vector<int>({1, 1}));
   for (std::size_t i = 0; i < factors.size(); ++i) {
-    EXPECT_EQ(coefficients(factors[i]), std::vector<int>({1, gf256().alpha(static_cast<unsigned int>(i))})) << i;
+    EXPECT_EQ(coefficients(factors[i]), std::vector<int>({1, test_field().alpha(static_cast<unsigned int>(i))})) << i;
   }
 }
 
 TEST(DecoderTables, DecodersOfDifferentConfigurationsAgree) {
-  const auto& a = codec<2>::dec();
-  const auto& b = codec<128>::dec();
+  const auto& a = codec<2>::instance().rs_decoder;
+  const auto& b = codec<128>::instance().rs_decoder;
   EXPECT_EQ(a.forney_factors(), b.forney_factors());
   ASSERT_EQ(a.locator_factors().size(), b.locator_factors().size());
   for (std::size_t i = 0; i < a.locator_factors().size(); ++i) {
@@ -261,7 +183,7 @@ TEST(DecoderTables, DecodersOfDifferentConfigurationsAgree) {
   }
   EXPECT_EQ(a.syndrome_points(), std::vector<int>(b.syndrome_points().begin(), b.syndrome_points().begin() + 2));
   EXPECT_TRUE(a.is_valid());
-  EXPECT_EQ(a.first_root_index(), first_root);
+  EXPECT_EQ(a.first_root_index(), first_root_index);
 }
 
 // Every decode of an invalid decoder is refused and leaves the data alone.
@@ -275,7 +197,7 @@ void expect_every_decode_refused(const Decoder& dec) {
 }
 
 TEST(DecoderTables, InvalidOnFieldOfAnotherSize) {
-  const tarvane::reed_solomon::decoder<code_length, 4> dec(gf16(), first_root);
+  const tarvane::reed_solomon::decoder<code_length, 4> dec(small_field(), first_root_index);
   EXPECT_FALSE(dec.is_valid());
   EXPECT_EQ(dec.first_root_index(), 0u);
   EXPECT_TRUE(dec.forney_factors().empty());
@@ -287,13 +209,13 @@ TEST(DecoderTables, InvalidOnFieldOfAnotherSize) {
 TEST(DecoderTables, SyndromePointsMustLieInTheField) {
   // b + fec_length - 1 may reach field_size - 1 (alpha^254) but not pass it:
   // the generator builder's rule.
-  const tarvane::reed_solomon::decoder<code_length, 8> last_valid(gf256(), 247);
+  const tarvane::reed_solomon::decoder<code_length, 8> last_valid(test_field(), 247);
   ASSERT_TRUE(last_valid.is_valid());
-  EXPECT_EQ(last_valid.syndrome_points().back(), gf256().alpha(254));
+  EXPECT_EQ(last_valid.syndrome_points().back(), test_field().alpha(254));
 
   for (const unsigned int b : {248u, 249u, 250u, 255u, 4000000000u}) {
     SCOPED_TRACE("b " + std::to_string(b));
-    const tarvane::reed_solomon::decoder<code_length, 8> dec(gf256(), b);
+    const tarvane::reed_solomon::decoder<code_length, 8> dec(test_field(), b);
     EXPECT_FALSE(dec.is_valid());
     EXPECT_EQ(dec.first_root_index(), 0u);
     EXPECT_TRUE(dec.syndrome_points().empty());
@@ -307,15 +229,15 @@ TEST(DecoderTables, SyndromePointsMustLieInTheField) {
 TEST(Syndromes, EvaluateTheReceivedWordAtEveryRoot) {
   typedef codec<16> c;
   std::mt19937 rng(1601);
-  auto b = c::random_code_word(rng);
+  auto b = c::instance().random_code_word(rng);
   field_polynomial syndrome = polynomial_of({9, 9, 9});
 
-  EXPECT_EQ(c::dec().compute_syndrome(received_polynomial(b.data), syndrome), 0);
+  EXPECT_EQ(c::instance().rs_decoder.compute_syndrome(received_polynomial(b.data), syndrome), 0);
   EXPECT_EQ(coefficients(syndrome), std::vector<int>(16, 0)) << "zero syndromes are kept, not trimmed";
 
   b.data[5] ^= 0x21;
   b.data[200] ^= 0x80;
-  const int flag = c::dec().compute_syndrome(received_polynomial(b.data), syndrome);
+  const int flag = c::instance().rs_decoder.compute_syndrome(received_polynomial(b.data), syndrome);
   const std::vector<int> expected = direct_syndromes(b.data, 16);
   EXPECT_EQ(coefficients(syndrome), expected);
   int any = 0;
@@ -329,16 +251,16 @@ TEST(Syndromes, EvaluateTheReceivedWordAtEveryRoot) {
 TEST(DecodeOutcome, TooManyErasuresRefusedBeforeLookingAtTheData) {
   typedef codec<4> c;
   std::mt19937 rng(401);
-  const auto word = c::random_code_word(rng);
-  expect_decode(c::dec(), with_stale_statistics(word, false), {0, 1, 2, 3, 4}, refused, word.data);
+  const auto word = c::instance().random_code_word(rng);
+  expect_decode(c::instance().rs_decoder, with_stale_statistics(word, false), {0, 1, 2, 3, 4}, refused, word.data);
 }
 
 TEST(DecodeOutcome, ZeroSyndromesAcceptTheWordWhateverTheErasures) {
   typedef codec<4> c;
   std::mt19937 rng(402);
-  const auto word = c::random_code_word(rng);
+  const auto word = c::instance().random_code_word(rng);
   for (const erasure_list& erasures : {erasure_list{}, erasure_list{7}, erasure_list{0, 100, 253, 254}}) {
-    expect_decode(c::dec(), with_stale_statistics(word, true), erasures, code_word_accepted, word.data);
+    expect_decode(c::instance().rs_decoder, with_stale_statistics(word, true), erasures, code_word_accepted, word.data);
   }
 }
 
@@ -347,24 +269,24 @@ TEST(DecodeOutcome, NoRootFound) {
   // locator 1, which has no root.
   typedef codec<2> c;
   std::mt19937 rng(201);
-  const auto word = c::random_code_word(rng);
+  const auto word = c::instance().random_code_word(rng);
   auto damaged = word;
   const std::size_t j1 = 10, j2 = 20;
-  const int e2 = gf256().div(gf256().exp(locator(j1), 121), gf256().exp(locator(j2), 121));
+  const int e2 = test_field().div(test_field().exp(locator(j1), 121), test_field().exp(locator(j2), 121));
   damaged.data[j1] ^= 1;
   damaged.data[j2] ^= static_cast<std::uint32_t>(e2);
 
-  field_polynomial syndrome(gf256());
-  c::dec().compute_syndrome(received_polynomial(damaged.data), syndrome);
+  field_polynomial syndrome(test_field());
+  c::instance().rs_decoder.compute_syndrome(received_polynomial(damaged.data), syndrome);
   ASSERT_NE(syndrome[0].value(), 0);
   ASSERT_EQ(syndrome[1].value(), 0);
   field_polynomial lambda = polynomial_of({1});
-  c::dec().modified_berlekamp_massey_algorithm(lambda, syndrome, 0);
+  c::instance().rs_decoder.modified_berlekamp_massey_algorithm(lambda, syndrome, 0);
   std::vector<int> roots;
-  c::dec().find_roots(lambda, roots);
+  c::instance().rs_decoder.find_roots(lambda, roots);
   ASSERT_TRUE(roots.empty()) << "the fixture must reach the no-root exit";
 
-  expect_decode(c::dec(), with_stale_statistics(damaged, false), {}, refused, damaged.data);
+  expect_decode(c::instance().rs_decoder, with_stale_statistics(damaged, false), {}, refused, damaged.data);
 }
 
 TEST(DecodeOutcome, CapacityExceeded) {
@@ -372,33 +294,34 @@ TEST(DecodeOutcome, CapacityExceeded) {
   // is the erasure locator times one more factor, four roots, 2 * 4 - 3 > 4.
   typedef codec<4> c;
   std::mt19937 rng(403);
-  const auto word = c::random_code_word(rng);
+  const auto word = c::instance().random_code_word(rng);
   auto damaged = word;
   damaged.data[50] ^= 0x3C;
   const erasure_list erasures = {1, 2, 3};
 
-  field_polynomial syndrome(gf256());
-  c::dec().compute_syndrome(received_polynomial(damaged.data), syndrome);
+  field_polynomial syndrome(test_field());
+  c::instance().rs_decoder.compute_syndrome(received_polynomial(damaged.data), syndrome);
   field_polynomial lambda = locator_product(erasures);
-  c::dec().modified_berlekamp_massey_algorithm(lambda, syndrome, erasures.size());
+  c::instance().rs_decoder.modified_berlekamp_massey_algorithm(lambda, syndrome, erasures.size());
   std::vector<int> roots;
-  c::dec().find_roots(lambda, roots);
+  c::instance().rs_decoder.find_roots(lambda, roots);
   ASSERT_EQ(roots.size(), 4u) << "the fixture must fail the capacity check, not the root count";
   ASSERT_EQ(lambda.degree(), 4);
 
-  expect_decode(c::dec(), with_stale_statistics(damaged, false), erasures, gave_up(4), damaged.data);
+  expect_decode(c::instance().rs_decoder, with_stale_statistics(damaged, false), erasures, gave_up(4), damaged.data);
 }
 
 TEST(DecodeOutcome, ForneySuccessClearsUnrecoverable) {
   typedef codec<4> c;
   std::mt19937 rng(404);
-  const auto word = c::random_code_word(rng);
+  const auto word = c::instance().random_code_word(rng);
   auto damaged = word;
   damaged.data[130] ^= 0xFE;
   damaged.data[240] ^= 0x77;
   // Two errors, one of them erased, and an erasure over a correct symbol:
   // 2 * 1 + 2 = 4 is just within capacity.
-  expect_decode(c::dec(), with_stale_statistics(damaged, true), {130, 33}, corrected(3, 2, 1), word.data);
+  expect_decode(c::instance().rs_decoder, with_stale_statistics(damaged, true), {130, 33}, corrected(3, 2, 1),
+                word.data);
 }
 
 // ---------------------------------------------------------------------------
@@ -411,137 +334,137 @@ class DecodeEdgeCases : public ::testing::Test {
   std::mt19937 rng;
 };
 
-struct configuration_names {
-  template <typename T>
-  static std::string GetName(int) {
-    return "fec" + std::to_string(T::fec_length);
-  }
-};
-
 typedef ::testing::Types<codec<2>, codec<4>, codec<16>, codec<32>, codec<128>> edge_configurations;
-TYPED_TEST_SUITE(DecodeEdgeCases, edge_configurations, configuration_names);
+TYPED_TEST_SUITE(DecodeEdgeCases, edge_configurations, configuration_name);
 
 TYPED_TEST(DecodeEdgeCases, ErrorFreeWordWithAndWithoutErasures) {
   constexpr std::size_t fec = TypeParam::fec_length;
-  const auto word = TypeParam::random_code_word(this->rng);
+  const auto word = TypeParam::instance().random_code_word(this->rng);
   const std::vector<std::size_t> all = distinct_positions(this->rng, fec);
-  expect_decode(TypeParam::dec(), with_stale_statistics(word, true), {}, code_word_accepted, word.data);
-  expect_decode(TypeParam::dec(), with_stale_statistics(word, true), all, code_word_accepted, word.data);
-  // One more erasure than parity symbols is refused although the word is fine.
-  expect_decode(TypeParam::dec(), with_stale_statistics(word, false), distinct_positions(this->rng, fec + 1), refused,
+  expect_decode(TypeParam::instance().rs_decoder, with_stale_statistics(word, true), {}, code_word_accepted, word.data);
+  expect_decode(TypeParam::instance().rs_decoder, with_stale_statistics(word, true), all, code_word_accepted,
                 word.data);
+  // One more erasure than parity symbols is refused although the word is fine.
+  expect_decode(TypeParam::instance().rs_decoder, with_stale_statistics(word, false),
+                distinct_positions(this->rng, fec + 1), refused, word.data);
 }
 
 TYPED_TEST(DecodeEdgeCases, OneErrorAnywhere) {
   constexpr std::size_t data_length = TypeParam::data_length;
-  const auto word = TypeParam::random_code_word(this->rng);
+  const auto word = TypeParam::instance().random_code_word(this->rng);
   for (const std::size_t j :
        {std::size_t{0}, std::size_t{1}, data_length - 1, data_length, std::size_t{253}, std::size_t{254}}) {
     SCOPED_TRACE("position " + std::to_string(j));
     auto damaged = word;
-    damaged.data[j] ^= random_error_value(this->rng);
-    expect_decode(TypeParam::dec(), with_stale_statistics(damaged, true), {}, corrected(1, 1, 0), word.data);
+    damaged.data[j] ^= nonzero_value(this->rng);
+    expect_decode(TypeParam::instance().rs_decoder, with_stale_statistics(damaged, true), {}, corrected(1, 1, 0),
+                  word.data);
   }
 }
 
 TYPED_TEST(DecodeEdgeCases, HalfAsManyErrorsAsParitySymbols) {
   constexpr std::size_t fec = TypeParam::fec_length;
   for (int trial = 0; trial < 3; ++trial) {
-    const auto word = TypeParam::random_code_word(this->rng);
+    const auto word = TypeParam::instance().random_code_word(this->rng);
     auto damaged = word;
-    for (const std::size_t j : distinct_positions(this->rng, fec / 2)) damaged.data[j] ^= random_error_value(this->rng);
-    expect_decode(TypeParam::dec(), with_stale_statistics(damaged, true), {}, corrected(fec / 2, fec / 2, 0),
-                  word.data);
+    for (const std::size_t j : distinct_positions(this->rng, fec / 2)) damaged.data[j] ^= nonzero_value(this->rng);
+    expect_decode(TypeParam::instance().rs_decoder, with_stale_statistics(damaged, true), {},
+                  corrected(fec / 2, fec / 2, 0), word.data);
   }
 }
 
 TYPED_TEST(DecodeEdgeCases, AsManyErasuresAsParitySymbols) {
   constexpr std::size_t fec = TypeParam::fec_length;
-  const auto word = TypeParam::random_code_word(this->rng);
+  const auto word = TypeParam::instance().random_code_word(this->rng);
   const std::vector<std::size_t> erasures = distinct_positions(this->rng, fec);
 
   auto all_wrong = word;
-  for (const std::size_t j : erasures) all_wrong.data[j] ^= random_error_value(this->rng);
-  expect_decode(TypeParam::dec(), with_stale_statistics(all_wrong, true), erasures, corrected(fec, fec, 0), word.data);
+  for (const std::size_t j : erasures) all_wrong.data[j] ^= nonzero_value(this->rng);
+  expect_decode(TypeParam::instance().rs_decoder, with_stale_statistics(all_wrong, true), erasures,
+                corrected(fec, fec, 0), word.data);
 
   auto half_wrong = word;
-  for (std::size_t k = 0; k < fec / 2; ++k) half_wrong.data[erasures[k]] ^= random_error_value(this->rng);
-  expect_decode(TypeParam::dec(), with_stale_statistics(half_wrong, true), erasures, corrected(fec, fec / 2, fec / 2),
-                word.data);
+  for (std::size_t k = 0; k < fec / 2; ++k) half_wrong.data[erasures[k]] ^= nonzero_value(this->rng);
+  expect_decode(TypeParam::instance().rs_decoder, with_stale_statistics(half_wrong, true), erasures,
+                corrected(fec, fec / 2, fec / 2), word.data);
 }
 
 TYPED_TEST(DecodeEdgeCases, OutOfRangeErasureRefused) {
-  const auto word = TypeParam::random_code_word(this->rng);
+  const auto word = TypeParam::instance().random_code_word(this->rng);
   auto damaged = word;
   damaged.data[17] ^= 0x42;
   const std::size_t huge = std::numeric_limits<std::size_t>::max();
   for (const erasure_list& erasures : {erasure_list{255}, erasure_list{0, 256}, erasure_list{huge}}) {
     SCOPED_TRACE("first out-of-range entry " + std::to_string(erasures.back()));
-    expect_decode(TypeParam::dec(), with_stale_statistics(word, false), erasures, refused, word.data);
-    expect_decode(TypeParam::dec(), with_stale_statistics(damaged, false), erasures, refused, damaged.data);
+    expect_decode(TypeParam::instance().rs_decoder, with_stale_statistics(word, false), erasures, refused, word.data);
+    expect_decode(TypeParam::instance().rs_decoder, with_stale_statistics(damaged, false), erasures, refused,
+                  damaged.data);
   }
 }
 
 TYPED_TEST(DecodeEdgeCases, RepeatedErasuresCountOnce) {
   constexpr std::size_t fec = TypeParam::fec_length;
-  const auto word = TypeParam::random_code_word(this->rng);
+  const auto word = TypeParam::instance().random_code_word(this->rng);
   // fec/2 erased errors, each listed twice (fec entries in all), and fec/4
   // errors that are not erased: within capacity only if repeats count once.
   const std::vector<std::size_t> positions = distinct_positions(this->rng, fec / 2 + fec / 4);
   auto damaged = word;
   erasure_list erasures;
   for (std::size_t k = 0; k < positions.size(); ++k) {
-    damaged.data[positions[k]] ^= random_error_value(this->rng);
+    damaged.data[positions[k]] ^= nonzero_value(this->rng);
     if (k < fec / 2) {
       erasures.push_back(positions[k]);
       erasures.push_back(positions[k]);
     }
   }
-  expect_decode(TypeParam::dec(), with_stale_statistics(damaged, true), erasures,
+  expect_decode(TypeParam::instance().rs_decoder, with_stale_statistics(damaged, true), erasures,
                 corrected(positions.size(), positions.size(), 0), word.data);
 
   // The length limit counts the list as given.
   erasures.push_back(positions[0]);
   ASSERT_EQ(erasures.size(), fec + 1);
-  expect_decode(TypeParam::dec(), with_stale_statistics(damaged, false), erasures, refused, damaged.data);
+  expect_decode(TypeParam::instance().rs_decoder, with_stale_statistics(damaged, false), erasures, refused,
+                damaged.data);
 }
 
 TYPED_TEST(DecodeEdgeCases, BitsAboveTheFieldAreIgnoredAndKept) {
-  auto word = TypeParam::random_code_word(this->rng);
+  auto word = TypeParam::instance().random_code_word(this->rng);
   for (std::size_t p = 0; p < code_length; p += 3) word.data[p] |= 0x100u << (p % 20);
-  expect_decode(TypeParam::dec(), with_stale_statistics(word, true), {}, code_word_accepted, word.data);
+  expect_decode(TypeParam::instance().rs_decoder, with_stale_statistics(word, true), {}, code_word_accepted, word.data);
 
   word.data[254] |= 0x80000000u;
   // An erased error and an error the decoder finds, both in symbols with
   // high bits set: the correction changes only the low eight bits.
   auto erased = word;
   erased.data[0] ^= 0x5A;
-  expect_decode(TypeParam::dec(), with_stale_statistics(erased, true), {0}, corrected(1, 1, 0), word.data);
+  expect_decode(TypeParam::instance().rs_decoder, with_stale_statistics(erased, true), {0}, corrected(1, 1, 0),
+                word.data);
   auto found = word;
   found.data[254] ^= 0xFF;
-  expect_decode(TypeParam::dec(), with_stale_statistics(found, true), {}, corrected(1, 1, 0), word.data);
+  expect_decode(TypeParam::instance().rs_decoder, with_stale_statistics(found, true), {}, corrected(1, 1, 0),
+                word.data);
 }
 
 TYPED_TEST(DecodeEdgeCases, LaterSuccessClearsUnrecoverable) {
   constexpr std::size_t fec = TypeParam::fec_length;
   for (const method m : {method::fast, method::straightforward}) {
     SCOPED_TRACE(method_name(m));
-    const auto word = TypeParam::random_code_word(this->rng);
+    const auto word = TypeParam::instance().random_code_word(this->rng);
     // fec - 1 erasures over correct symbols and one error elsewhere: the
     // locator gets fec roots (or a repeated one), beyond capacity either way.
     const std::vector<std::size_t> positions = distinct_positions(this->rng, fec);
     const erasure_list erasures(positions.begin() + 1, positions.end());
     auto b = word;
-    b.data[positions[0]] ^= random_error_value(this->rng);
+    b.data[positions[0]] ^= nonzero_value(this->rng);
     const auto damaged = b;
-    ASSERT_FALSE(run(m, TypeParam::dec(), b, erasures));
+    ASSERT_FALSE(run(m, TypeParam::instance().rs_decoder, b, erasures));
     ASSERT_TRUE(b.unrecoverable);
     EXPECT_EQ(b.data, damaged.data);
 
     // The same block object, now with one error.
     b.data = word.data;
     b.data[40] ^= 0x99;
-    EXPECT_EQ(outcome_of(run(m, TypeParam::dec(), b, {}), b), corrected(1, 1, 0));
+    EXPECT_EQ(outcome_of(run(m, TypeParam::instance().rs_decoder, b, {}), b), corrected(1, 1, 0));
     EXPECT_EQ(b.data, word.data);
   }
 }
@@ -549,14 +472,15 @@ TYPED_TEST(DecodeEdgeCases, LaterSuccessClearsUnrecoverable) {
 TEST(DecodeEdgeCase, OneErrorWithItsErasureOnTwoParitySymbols) {
   typedef codec<2> c;
   std::mt19937 rng(202);
-  const auto word = c::random_code_word(rng);
+  const auto word = c::instance().random_code_word(rng);
   for (const std::size_t j : {std::size_t{0}, std::size_t{126}, std::size_t{254}}) {
     SCOPED_TRACE("position " + std::to_string(j));
     auto damaged = word;
     damaged.data[j] ^= 0xC3;
-    expect_decode(c::dec(), with_stale_statistics(damaged, true), {j}, corrected(1, 1, 0), word.data);
-    expect_decode(c::dec(), with_stale_statistics(damaged, true), {j, j}, corrected(1, 1, 0), word.data);
-    expect_decode(c::dec(), with_stale_statistics(damaged, false), {j, j, j}, refused, damaged.data);
+    expect_decode(c::instance().rs_decoder, with_stale_statistics(damaged, true), {j}, corrected(1, 1, 0), word.data);
+    expect_decode(c::instance().rs_decoder, with_stale_statistics(damaged, true), {j, j}, corrected(1, 1, 0),
+                  word.data);
+    expect_decode(c::instance().rs_decoder, with_stale_statistics(damaged, false), {j, j, j}, refused, damaged.data);
   }
 }
 
@@ -571,11 +495,11 @@ void check_one_error_locator() {
     SCOPED_TRACE("position " + std::to_string(j));
     symbols error{};
     error[j] = 0x2D;
-    field_polynomial syndrome(gf256());
-    c::dec().compute_syndrome(received_polynomial(error), syndrome);
+    field_polynomial syndrome(test_field());
+    c::instance().rs_decoder.compute_syndrome(received_polynomial(error), syndrome);
     field_polynomial lambda = polynomial_of({1});
-    c::dec().modified_berlekamp_massey_algorithm(lambda, syndrome, 0);
-    const int x = gf256().div(syndrome[1].value(), syndrome[0].value());
+    c::instance().rs_decoder.modified_berlekamp_massey_algorithm(lambda, syndrome, 0);
+    const int x = test_field().div(syndrome[1].value(), syndrome[0].value());
     EXPECT_EQ(x, locator(j));
     EXPECT_EQ(coefficients(lambda), std::vector<int>({1, x}));
   }
@@ -592,16 +516,16 @@ TEST(BerlekampMassey, HalfAsManyErrorsAsParitySymbols) {
   for (int trial = 0; trial < 5; ++trial) {
     const std::vector<std::size_t> positions = distinct_positions(rng, 8);
     symbols error{};
-    for (const std::size_t j : positions) error[j] = random_error_value(rng);
-    field_polynomial syndrome(gf256());
-    c::dec().compute_syndrome(received_polynomial(error), syndrome);
+    for (const std::size_t j : positions) error[j] = nonzero_value(rng);
+    field_polynomial syndrome(test_field());
+    c::instance().rs_decoder.compute_syndrome(received_polynomial(error), syndrome);
     field_polynomial lambda = polynomial_of({1});
-    c::dec().modified_berlekamp_massey_algorithm(lambda, syndrome, 0);
+    c::instance().rs_decoder.modified_berlekamp_massey_algorithm(lambda, syndrome, 0);
     ASSERT_EQ(lambda.degree(), 8);
     EXPECT_EQ(lambda[0].value(), 1);
     EXPECT_EQ(coefficients(lambda), coefficients(locator_product(positions)));
     for (const std::size_t j : positions) {
-      EXPECT_TRUE(lambda.evaluate(gf256().alpha(static_cast<unsigned int>(j + 1))).is_zero()) << j;
+      EXPECT_TRUE(lambda.evaluate(test_field().alpha(static_cast<unsigned int>(j + 1))).is_zero()) << j;
     }
   }
 }
@@ -613,12 +537,12 @@ TEST(BerlekampMassey, ErasuresThatExplainTheSyndromesStayAsTheyAre) {
     SCOPED_TRACE("erasures " + std::to_string(e));
     const std::vector<std::size_t> positions = distinct_positions(rng, e);
     symbols error{};
-    for (const std::size_t j : positions) error[j] = random_error_value(rng);
-    field_polynomial syndrome(gf256());
-    c::dec().compute_syndrome(received_polynomial(error), syndrome);
+    for (const std::size_t j : positions) error[j] = nonzero_value(rng);
+    field_polynomial syndrome(test_field());
+    c::instance().rs_decoder.compute_syndrome(received_polynomial(error), syndrome);
     field_polynomial lambda = locator_product(positions);
     const std::vector<int> erasure_locator = coefficients(lambda);
-    c::dec().modified_berlekamp_massey_algorithm(lambda, syndrome, e);
+    c::instance().rs_decoder.modified_berlekamp_massey_algorithm(lambda, syndrome, e);
     EXPECT_EQ(coefficients(lambda), erasure_locator);
   }
 }
@@ -627,7 +551,7 @@ TEST(BerlekampMassey, ErasuresThatExplainTheSyndromesStayAsTheyAre) {
 // Root search
 
 TEST(RootSearch, ListsEachRootOnceInIncreasingOrder) {
-  const auto& dec = codec<8>::dec();
+  const auto& dec = codec<8>::instance().rs_decoder;
   struct search {
     const char* name;
     field_polynomial poly;
@@ -644,7 +568,7 @@ TEST(RootSearch, ListsEachRootOnceInIncreasingOrder) {
       {"constant 1", polynomial_of({1}), {}},
       {"repeated factor", polynomial_of({1, locator(99)}) * polynomial_of({1, locator(99)}), {100}},
       {"four distinct roots", locator_product({254, 3, 100, 17}), {4, 18, 101, 255}},
-      {"no coefficients", field_polynomial(gf256()), every},
+      {"no coefficients", field_polynomial(test_field()), every},
   };
   for (const search& s : searches) {
     SCOPED_TRACE(s.name);
@@ -660,24 +584,24 @@ TEST(RootSearch, ListsEachRootOnceInIncreasingOrder) {
 TEST(Forney, WorkedExampleOneErrorTwoParitySymbols) {
   typedef codec<2> c;
   std::mt19937 rng(203);
-  const auto word = c::random_code_word(rng);
+  const auto word = c::instance().random_code_word(rng);
   const std::size_t j = 60;
   const int e = 0x4B;
   const int x = locator(j);
   auto damaged = word;
   damaged.data[j] ^= static_cast<std::uint32_t>(e);
 
-  field_polynomial syndrome(gf256());
-  c::dec().compute_syndrome(received_polynomial(damaged.data), syndrome);
-  const int s0 = gf256().mul(e, gf256().exp(x, 120));
-  EXPECT_EQ(coefficients(syndrome), std::vector<int>({s0, gf256().mul(e, gf256().exp(x, 121))}));
+  field_polynomial syndrome(test_field());
+  c::instance().rs_decoder.compute_syndrome(received_polynomial(damaged.data), syndrome);
+  const int s0 = test_field().mul(e, test_field().exp(x, 120));
+  EXPECT_EQ(coefficients(syndrome), std::vector<int>({s0, test_field().mul(e, test_field().exp(x, 121))}));
 
   const field_polynomial lambda = polynomial_of({1, x});
   EXPECT_EQ(coefficients((lambda * syndrome) % 2u), std::vector<int>({s0})) << "omega";
   EXPECT_EQ(coefficients(lambda.derivative()), std::vector<int>({x}));
 
   auto b = with_stale_statistics(damaged, false);
-  EXPECT_TRUE(c::dec().forney_algorithm({static_cast<int>(j + 1)}, lambda, syndrome, b));
+  EXPECT_TRUE(c::instance().rs_decoder.forney_algorithm({static_cast<int>(j + 1)}, lambda, syndrome, b));
   EXPECT_EQ(b.data, word.data);
   EXPECT_EQ(outcome_of(true, b), (outcome{true, 91, 1, 0, false})) << "errors_detected is not Forney's";
 }
@@ -685,15 +609,15 @@ TEST(Forney, WorkedExampleOneErrorTwoParitySymbols) {
 TEST(Forney, ZeroNumeratorLeavesACorrectSymbolAlone) {
   typedef codec<4> c;
   std::mt19937 rng(405);
-  const auto word = c::random_code_word(rng);
+  const auto word = c::instance().random_code_word(rng);
   auto damaged = word;
   damaged.data[200] ^= 0x10;
-  field_polynomial syndrome(gf256());
-  c::dec().compute_syndrome(received_polynomial(damaged.data), syndrome);
+  field_polynomial syndrome(test_field());
+  c::instance().rs_decoder.compute_syndrome(received_polynomial(damaged.data), syndrome);
   // Position 150 is erased but correct.
   const field_polynomial lambda = locator_product({200, 150});
   auto b = with_stale_statistics(damaged, false);
-  EXPECT_TRUE(c::dec().forney_algorithm({151, 201}, lambda, syndrome, b));
+  EXPECT_TRUE(c::instance().rs_decoder.forney_algorithm({151, 201}, lambda, syndrome, b));
   EXPECT_EQ(b.data, word.data);
   EXPECT_EQ(outcome_of(true, b), (outcome{true, 91, 1, 1, false}));
 }
@@ -709,8 +633,8 @@ TEST(Forney, ZeroDenominatorStopsAtTheSecondOfThreeRoots) {
   received[j3] = 0x33;
   received[j3 + 1] = 0x44;
   for (std::size_t p = 100; p < code_length; p += 10) received[p] = static_cast<std::uint32_t>(0x100 | p);
-  field_polynomial syndrome(gf256());
-  c::dec().compute_syndrome(received_polynomial(received), syndrome);
+  field_polynomial syndrome(test_field());
+  c::instance().rs_decoder.compute_syndrome(received_polynomial(received), syndrome);
   const field_polynomial lambda = locator_product({j1, j2, j2, j3});
   const std::vector<int> roots = {static_cast<int>(j1 + 1), static_cast<int>(j2 + 1), static_cast<int>(j3 + 1)};
 
@@ -719,9 +643,9 @@ TEST(Forney, ZeroDenominatorStopsAtTheSecondOfThreeRoots) {
   const field_polynomial derivative = lambda.derivative();
   std::vector<int> numerator, denominator;
   for (const int r : roots) {
-    const int x = gf256().alpha(static_cast<unsigned int>(r));
-    numerator.push_back(
-        gf256().mul(omega.evaluate(x).value(), gf256().exp(locator(static_cast<std::size_t>(r - 1)), 1 - 120)));
+    const int x = test_field().alpha(static_cast<unsigned int>(r));
+    numerator.push_back(test_field().mul(omega.evaluate(x).value(),
+                                         test_field().exp(locator(static_cast<std::size_t>(r - 1)), 1 - 120)));
     denominator.push_back(derivative.evaluate(x).value());
   }
   ASSERT_NE(numerator[0], 0);
@@ -734,9 +658,9 @@ TEST(Forney, ZeroDenominatorStopsAtTheSecondOfThreeRoots) {
   c::block_type b;
   b.data = received;
   b = with_stale_statistics(b, false);
-  EXPECT_FALSE(c::dec().forney_algorithm(roots, lambda, syndrome, b));
+  EXPECT_FALSE(c::instance().rs_decoder.forney_algorithm(roots, lambda, syndrome, b));
   symbols expected = received;
-  expected[j1] ^= static_cast<std::uint32_t>(gf256().div(numerator[0], denominator[0]));
+  expected[j1] ^= static_cast<std::uint32_t>(test_field().div(numerator[0], denominator[0]));
   EXPECT_EQ(b.data, expected);
   EXPECT_EQ(outcome_of(false, b), (outcome{false, 91, 1, 0, true}));
 }
@@ -749,16 +673,16 @@ TEST(Forney, ZeroDenominatorStopsAtTheSecondOfThreeRoots) {
 // The decode steps without the root-count and error-evaluator rules.
 template <std::size_t fec>
 struct unchecked_decode {
-  field_polynomial syndrome{gf256()};
-  field_polynomial lambda{gf256()};
-  field_polynomial omega{gf256()};
+  field_polynomial syndrome{test_field()};
+  field_polynomial lambda{test_field()};
+  field_polynomial omega{test_field()};
   std::vector<int> roots;
   bool within_capacity = false;
   bool forney = false;
   symbols data{};
 
   unchecked_decode(const typename codec<fec>::block_type& input, const std::vector<std::size_t>& erasures) {
-    const auto& dec = codec<fec>::dec();
+    const auto& dec = codec<fec>::instance().rs_decoder;
     dec.compute_syndrome(received_polynomial(input.data), syndrome);
     lambda = locator_product(erasures);
     if (erasures.size() < fec) dec.modified_berlekamp_massey_algorithm(lambda, syndrome, erasures.size());
@@ -782,12 +706,12 @@ void search_and_check(const std::uint32_t seed, const Rule& only_this_rule_refus
   std::mt19937 rng(seed);
   const int attempts = 20000;
   for (int attempt = 0; attempt < attempts; ++attempt) {
-    const auto word = c::random_code_word(rng);
+    const auto word = c::instance().random_code_word(rng);
     const std::size_t erasure_count = random_index(rng, fec / 2 + 1);
     const std::size_t error_count = (fec - erasure_count) / 2 + 1 + random_index(rng, fec / 2);
     const std::vector<std::size_t> positions = distinct_positions(rng, erasure_count + error_count);
     auto damaged = word;
-    for (const std::size_t j : positions) damaged.data[j] ^= random_error_value(rng);
+    for (const std::size_t j : positions) damaged.data[j] ^= nonzero_value(rng);
     const erasure_list erasures(positions.begin(), positions.begin() + static_cast<std::ptrdiff_t>(erasure_count));
 
     const unchecked_decode<fec> steps(damaged, erasures);
@@ -798,7 +722,8 @@ void search_and_check(const std::uint32_t seed, const Rule& only_this_rule_refus
               << steps.lambda.degree() << ", evaluator degree " << steps.omega.degree() << ")\n";
     // Without the rule the decoder would report a word that is no code word.
     EXPECT_FALSE(is_code_word(steps.data, fec));
-    expect_decode(c::dec(), with_stale_statistics(damaged, false), erasures, gave_up(steps.roots.size()), damaged.data);
+    expect_decode(c::instance().rs_decoder, with_stale_statistics(damaged, false), erasures,
+                  gave_up(steps.roots.size()), damaged.data);
     return;
   }
   FAIL() << "no case found in " << attempts << " attempts";
@@ -823,12 +748,12 @@ template <typename T>
 class FastEqualsStraightforward : public ::testing::Test {};
 
 typedef ::testing::Types<codec<2>, codec<8>, codec<10>, codec<16>, codec<32>, codec<128>> compared_configurations;
-TYPED_TEST_SUITE(FastEqualsStraightforward, compared_configurations, configuration_names);
+TYPED_TEST_SUITE(FastEqualsStraightforward, compared_configurations, configuration_name);
 
 template <std::size_t fec>
 void compare_decode_paths(const kernel_path path, const int cases) {
   typedef codec<fec> c;
-  const typename c::decoder_type dec(gf256(), first_root, path);
+  const typename c::decoder_type dec(test_field(), first_root_index, path);
   ASSERT_TRUE(dec.is_valid());
   ASSERT_EQ(dec.uses_avx2(), path == kernel_path::avx2);
 
@@ -836,7 +761,7 @@ void compare_decode_paths(const kernel_path path, const int cases) {
   int within = 0, beyond_true = 0, beyond_false = 0, refused_lists = 0;
 
   for (int n = 0; n < cases; ++n) {
-    auto word = c::random_code_word(rng);
+    auto word = c::instance().random_code_word(rng);
     if (random_index(rng, 8) == 0) {
       for (int k = 0; k < 8; ++k) word.data[random_index(rng, code_length)] |= 0x100u << random_index(rng, 24);
     }
@@ -853,7 +778,7 @@ void compare_decode_paths(const kernel_path path, const int cases) {
     for (std::size_t k = 0; k < positions.size(); ++k) {
       const bool erased = k < erasure_count;
       // Some erasures fall on correct symbols.
-      if (!erased || (random_index(rng, 3) != 0)) damaged.data[positions[k]] ^= random_error_value(rng);
+      if (!erased || (random_index(rng, 3) != 0)) damaged.data[positions[k]] ^= nonzero_value(rng);
       if (erased) erasures.push_back(positions[k]);
     }
     if (!erasures.empty() && (random_index(rng, 8) == 0))
@@ -878,11 +803,9 @@ void compare_decode_paths(const kernel_path path, const int cases) {
     const bool list_accepted =
         (erasures.size() <= fec) &&
         std::all_of(erasures.begin(), erasures.end(), [](const std::size_t p) { return p < code_length; });
-    if (!fast_result) {
-      ASSERT_EQ(fast.data, damaged.data) << "case " << n << ": data changed on failure";
-      ASSERT_TRUE(fast.unrecoverable);
-    } else {
-      ASSERT_FALSE(fast.unrecoverable);
+    ASSERT_EQ(check_decoding(c::instance(), damaged, erasures, fast_result, fast), "") << "case " << n;
+    // A success is also checked apart from the encoder, syndrome by syndrome.
+    if (fast_result) {
       ASSERT_TRUE(is_code_word(fast.data, fec)) << "case " << n;
     }
     if (!list_accepted) {

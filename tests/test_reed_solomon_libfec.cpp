@@ -20,57 +20,21 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "reed_solomon/tarvane_reed_solomon.hpp"
+#include "tarvane_test_support.hpp"
 
 namespace {
 
-using tarvane::galois::field;
-using tarvane::galois::field_polynomial;
+using namespace tarvane::test_support;
 
-constexpr std::size_t code_length = 255;
-constexpr unsigned int first_root = 120;
-
-// x^8 + x^7 + x^2 + x + 1, coefficient of x^k at index k; 0x187 for libfec.
-const unsigned int primitive_polynomial[] = {1, 1, 1, 0, 0, 0, 0, 1, 1};
+// The field's polynomial as libfec takes it: bit k is the coefficient of x^k.
 constexpr int libfec_polynomial = 0x187;
-
-const field& gf256() {
-  static const field gf(8, 9, primitive_polynomial);
-  return gf;
-}
 
 // Random cases per configuration, printed so that the totals can be quoted.
 constexpr int parity_cases = 200;
 constexpr int within_capacity_cases = 1000;
 constexpr int beyond_capacity_cases = 500;
 
-template <std::size_t fec>
-struct configuration {
-  static constexpr std::size_t fec_length = fec;
-  static constexpr std::size_t data_length = code_length - fec;
-  typedef tarvane::reed_solomon::block<code_length, fec> block_type;
-  typedef tarvane::reed_solomon::encoder<code_length, fec> encoder_type;
-  typedef tarvane::reed_solomon::decoder<code_length, fec> decoder_type;
-};
-
-typedef ::testing::Types<configuration<2>, configuration<4>, configuration<6>, configuration<8>, configuration<10>,
-                         configuration<12>, configuration<14>, configuration<16>, configuration<18>, configuration<20>,
-                         configuration<32>, configuration<48>, configuration<64>, configuration<80>, configuration<96>,
-                         configuration<128>>
-    all_configurations;
-
-struct configuration_names {
-  template <typename T>
-  static std::string GetName(int) {
-    return "fec" + std::to_string(T::fec_length);
-  }
-};
-
-field_polynomial generator_of(const std::size_t root_count) {
-  field_polynomial g(gf256());
-  EXPECT_TRUE(tarvane::make_sequential_root_generator_polynomial(gf256(), first_root, root_count, g));
-  return g;
-}
+using all_configurations = every_codec<::testing::Types>;
 
 typedef std::array<unsigned char, code_length> byte_word;
 
@@ -84,15 +48,12 @@ byte_word bytes_of(const Block& b) {
 template <typename T>
 class AgainstLibfec : public ::testing::Test {
  protected:
-  static constexpr std::size_t fec = T::fec_length;
-  static constexpr std::size_t data_length = T::data_length;
   typedef typename T::block_type block_type;
 
   AgainstLibfec()
-      : rs(init_rs_char(8, libfec_polynomial, static_cast<int>(first_root), 1, static_cast<int>(fec), 0)),
-        enc(gf256(), generator_of(fec)),
-        dec(gf256(), first_root),
-        rng(0x11BFEC00u + static_cast<std::uint32_t>(fec)) {}
+      : rs(init_rs_char(8, libfec_polynomial, static_cast<int>(first_root_index), 1, static_cast<int>(T::fec_length),
+                        0)),
+        rng(0x11BFEC00u + static_cast<std::uint32_t>(T::fec_length)) {}
 
   ~AgainstLibfec() override {
     if (rs != nullptr) free_rs_char(rs);
@@ -109,51 +70,48 @@ class AgainstLibfec : public ::testing::Test {
   block_type libfec_code_word() {
     block_type b = random_message();
     byte_word w = bytes_of(b);
-    encode_rs_char(rs, w.data(), w.data() + data_length);
-    for (std::size_t p = data_length; p < code_length; ++p) b.data[p] = w[p];
+    encode_rs_char(rs, w.data(), w.data() + T::data_length);
+    for (std::size_t p = T::data_length; p < code_length; ++p) b.data[p] = w[p];
     return b;
   }
 
   // Whether libfec gives the message part of data the parity it carries.
   bool libfec_accepts_as_code_word(const block_type& b) {
     byte_word w = bytes_of(b);
-    std::array<unsigned char, fec> parity;
+    std::array<unsigned char, T::fec_length> parity;
     encode_rs_char(rs, w.data(), parity.data());
-    return std::equal(parity.begin(), parity.end(), w.begin() + data_length);
+    return std::equal(parity.begin(), parity.end(), w.begin() + T::data_length);
   }
 
   std::size_t random_index(const std::size_t bound) {
     return std::uniform_int_distribution<std::size_t>(0, bound - 1)(rng);
   }
 
-  // Damages count distinct random positions with non-zero values, except
-  // that the first intact_count of them are left as they are; returns them.
-  std::vector<std::size_t> damage(block_type& b, const std::size_t count, const std::size_t intact_count) {
-    std::vector<std::size_t> all(code_length);
-    for (std::size_t p = 0; p < code_length; ++p) all[p] = p;
-    std::shuffle(all.begin(), all.end(), rng);
-    all.resize(count);
-    std::uniform_int_distribution<std::uint32_t> value(1, 255);
-    for (std::size_t k = intact_count; k < count; ++k) b.data[all[k]] ^= value(rng);
-    return all;
+  // Damages e + f distinct random positions with non-zero values, except
+  // that the first intact of them are left as they are; returns the first
+  // f of them as the erasure list.
+  std::vector<std::size_t> damage(block_type& b, const std::size_t e, const std::size_t f, const std::size_t intact) {
+    const std::vector<std::size_t> positions = distinct_positions(rng, e + f);
+    for (std::size_t k = intact; k < e + f; ++k) b.data[positions[k]] ^= nonzero_value(rng);
+    return std::vector<std::size_t>(positions.begin(), positions.begin() + static_cast<std::ptrdiff_t>(f));
   }
 
   void record(const std::string& name, const int cases) {
-    std::cout << "fec_length " << fec << ": " << cases << " random " << name << " cases\n";
+    std::cout << "fec_length " << T::fec_length << ": " << cases << " random " << name << " cases\n";
     ::testing::Test::RecordProperty(name + "_cases", cases);
   }
 
   void* rs;
-  const typename T::encoder_type enc;
-  const typename T::decoder_type dec;
+  const typename T::encoder_type& enc = T::instance().rs_encoder;
+  const typename T::decoder_type& dec = T::instance().rs_decoder;
   std::mt19937 rng;
 };
 
-TYPED_TEST_SUITE(AgainstLibfec, all_configurations, configuration_names);
+TYPED_TEST_SUITE(AgainstLibfec, all_configurations, configuration_name);
 
 TYPED_TEST(AgainstLibfec, SameParity) {
   ASSERT_NE(this->rs, nullptr);
-  constexpr std::size_t data_length = TestFixture::data_length;
+  constexpr std::size_t data_length = TypeParam::data_length;
   for (int n = 0; n < parity_cases; ++n) {
     auto b = this->random_message();
     byte_word w = bytes_of(b);
@@ -166,7 +124,7 @@ TYPED_TEST(AgainstLibfec, SameParity) {
 
 TYPED_TEST(AgainstLibfec, WithinCapacityRestoredWithTheSameCount) {
   ASSERT_NE(this->rs, nullptr);
-  constexpr std::size_t fec = TestFixture::fec;
+  constexpr std::size_t fec = TypeParam::fec_length;
   int cases_with_intact_erasures = 0;
   for (int n = 0; n < within_capacity_cases; ++n) {
     const auto word = this->libfec_code_word();
@@ -176,8 +134,7 @@ TYPED_TEST(AgainstLibfec, WithinCapacityRestoredWithTheSameCount) {
     const std::size_t e = this->random_index((fec - f) / 2 + 1);
     const std::size_t intact = (f == 0) ? 0 : this->random_index(f + 1);
     auto damaged = word;
-    const std::vector<std::size_t> positions = this->damage(damaged, e + f, intact);
-    const std::vector<std::size_t> erasures(positions.begin(), positions.begin() + static_cast<std::ptrdiff_t>(f));
+    const std::vector<std::size_t> erasures = this->damage(damaged, e, f, intact);
 
     byte_word theirs = bytes_of(damaged);
     std::vector<int> eras_pos(fec, 0);
@@ -209,25 +166,22 @@ TYPED_TEST(AgainstLibfec, WithinCapacityRestoredWithTheSameCount) {
 
 TYPED_TEST(AgainstLibfec, BeyondCapacityNeverGivesAWrongWord) {
   ASSERT_NE(this->rs, nullptr);
-  constexpr std::size_t fec = TestFixture::fec;
+  constexpr std::size_t fec = TypeParam::fec_length;
   int decoded = 0;
   for (int n = 0; n < beyond_capacity_cases; ++n) {
     const auto word = this->libfec_code_word();
     const std::size_t f = this->random_index(fec + 1);
     const std::size_t e = (fec - f) / 2 + 1 + this->random_index(fec / 2 + 1);
     auto damaged = word;
-    const std::vector<std::size_t> positions = this->damage(damaged, e + f, 0);
-    const std::vector<std::size_t> erasures(positions.begin(), positions.begin() + static_cast<std::ptrdiff_t>(f));
+    const std::vector<std::size_t> erasures = this->damage(damaged, e, f, 0);
 
     auto ours = damaged;
-    if (this->dec.decode(ours, erasures)) {
+    const bool result = this->dec.decode(ours, erasures);
+    ASSERT_EQ(check_decoding(TypeParam::instance(), damaged, erasures, result, ours), "") << "case " << n;
+    if (result) {
       ASSERT_TRUE(this->libfec_accepts_as_code_word(ours))
           << "case " << n << ": success with a word that is no code word";
-      ASSERT_FALSE(ours.unrecoverable);
       ++decoded;
-    } else {
-      ASSERT_EQ(ours.data, damaged.data) << "case " << n << ": data changed on failure";
-      ASSERT_TRUE(ours.unrecoverable);
     }
   }
   std::cout << "fec_length " << fec << ": " << decoded << " of " << beyond_capacity_cases

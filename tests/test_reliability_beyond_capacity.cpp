@@ -2,89 +2,28 @@
 // configuration: the decoder may give up or may land on another code word,
 // but it never reports success for a word that is not a code word, and when
 // it gives up the block is exactly as it was passed in. The fast path and the
-// straightforward decoding agree on every case.
+// straightforward decoding agree on every case, on both kernel paths.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
-#include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
-#include <type_traits>
 #include <vector>
 
-#include "reed_solomon/tarvane_reed_solomon.hpp"
+#include "tarvane_test_support.hpp"
 
 namespace {
 
-using namespace tarvane;
-using namespace tarvane::reed_solomon;
-
-constexpr std::size_t code_length = 255;
-constexpr unsigned int first_root_index = 120;
-
-// x^8 + x^7 + x^2 + x + 1, coefficient of x^k at index k.
-const unsigned int field_coefficients[] = {1, 1, 1, 0, 0, 0, 0, 1, 1};
-
-const galois::field& test_field() {
-  static const galois::field gf(8, 9, field_coefficients);
-  return gf;
-}
-
-galois::field_polynomial generator_for(const std::size_t fec_length) {
-  galois::field_polynomial generator(test_field());
-  if (!make_sequential_root_generator_polynomial(test_field(), first_root_index, fec_length, generator)) {
-    ADD_FAILURE() << "no generator polynomial for fec_length " << fec_length;
-  }
-  return generator;
-}
+using namespace tarvane::test_support;
 
 constexpr std::size_t code_word_pool_size = 32;
 constexpr std::size_t trials = 2000;
 // Words whose every symbol is random, with a random erasure list.
 constexpr std::size_t random_word_trials = 200;
-
-template <std::size_t fec_length>
-struct codec {
-  using block_type = block<code_length, fec_length>;
-  static constexpr std::size_t data_length = code_length - fec_length;
-
-  encoder<code_length, fec_length> rs_encoder{test_field(), generator_for(fec_length)};
-  decoder<code_length, fec_length> rs_decoder{test_field(), first_root_index};
-
-  // Code word test independent of the decoder: re-encoding the message part
-  // gives back the same parity.
-  bool is_code_word(const block_type& word) const {
-    block_type reencoded = word;
-    for (auto& symbol : reencoded.data) {
-      symbol &= 0xFF;
-    }
-    if (!rs_encoder.encode(reencoded)) {
-      return false;
-    }
-    for (std::size_t j = data_length; j < code_length; ++j) {
-      if (reencoded.data[j] != (word.data[j] & 0xFF)) {
-        return false;
-      }
-    }
-    return true;
-  }
-};
-
-// Distinct random positions: the first `count` of a partial shuffle.
-std::vector<std::size_t> random_positions(std::mt19937_64& rng, const std::size_t count) {
-  std::array<std::size_t, code_length> all;
-  std::iota(all.begin(), all.end(), std::size_t{0});
-  for (std::size_t k = 0; k < count; ++k) {
-    std::uniform_int_distribution<std::size_t> pick(k, code_length - 1);
-    std::swap(all[k], all[pick(rng)]);
-  }
-  return std::vector<std::size_t>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count));
-}
 
 struct tally {
   std::size_t cases = 0;
@@ -98,26 +37,11 @@ struct tally {
 template <typename T>
 class BeyondCapacity : public testing::Test {};
 
-using configurations =
-    testing::Types<std::integral_constant<std::size_t, 2>, std::integral_constant<std::size_t, 4>,
-                   std::integral_constant<std::size_t, 6>, std::integral_constant<std::size_t, 8>,
-                   std::integral_constant<std::size_t, 10>, std::integral_constant<std::size_t, 12>,
-                   std::integral_constant<std::size_t, 14>, std::integral_constant<std::size_t, 16>,
-                   std::integral_constant<std::size_t, 18>, std::integral_constant<std::size_t, 20>,
-                   std::integral_constant<std::size_t, 32>, std::integral_constant<std::size_t, 48>,
-                   std::integral_constant<std::size_t, 64>, std::integral_constant<std::size_t, 80>,
-                   std::integral_constant<std::size_t, 96>, std::integral_constant<std::size_t, 128>>;
-
-struct configuration_name {
-  template <typename T>
-  static std::string GetName(int) {
-    return "fec_" + std::to_string(T::value);
-  }
-};
+using configurations = every_codec<testing::Types>;
 
 TYPED_TEST_SUITE(BeyondCapacity, configurations, configuration_name);
 
-// Decodes one damaged word with both paths and checks the guarantees.
+// Decodes one damaged word on every path and checks the guarantees.
 template <std::size_t fec_length>
 void check_case(const codec<fec_length>& c, const typename codec<fec_length>::block_type& original,
                 const typename codec<fec_length>::block_type& received, const std::vector<std::size_t>& erasures,
@@ -126,54 +50,25 @@ void check_case(const codec<fec_length>& c, const typename codec<fec_length>::bl
   constexpr std::size_t reported = 5;
   ++t.cases;
 
-  block_type fast = received;
-  fast.unrecoverable = false;
-  fast.errors_detected = fast.errors_corrected = fast.zero_numerators = 1000;
-  block_type reference = fast;
-
-  const bool fast_result = c.rs_decoder.decode(fast, erasures);
-  const bool reference_result = c.rs_decoder.decode_straightforward(reference, erasures);
+  block_type stale = received;
+  stale.unrecoverable = false;
+  stale.errors_detected = stale.errors_corrected = stale.zero_numerators = 1000;
+  const decodings<fec_length> d = decode_every_path(c, stale, erasures);
+  const block_type& fast = d.fast;
 
   std::ostringstream fault;
-  if (fast_result != reference_result || fast.data != reference.data ||
-      fast.errors_detected != reference.errors_detected || fast.errors_corrected != reference.errors_corrected ||
-      fast.zero_numerators != reference.zero_numerators || fast.unrecoverable != reference.unrecoverable) {
-    fault << "decode and decode_straightforward differ: results " << fast_result << "/" << reference_result
-          << ", errors_detected " << fast.errors_detected << "/" << reference.errors_detected << ", errors_corrected "
-          << fast.errors_corrected << "/" << reference.errors_corrected << ", zero_numerators " << fast.zero_numerators
-          << "/" << reference.zero_numerators << "; ";
-  }
-
-  if (!fast_result) {
+  fault << d.disagreement() << check_decoding(c, stale, erasures, d.fast_result, fast);
+  if (!d.fast_result) {
     ++t.gave_up;
-    if (fast.data != received.data) fault << "gave up but changed the data; ";
-    if (!fast.unrecoverable) fault << "gave up without setting unrecoverable; ";
-    if (fast.errors_corrected != 0 || fast.zero_numerators != 0) {
-      fault << "gave up with counts " << fast.errors_corrected << "/" << fast.zero_numerators << "; ";
-    }
+  } else if (!c.is_code_word(fast)) {
+    ++t.non_code_word;
+  } else if (fast.data == original.data && original.data != received.data) {
+    // Restoring the original would need every error located, and then the
+    // capacity check (twice the errors plus the erasures) must have refused.
+    ++t.restored;
+    fault << "restored a word whose damage is beyond capacity; ";
   } else {
-    std::size_t changed = 0;
-    for (std::size_t j = 0; j < code_length; ++j) {
-      changed += (fast.data[j] != received.data[j]) ? 1 : 0;
-    }
-    if (!c.is_code_word(fast)) {
-      ++t.non_code_word;
-      fault << "returned true for a word that is not a code word; ";
-    } else if (fast.data == original.data && original.data != received.data) {
-      // Restoring the original would need every error located, and then the
-      // capacity check (twice the errors plus the erasures) must have refused.
-      ++t.restored;
-      fault << "restored a word whose damage is beyond capacity; ";
-    } else {
-      ++t.other_code_word;
-    }
-    if (fast.unrecoverable) fault << "returned true with unrecoverable set; ";
-    if (fast.errors_corrected != changed) {
-      fault << "errors_corrected " << fast.errors_corrected << " but " << changed << " symbols changed; ";
-    }
-    if (fast.errors_corrected + fast.zero_numerators != fast.errors_detected) {
-      fault << "errors_corrected + zero_numerators != errors_detected; ";
-    }
+    ++t.other_code_word;
   }
 
   if (!fault.str().empty()) {
@@ -184,22 +79,16 @@ void check_case(const codec<fec_length>& c, const typename codec<fec_length>::bl
 }
 
 TYPED_TEST(BeyondCapacity, NeverReportsSuccessForANonCodeWord) {
-  constexpr std::size_t fec_length = TypeParam::value;
+  constexpr std::size_t fec_length = TypeParam::fec_length;
   using block_type = typename codec<fec_length>::block_type;
 
-  const codec<fec_length> c;
+  const codec<fec_length>& c = codec<fec_length>::instance();
   ASSERT_TRUE(c.rs_decoder.is_valid());
   std::mt19937_64 rng(0xbe70000u + fec_length);
   std::uniform_int_distribution<std::uint32_t> symbol(0, 255);
-  std::uniform_int_distribution<std::uint32_t> nonzero(1, 255);
 
-  std::vector<block_type> words(code_word_pool_size);
-  for (block_type& word : words) {
-    for (std::size_t j = 0; j < codec<fec_length>::data_length; ++j) {
-      word.data[j] = symbol(rng);
-    }
-    ASSERT_TRUE(c.rs_encoder.encode(word));
-  }
+  std::vector<block_type> words;
+  for (std::size_t k = 0; k < code_word_pool_size; ++k) words.push_back(c.random_code_word(rng));
   std::uniform_int_distribution<std::size_t> pick_word(0, words.size() - 1);
 
   tally t;
@@ -213,16 +102,12 @@ TYPED_TEST(BeyondCapacity, NeverReportsSuccessForANonCodeWord) {
     const std::size_t e = std::uniform_int_distribution<std::size_t>(e_min, e_max)(rng);
     const std::size_t d = std::uniform_int_distribution<std::size_t>(0, f)(rng);
 
-    const std::vector<std::size_t> positions = random_positions(rng, e + f);
+    const damage p = random_damage(rng, e, f, d);
     const block_type& original = words[pick_word(rng)];
     block_type received = original;
-    for (std::size_t k = 0; k < e + d; ++k) {
-      received.data[positions[k]] ^= nonzero(rng);
-    }
-    std::vector<std::size_t> erasures(positions.begin() + static_cast<std::ptrdiff_t>(e), positions.end());
-    std::shuffle(erasures.begin(), erasures.end(), rng);
+    p.apply_to(received);
 
-    check_case(c, original, received, erasures,
+    check_case(c, original, received, p.erasure_list,
                std::to_string(e) + " errors, " + std::to_string(f) + " erasures (" + std::to_string(d) +
                    " damaged), trial " + std::to_string(trial),
                t);
@@ -234,7 +119,7 @@ TYPED_TEST(BeyondCapacity, NeverReportsSuccessForANonCodeWord) {
       s = symbol(rng);
     }
     const std::size_t f = std::uniform_int_distribution<std::size_t>(0, fec_length)(rng);
-    check_case(c, received, received, random_positions(rng, f),
+    check_case(c, received, received, distinct_positions(rng, f),
                "random word with " + std::to_string(f) + " erasures, trial " + std::to_string(trial), t);
   }
 

@@ -16,24 +16,15 @@
 #include <utility>
 #include <vector>
 
-#include "reed_solomon/tarvane_reed_solomon.hpp"
+#include "tarvane_test_support.hpp"
 
 namespace {
 
 using namespace tarvane;
 using namespace tarvane::reed_solomon;
+using namespace tarvane::test_support;
 
-constexpr std::size_t code_length = 255;
-constexpr unsigned int first_root_index = 120;
 constexpr std::size_t no_position = std::numeric_limits<std::size_t>::max();
-
-// x^8 + x^7 + x^2 + x + 1, coefficient of x^k at index k.
-const unsigned int field_coefficients[] = {1, 1, 1, 0, 0, 0, 0, 1, 1};
-
-const galois::field& test_field() {
-  static const galois::field gf(8, 9, field_coefficients);
-  return gf;
-}
 
 // The generator with roots alpha^first ... alpha^(first + count - 1), built
 // here factor by factor so that it may also reach alpha^255 = 1.
@@ -252,64 +243,22 @@ std::vector<hostile_case> hostile_cases() {
 
 // ------------------------------------------------------------ the codecs
 
-template <std::size_t fec_length>
-struct codec {
-  using block_type = block<code_length, fec_length>;
-  static constexpr std::size_t data_length = code_length - fec_length;
-
-  galois::field_polynomial generator = generator_with_roots(first_root_index, fec_length);
-  encoder<code_length, fec_length> rs_encoder{test_field(), generator};
-  decoder<code_length, fec_length> fast{test_field(), first_root_index};
-  decoder<code_length, fec_length> plain{test_field(), first_root_index, galois::kernel_path::scalar};
-
-  bool is_code_word(const block_type& word) const {
-    block_type reencoded = word;
-    for (auto& symbol : reencoded.data) symbol &= 0xFF;
-    if (!rs_encoder.encode(reencoded)) return false;
-    for (std::size_t j = data_length; j < code_length; ++j) {
-      if (reencoded.data[j] != (word.data[j] & 0xFF)) return false;
-    }
-    return true;
-  }
-};
-
-template <typename block_type>
-std::string statistics(const block_type& b) {
-  return "errors_detected " + std::to_string(b.errors_detected) + ", errors_corrected " +
-         std::to_string(b.errors_corrected) + ", zero_numerators " + std::to_string(b.zero_numerators) +
-         ", unrecoverable " + std::to_string(b.unrecoverable);
-}
-
-template <typename block_type>
-void expect_same_decoding(const block_type& a, const bool a_result, const block_type& b, const bool b_result,
-                          const char* what) {
-  EXPECT_EQ(a_result, b_result) << what;
-  EXPECT_TRUE(a.data == b.data) << what << ": data differ";
-  EXPECT_EQ(statistics(a), statistics(b)) << what;
-}
-
 template <typename T>
 class HostileInput : public testing::Test {};
 
-using configurations = testing::Types<std::integral_constant<std::size_t, 2>, std::integral_constant<std::size_t, 16>,
-                                      std::integral_constant<std::size_t, 128>>;
-
-struct configuration_name {
-  template <typename T>
-  static std::string GetName(int) {
-    return "fec_" + std::to_string(T::value);
-  }
-};
+using configurations = testing::Types<codec<2>, codec<16>, codec<128>>;
 
 TYPED_TEST_SUITE(HostileInput, configurations, configuration_name);
 
 TYPED_TEST(HostileInput, EveryCaseGetsItsCleanResult) {
-  constexpr std::size_t fec_length = TypeParam::value;
+  constexpr std::size_t fec_length = TypeParam::fec_length;
   using block_type = typename codec<fec_length>::block_type;
   using symbol = typename block_type::symbol_type;
 
-  const codec<fec_length> c;
-  ASSERT_TRUE(c.fast.is_valid());
+  const codec<fec_length>& c = codec<fec_length>::instance();
+  ASSERT_TRUE(c.rs_decoder.is_valid());
+  // The codec's generator equals the one built here factor by factor.
+  ASSERT_EQ(coefficients(c.generator), coefficients(generator_with_roots(first_root_index, fec_length)));
   std::mt19937_64 rng(0x4057113u + fec_length);
   std::uniform_int_distribution<symbol> any_symbol;
 
@@ -343,15 +292,11 @@ TYPED_TEST(HostileInput, EveryCaseGetsItsCleanResult) {
       received.errors_detected = received.errors_corrected = received.zero_numerators = 777;
       received.unrecoverable = (hc.expected != outcome::refused);
 
-      block_type fast = received;
-      block_type plain = received;
-      block_type straightforward = received;
-      const bool fast_result = c.fast.decode(fast, erasures);
-      const bool plain_result = c.plain.decode(plain, erasures);
-      const bool straightforward_result = c.fast.decode_straightforward(straightforward, erasures);
-      expect_same_decoding(fast, fast_result, straightforward, straightforward_result,
-                           "decode and decode_straightforward");
-      expect_same_decoding(fast, fast_result, plain, plain_result, "AVX2 and plain kernel paths");
+      const decodings<fec_length> d = decode_every_path(c, received, erasures);
+      const block_type& fast = d.fast;
+      const bool fast_result = d.fast_result;
+      EXPECT_EQ(d.disagreement(), "");
+      EXPECT_EQ(check_decoding(c, received, erasures, fast_result, fast), "");
 
       switch (hc.expected) {
         case outcome::accepted:
@@ -382,19 +327,7 @@ TYPED_TEST(HostileInput, EveryCaseGetsItsCleanResult) {
           break;
         }
         case outcome::sound:
-          if (fast_result) {
-            EXPECT_TRUE(c.is_code_word(fast)) << "true for a word that is not a code word";
-            EXPECT_FALSE(fast.unrecoverable);
-            EXPECT_EQ(fast.errors_corrected + fast.zero_numerators, fast.errors_detected);
-            for (std::size_t j = 0; j < code_length; ++j) {
-              EXPECT_EQ(fast.data[j] & ~symbol{0xFF}, received.data[j] & ~symbol{0xFF});
-            }
-          } else {
-            EXPECT_TRUE(fast.data == received.data) << "false but data changed";
-            EXPECT_TRUE(fast.unrecoverable);
-            EXPECT_EQ(fast.errors_corrected, 0u);
-            EXPECT_EQ(fast.zero_numerators, 0u);
-          }
+          // check_decoding above holds the guarantees.
           break;
       }
     }
@@ -406,7 +339,7 @@ TYPED_TEST(HostileInput, EveryCaseGetsItsCleanResult) {
 TEST(HostileDecoder, SyndromePointsBeyondTheFieldMakeItInvalid) {
   constexpr std::size_t fec_length = 16;
   using block_type = block<code_length, fec_length>;
-  const codec<fec_length> c;
+  const codec<fec_length>& c = codec<fec_length>::instance();
   block_type word;
   for (std::size_t j = 0; j < code_length - fec_length; ++j) word.data[j] = (j * 7) & 0xFF;
   ASSERT_TRUE(c.rs_encoder.encode(word));
@@ -465,9 +398,7 @@ TEST(HostileDecoder, LastSyndromePointAtTheTopOfTheRangeStillDecodes) {
 
 TEST(HostileDecoder, FieldOfTheWrongSizeMakesItInvalid) {
   // GF(2^4), x^4 + x + 1: 15 non-zero elements, not 255.
-  const unsigned int small_coefficients[] = {1, 1, 0, 0, 1};
-  const galois::field small(4, 5, small_coefficients);
-  const decoder<code_length, 2> rs_decoder(small, 1);
+  const decoder<code_length, 2> rs_decoder(small_field(), 1);
   EXPECT_FALSE(rs_decoder.is_valid());
 
   block<code_length, 2> received;

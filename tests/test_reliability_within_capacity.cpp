@@ -11,7 +11,7 @@ using namespace reliability;
 TYPED_TEST_SUITE(WithinCapacity, configurations, configuration_name);
 
 TYPED_TEST(WithinCapacity, EveryMixOfErrorsAndErasuresIsCorrected) {
-  check_every_mix<TypeParam::value>(trial_plan{8000, 2, 0x5eed0000u});
+  check_every_mix<TypeParam::fec_length>(trial_plan{8000, 2, 0x5eed0000u});
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ using namespace reliability;
 TYPED_TEST_SUITE(WithinCapacity, configurations, configuration_name);
 
 TYPED_TEST(WithinCapacity, EveryMixOfErrorsAndErasuresIsCorrectedManyTimes) {
-  check_every_mix<TypeParam::value>(trial_plan{80000, 16, 0x51090000u});
+  check_every_mix<TypeParam::fec_length>(trial_plan{80000, 16, 0x51090000u});
 }
 
 }  // namespace

@@ -12,36 +12,30 @@
 #include <string>
 #include <vector>
 
-#include "reed_solomon/tarvane_reed_solomon.hpp"
 #include "speed_evaluation/tarvane_reed_solomon_speed_test.hpp"
+#include "tarvane_test_support.hpp"
 
 namespace {
 
 using namespace tarvane;
 using namespace tarvane::reed_solomon;
 
-constexpr std::size_t code_length = 255;
-constexpr unsigned int first_root = 120;
+using test_support::code_length;
+using test_support::codec;
 
-// Field, generator, encoder and decoder of one configuration, built the way
-// the speed tests build them.
+// The speed evaluation's field is the tests' field.
+TEST(SpeedEvaluationField, IsTheTestField) {
+  EXPECT_TRUE(galois::field(8, 9, galois::primitive_polynomial06) == test_support::test_field());
+}
+
+// The test messages of one configuration, made by its encoder.
 template <std::size_t fec_length>
-struct codec {
-  static constexpr std::size_t data_length = code_length - fec_length;
-  using block_type = block<code_length, fec_length, data_length>;
-
-  galois::field gf{8, 9, galois::primitive_polynomial06};
-  galois::field_polynomial generator{gf};
-  bool generator_built = make_sequential_root_generator_polynomial(gf, first_root, fec_length, generator);
-  encoder<code_length, fec_length, data_length> rs_encoder{gf, generator};
-  decoder<code_length, fec_length, data_length> rs_decoder{gf, first_root};
-
-  std::vector<block_type> messages(const bool full_test_set = false) const {
-    std::vector<block_type> message_list;
-    create_messages(rs_encoder, message_list, full_test_set);
-    return message_list;
-  }
-};
+std::vector<typename codec<fec_length>::block_type> messages(const codec<fec_length>& c,
+                                                             const bool full_test_set = false) {
+  std::vector<typename codec<fec_length>::block_type> message_list;
+  create_messages(c.rs_encoder, message_list, full_test_set);
+  return message_list;
+}
 
 // Whole-string match with the POSIX extended regular expressions of GoogleTest.
 bool full_match(const std::string& text, const std::string& pattern) {
@@ -56,9 +50,9 @@ std::vector<std::uint32_t> symbols(const block_type& rs_block, std::size_t from,
 // ---------------------------------------------------------------- messages
 
 TEST(CreateMessages, AppendsTwentyFiveTextsInOrder) {
-  const codec<2> c;
-  ASSERT_TRUE(c.generator_built);
-  const auto message_list = c.messages();
+  const codec<2>& c = codec<2>::instance();
+  ASSERT_EQ(c.generator.degree(), static_cast<int>(c.fec_length));
+  const auto message_list = messages(c);
   ASSERT_EQ(message_list.size(), 25u);
 
   const std::uint32_t repeated[] = {0x00, 0xAA, 0xA5, 0xAC, 0xCA, 0x5A, 0xCC, 0xF0, 0x0F,
@@ -94,8 +88,8 @@ TEST(CreateMessages, AppendsTwentyFiveTextsInOrder) {
 }
 
 TEST(CreateMessages, FullTestSetHasEveryByteValue) {
-  const codec<4> c;
-  const auto message_list = c.messages(true);
+  const codec<4>& c = codec<4>::instance();
+  const auto message_list = messages(c, true);
   ASSERT_EQ(message_list.size(), 264u);
   for (std::uint32_t k = 0; k < 256; ++k) {
     ASSERT_EQ(symbols(message_list[k], 0, 251), std::vector<std::uint32_t>(251, k)) << k;
@@ -108,16 +102,16 @@ TEST(CreateMessages, FullTestSetHasEveryByteValue) {
 template <std::size_t fec_length>
 void check_halves_and_code_words(const std::size_t expected_half) {
   SCOPED_TRACE(fec_length);
-  const codec<fec_length> c;
-  ASSERT_TRUE(c.generator_built);
-  auto message_list = c.messages();
+  const codec<fec_length>& c = codec<fec_length>::instance();
+  ASSERT_EQ(c.generator.degree(), static_cast<int>(c.fec_length));
+  auto message_list = messages(c);
   ASSERT_EQ(message_list.size(), 25u);
   constexpr std::size_t data_length = code_length - fec_length;
 
   std::vector<std::uint32_t> high_then_low(data_length, 0x00);
-  std::fill(high_then_low.begin(), high_then_low.begin() + expected_half, 0xFF);
+  std::fill(high_then_low.begin(), high_then_low.begin() + static_cast<std::ptrdiff_t>(expected_half), 0xFF);
   std::vector<std::uint32_t> low_then_high(data_length, 0xFF);
-  std::fill(low_then_high.begin(), low_then_high.begin() + expected_half, 0x00);
+  std::fill(low_then_high.begin(), low_then_high.begin() + static_cast<std::ptrdiff_t>(expected_half), 0x00);
   EXPECT_EQ(symbols(message_list[23], 0, data_length), high_then_low);
   EXPECT_EQ(symbols(message_list[24], 0, data_length), low_then_high);
 
@@ -140,7 +134,7 @@ TEST(CreateMessages, HalvesSplitAtHalfTheDataLengthAndAllAreCodeWords) {
 }
 
 TEST(CreateMessages, KeepsBlocksAlreadyInTheList) {
-  const codec<2> c;
+  const codec<2>& c = codec<2>::instance();
   codec<2>::block_type marker;
   marker.data.fill(0x42);
   marker.errors_detected = 7;
@@ -152,8 +146,8 @@ TEST(CreateMessages, KeepsBlocksAlreadyInTheList) {
     EXPECT_EQ(message_list[k].data, marker.data);
     EXPECT_EQ(message_list[k].errors_detected, 7u);
   }
-  EXPECT_EQ(message_list[2].data, c.messages()[0].data);
-  EXPECT_EQ(message_list[26].data, c.messages()[24].data);
+  EXPECT_EQ(message_list[2].data, messages(c)[0].data);
+  EXPECT_EQ(message_list[26].data, messages(c)[24].data);
 }
 
 // ------------------------------------------------------- corrupted blocks
@@ -233,8 +227,8 @@ void expect_run_damage(const block_type& damaged, const block_type& message, std
 }
 
 TEST(MakeErrorBlocks, EveryMessageCountAndStartInOrder) {
-  const codec<4> c;
-  const auto message_list = c.messages();
+  const codec<4>& c = codec<4>::instance();
+  const auto message_list = messages(c);
   std::vector<block4> corrupted;
   std::vector<std::size_t> origins;
   make_error_blocks(message_list, corrupted, origins);
@@ -260,8 +254,8 @@ TEST(MakeErrorBlocks, EveryMessageCountAndStartInOrder) {
 }
 
 TEST(MakeErasureBlocks, ListsMatchTheDamageOfEveryBlock) {
-  const codec<4> c;
-  const auto message_list = c.messages();
+  const codec<4>& c = codec<4>::instance();
+  const auto message_list = messages(c);
   std::vector<block4> corrupted;
   std::vector<std::vector<std::size_t>> erasure_lists;
   std::vector<std::size_t> origins;

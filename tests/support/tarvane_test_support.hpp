@@ -1,0 +1,433 @@
+// What the tests, the fuzz targets and the benchmarks share: the field and
+// the code they run on, a codec for each fec_length, the list of the
+// sixteen configurations, random damage, and the decoder's guarantees as
+// one check that describes what it found. Nothing here depends on a test
+// framework, so that the fuzz targets and the benchmarks can use it too.
+#ifndef TARVANE_TEST_SUPPORT_HPP
+#define TARVANE_TEST_SUPPORT_HPP
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <numeric>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "reed_solomon/tarvane_reed_solomon.hpp"
+
+namespace tarvane {
+namespace test_support {
+
+constexpr std::size_t code_length = 255;
+constexpr unsigned int first_root_index = 120;
+
+// x^8 + x^7 + x^2 + x + 1, coefficient of x^k at index k: the speed
+// evaluation's field.
+inline constexpr unsigned int field_coefficients[] = {1, 1, 1, 0, 0, 0, 0, 1, 1};
+// x^8 + x^4 + x^3 + x^2 + 1: the same power, a different field.
+inline constexpr unsigned int other_field_coefficients[] = {1, 0, 1, 1, 1, 0, 0, 0, 1};
+// x^4 + x + 1: a field with 15 non-zero elements, too small for the code.
+inline constexpr unsigned int small_field_coefficients[] = {1, 1, 0, 0, 1};
+
+inline const galois::field& test_field() {
+  static const galois::field gf(8, 9, field_coefficients);
+  return gf;
+}
+
+inline const galois::field& other_field() {
+  static const galois::field gf(8, 9, other_field_coefficients);
+  return gf;
+}
+
+inline const galois::field& small_field() {
+  static const galois::field gf(4, 5, small_field_coefficients);
+  return gf;
+}
+
+// The generator with roots alpha^120 ... alpha^(119 + fec_length).
+inline galois::field_polynomial generator_for(const std::size_t fec_length) {
+  galois::field_polynomial generator(test_field());
+  if (!make_sequential_root_generator_polynomial(test_field(), first_root_index, fec_length, generator)) {
+    throw std::logic_error("no generator polynomial for fec_length " + std::to_string(fec_length));
+  }
+  return generator;
+}
+
+// A polynomial's coefficients, lowest power first, and back.
+inline std::vector<int> coefficients(const galois::field_polynomial& p) {
+  std::vector<int> values;
+  for (std::size_t i = 0; i < p.size(); ++i) values.push_back(p[i].value());
+  return values;
+}
+
+inline galois::field_polynomial polynomial_of(const std::vector<int>& values, const galois::field& gf = test_field()) {
+  galois::field_polynomial p(gf);
+  if (values.empty()) return p;
+  p = galois::field_polynomial(gf, static_cast<std::uint32_t>(values.size() - 1));
+  for (std::size_t i = 0; i < values.size(); ++i) p[i] = values[i];
+  return p;
+}
+
+// One configuration: its generator, its encoder, and decoders on the
+// automatic (fastest) and on the plain kernel path.
+template <std::size_t fec>
+struct codec {
+  static constexpr std::size_t fec_length = fec;
+  static constexpr std::size_t data_length = code_length - fec;
+  using block_type = reed_solomon::block<code_length, fec>;
+  using symbol_type = typename block_type::symbol_type;
+  using encoder_type = reed_solomon::encoder<code_length, fec>;
+  using decoder_type = reed_solomon::decoder<code_length, fec>;
+
+  galois::field_polynomial generator = generator_for(fec);
+  encoder_type rs_encoder{test_field(), generator};
+  decoder_type rs_decoder{test_field(), first_root_index};
+  decoder_type plain_decoder{test_field(), first_root_index, galois::kernel_path::scalar};
+
+  // One codec per configuration for the whole program.
+  static const codec& instance() {
+    static const codec c;
+    return c;
+  }
+
+  // A random message of data_length symbols, encoded.
+  template <typename random_engine>
+  block_type random_code_word(random_engine& rng) const {
+    std::uniform_int_distribution<symbol_type> symbol(0, 255);
+    block_type word;
+    for (std::size_t j = 0; j < data_length; ++j) word.data[j] = symbol(rng);
+    if (!rs_encoder.encode(word)) throw std::logic_error("the encoder refused a message");
+    return word;
+  }
+
+  // Whether the low eight bits of every symbol form a code word: encoding
+  // the message part again gives back the same parity.
+  bool is_code_word(const block_type& word) const {
+    block_type reencoded = word;
+    for (symbol_type& s : reencoded.data) s &= 0xFF;
+    if (!rs_encoder.encode(reencoded)) return false;
+    for (std::size_t j = data_length; j < code_length; ++j) {
+      if (reencoded.data[j] != (word.data[j] & 0xFF)) return false;
+    }
+    return true;
+  }
+};
+
+// ------------------------------------------------------------ configurations
+
+// The sixteen fec_lengths of the speed evaluation, written once.
+using fec_length_sequence = std::index_sequence<2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 32, 48, 64, 80, 96, 128>;
+
+template <std::size_t... n>
+constexpr std::array<std::size_t, sizeof...(n)> array_of(std::index_sequence<n...>) {
+  return {{n...}};
+}
+
+constexpr std::array<std::size_t, fec_length_sequence::size()> fec_lengths = array_of(fec_length_sequence{});
+
+template <template <typename...> class list, std::size_t... n>
+list<codec<n>...> codec_list_of(std::index_sequence<n...>);
+
+// The codecs of every configuration as a type list, e.g. every_codec<testing::Types>.
+template <template <typename...> class list>
+using every_codec = decltype(codec_list_of<list>(fec_length_sequence{}));
+
+// Calls visit with the codec of the index-th fec_length of the sequence,
+// counting modulo its length: one call site serves every configuration.
+template <std::size_t... n, typename visitor>
+void visit_codec(std::index_sequence<n...>, const std::size_t index, visitor&& visit) {
+  const std::size_t wanted = index % sizeof...(n);
+  std::size_t k = 0;
+  ((k++ == wanted ? (visit(codec<n>::instance()), 0) : 0), ...);
+}
+
+// Names typed tests over codecs "fec_<fec_length>".
+struct configuration_name {
+  template <typename T>
+  static std::string GetName(int) {
+    return "fec_" + std::to_string(T::fec_length);
+  }
+};
+
+// ------------------------------------------------------------ damage
+
+// count distinct random positions of a code word: the first count entries
+// of a partial Fisher-Yates shuffle.
+template <typename random_engine>
+std::vector<std::size_t> distinct_positions(random_engine& rng, const std::size_t count) {
+  std::array<std::size_t, code_length> all;
+  std::iota(all.begin(), all.end(), std::size_t{0});
+  for (std::size_t k = 0; k < count; ++k) {
+    std::uniform_int_distribution<std::size_t> pick(k, code_length - 1);
+    std::swap(all[k], all[pick(rng)]);
+  }
+  return std::vector<std::size_t>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+// A random error value: non-zero in the low eight bits, nothing above.
+template <typename random_engine>
+std::uint32_t nonzero_value(random_engine& rng) {
+  return std::uniform_int_distribution<std::uint32_t>(1, 255)(rng);
+}
+
+// How much damage a word carries: errors at positions not listed, distinct
+// listed positions, and how many of those are wrong.
+struct damage_counts {
+  std::size_t errors;
+  std::size_t erasures;
+  std::size_t damaged_erasures;
+};
+
+// The damage of one word: positions[0, e) get errors, positions[e, e + d)
+// are erased and damaged, positions[e + d, e + f) are erased and intact;
+// values[k] goes to positions[k]. The erasure list holds positions[e, e + f)
+// in random order.
+struct damage {
+  damage_counts counts;
+  std::vector<std::size_t> positions;
+  std::vector<std::uint32_t> values;
+  std::vector<std::size_t> erasure_list;
+
+  template <typename block_type>
+  void apply_to(block_type& word) const {
+    for (std::size_t k = 0; k < values.size(); ++k) word.data[positions[k]] ^= values[k];
+  }
+
+  std::string describe() const {
+    const std::size_t e = counts.errors;
+    std::ostringstream text;
+    text << e << " errors, " << counts.erasures << " erasures (" << counts.damaged_erasures << " damaged); errors at {";
+    for (std::size_t k = 0; k < e; ++k) text << (k ? ", " : "") << positions[k] << "^" << values[k];
+    text << "}, erasure list {";
+    for (std::size_t k = 0; k < erasure_list.size(); ++k) text << (k ? ", " : "") << erasure_list[k];
+    text << "}, damaged erasures {";
+    for (std::size_t k = e; k < e + counts.damaged_erasures; ++k) {
+      text << (k > e ? ", " : "") << positions[k] << "^" << values[k];
+    }
+    text << "}";
+    return text.str();
+  }
+};
+
+// e errors and f erasures, d of them damaged, at distinct random positions
+// with random non-zero values.
+template <typename random_engine>
+damage random_damage(random_engine& rng, const std::size_t e, const std::size_t f, const std::size_t d) {
+  damage result{{e, f, d}, distinct_positions(rng, e + f), {}, {}};
+  for (std::size_t k = 0; k < e + d; ++k) result.values.push_back(nonzero_value(rng));
+  result.erasure_list.assign(result.positions.begin() + static_cast<std::ptrdiff_t>(e), result.positions.end());
+  std::shuffle(result.erasure_list.begin(), result.erasure_list.end(), rng);
+  return result;
+}
+
+// ------------------------------------------------------------ guarantees
+
+template <typename block_type>
+std::string statistics(const block_type& b) {
+  return "errors_detected " + std::to_string(b.errors_detected) + ", errors_corrected " +
+         std::to_string(b.errors_corrected) + ", zero_numerators " + std::to_string(b.zero_numerators) +
+         ", unrecoverable " + std::to_string(b.unrecoverable);
+}
+
+// What differs between two decodings of the same word; empty when they agree.
+template <typename block_type>
+std::string difference(const block_type& a, const bool a_result, const block_type& b, const bool b_result) {
+  std::string fault;
+  if (a_result != b_result) fault += "results " + std::to_string(a_result) + "/" + std::to_string(b_result) + "; ";
+  if (a.data != b.data) fault += "data differ; ";
+  if (statistics(a) != statistics(b)) fault += statistics(a) + " / " + statistics(b) + "; ";
+  return fault;
+}
+
+// One word decoded on every path: decode on the automatic and on the plain
+// kernel path, and decode_straightforward.
+template <std::size_t fec_length>
+struct decodings {
+  using block_type = typename codec<fec_length>::block_type;
+  block_type fast, plain, straightforward;
+  bool fast_result = false, plain_result = false, straightforward_result = false;
+
+  // Empty when all three agree.
+  std::string disagreement() const {
+    std::string fault;
+    const std::string a = difference(fast, fast_result, straightforward, straightforward_result);
+    if (!a.empty()) fault += "decode and decode_straightforward differ: " + a;
+    const std::string b = difference(fast, fast_result, plain, plain_result);
+    if (!b.empty()) fault += "the automatic and the plain kernel path differ: " + b;
+    return fault;
+  }
+};
+
+template <std::size_t fec_length>
+decodings<fec_length> decode_every_path(const codec<fec_length>& c,
+                                        const typename codec<fec_length>::block_type& received,
+                                        const std::vector<std::size_t>& erasures) {
+  decodings<fec_length> d;
+  d.fast = d.plain = d.straightforward = received;
+  d.fast_result = c.rs_decoder.decode(d.fast, erasures);
+  d.plain_result = c.plain_decoder.decode(d.plain, erasures);
+  d.straightforward_result = c.rs_decoder.decode_straightforward(d.straightforward, erasures);
+  return d;
+}
+
+namespace detail {
+
+// Collects what a check finds; costs nothing while it finds nothing.
+class findings {
+ public:
+  findings& operator<<(const char* text) {
+    text_ += text;
+    return *this;
+  }
+  findings& operator<<(const std::string& text) {
+    text_ += text;
+    return *this;
+  }
+  findings& operator<<(const std::size_t n) {
+    text_ += std::to_string(n);
+    return *this;
+  }
+  const std::string& str() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+template <typename block_type>
+bool same_low_bits(const block_type& a, const block_type& b) {
+  typename block_type::symbol_type difference = 0;
+  for (std::size_t j = 0; j < code_length; ++j) difference |= a.data[j] ^ b.data[j];
+  return (difference & 0xFF) == 0;
+}
+
+// The checks of check_decoding. A code word known to lie near received
+// (or null) saves re-encoding: a word with its low bits is a code word, and
+// within capacity received is a code word exactly when it has them.
+template <std::size_t fec_length>
+std::string check_decoding(const codec<fec_length>& c, const typename codec<fec_length>::block_type& received,
+                           const std::vector<std::size_t>& erasures, const bool result,
+                           const typename codec<fec_length>::block_type& decoded,
+                           const typename codec<fec_length>::block_type* near, const bool within_capacity) {
+  using block_type = typename codec<fec_length>::block_type;
+  using symbol_type = typename codec<fec_length>::symbol_type;
+  const auto is_code_word = [&c, near](const block_type& word) {
+    return (near != nullptr && same_low_bits(word, *near)) || c.is_code_word(word);
+  };
+  findings fault;
+
+  bool refused_list = erasures.size() > fec_length;
+  std::array<bool, code_length> listed{};
+  std::size_t distinct = 0;
+  for (const std::size_t p : erasures) {
+    if (p >= code_length) {
+      refused_list = true;
+    } else if (!listed[p]) {
+      listed[p] = true;
+      ++distinct;
+    }
+  }
+  if (refused_list) {
+    if (result || decoded.errors_detected != 0) fault << "the erasure list was not refused; ";
+  } else if ((near != nullptr && within_capacity) ? same_low_bits(received, *near) : is_code_word(received)) {
+    if (!result || decoded.errors_detected != 0) fault << "a code word was not accepted as it is; ";
+  }
+
+  if (result) {
+    if (!is_code_word(decoded)) fault << "returned true for a word that is not a code word; ";
+    if (decoded.unrecoverable) fault << "returned true with unrecoverable set; ";
+    std::size_t changed = 0;
+    symbol_type high_bits_changed = 0;
+    for (std::size_t j = 0; j < code_length; ++j) {
+      changed += (decoded.data[j] != received.data[j]) ? 1 : 0;
+      high_bits_changed |= (decoded.data[j] ^ received.data[j]) & ~symbol_type{0xFF};
+    }
+    if (high_bits_changed != 0) fault << "changed the bits above the field; ";
+    if (decoded.errors_corrected != changed) {
+      fault << "errors_corrected " << decoded.errors_corrected << " but " << changed << " symbols changed; ";
+    }
+    if (decoded.errors_corrected + decoded.zero_numerators != decoded.errors_detected) {
+      fault << "errors_corrected + zero_numerators != errors_detected; ";
+    }
+    if (decoded.errors_detected > 0 &&
+        (decoded.errors_detected < distinct || 2 * decoded.errors_detected - distinct > fec_length)) {
+      fault << "errors_detected " << decoded.errors_detected << " with " << distinct
+            << " listed positions is beyond capacity; ";
+    }
+  } else {
+    if (decoded.data != received.data) fault << "returned false but changed the data; ";
+    if (!decoded.unrecoverable) fault << "returned false without setting unrecoverable; ";
+    if (decoded.errors_corrected != 0 || decoded.zero_numerators != 0) {
+      fault << "returned false with errors_corrected " << decoded.errors_corrected << ", zero_numerators "
+            << decoded.zero_numerators << "; ";
+    }
+    if (decoded.errors_detected > code_length) fault << "errors_detected above the code length; ";
+  }
+  if (!fault.str().empty()) fault << statistics(decoded);
+  return fault.str();
+}
+
+}  // namespace detail
+
+// The decoder's guarantees for one decoding of received with the given
+// list; returns what was violated, empty when all hold:
+// - a list longer than fec_length or with a position outside the word is
+//   refused, and a code word is accepted as it is, whatever the list;
+// - true only for a code word, with unrecoverable clear, only the low eight
+//   bits changed, errors_corrected the number of changed symbols, and
+//   errors_detected = errors_corrected + zero_numerators within capacity
+//   (twice the errors beyond the listed positions, plus those);
+// - false leaves the data exactly as passed, sets unrecoverable and
+//   corrects nothing.
+template <std::size_t fec_length>
+std::string check_decoding(const codec<fec_length>& c, const typename codec<fec_length>::block_type& received,
+                           const std::vector<std::size_t>& erasures, const bool result,
+                           const typename codec<fec_length>::block_type& decoded) {
+  return detail::check_decoding(c, received, erasures, result, decoded, nullptr, false);
+}
+
+// The same, for received made from the code word original with the given
+// damage (its low bits; the high bits may differ): within capacity (2 errors + erasures <= fec_length, and a list
+// the decoder accepts) the low bits of original come back, the high bits
+// stay as received, and the counts are those the damage implies.
+template <std::size_t fec_length>
+std::string check_decoding(const codec<fec_length>& c, const typename codec<fec_length>::block_type& original,
+                           const damage_counts& damage, const typename codec<fec_length>::block_type& received,
+                           const std::vector<std::size_t>& erasures, const bool result,
+                           const typename codec<fec_length>::block_type& decoded) {
+  using symbol_type = typename codec<fec_length>::symbol_type;
+  const bool list_accepted =
+      erasures.size() <= fec_length &&
+      std::all_of(erasures.begin(), erasures.end(), [](std::size_t p) { return p < code_length; });
+  const bool within_capacity = list_accepted && 2 * damage.errors + damage.erasures <= fec_length;
+  std::string fault = detail::check_decoding(c, received, erasures, result, decoded, &original, within_capacity);
+  if (!within_capacity) return fault;
+
+  detail::findings within;
+  if (!result) within << "returned false within capacity; ";
+  symbol_type wrong = 0;
+  for (std::size_t j = 0; j < code_length; ++j) {
+    wrong |= decoded.data[j] ^ ((received.data[j] & ~symbol_type{0xFF}) | (original.data[j] & 0xFF));
+  }
+  if (wrong != 0) within << "the word was not restored; ";
+  // A word with no damage has zero syndromes: its erasures play no part.
+  const bool damaged = damage.errors + damage.damaged_erasures > 0;
+  const std::size_t detected = damaged ? damage.errors + damage.erasures : 0;
+  const std::size_t corrected = damage.errors + damage.damaged_erasures;
+  const std::size_t zero_numerators = damaged ? damage.erasures - damage.damaged_erasures : 0;
+  if (decoded.errors_detected != detected || decoded.errors_corrected != corrected ||
+      decoded.zero_numerators != zero_numerators || decoded.unrecoverable) {
+    within << "expected errors_detected " << detected << ", errors_corrected " << corrected << ", zero_numerators "
+           << zero_numerators << ", got " << statistics(decoded) << "; ";
+  }
+  return fault + within.str();
+}
+
+}  // namespace test_support
+}  // namespace tarvane
+
+#endif
