@@ -95,7 +95,7 @@ class field {
   inline int div(const int a, const int b) const { return div_table[a][b]; }
 
   inline int exp(const int a, int k) const {
-    if (k >= 0) return exp_table[a][k & field_size];
+    if (k >= 0) return exp_table[a][static_cast<unsigned int>(k) & field_size];
 
     while (k < 0) {
       k += static_cast<int>(field_size);

@@ -1,5 +1,5 @@
 // The whole codec: GF(2^8) arithmetic, code blocks, generator polynomial,
-// encoder and errors-and-erasures decoder.
+// parity matrix, encoder and errors-and-erasures decoder.
 #ifndef TARVANE_REED_SOLOMON_HPP
 #define TARVANE_REED_SOLOMON_HPP
 
@@ -10,5 +10,6 @@
 #include "tarvane_reed_solomon_decoder.hpp"
 #include "tarvane_reed_solomon_encoder.hpp"
 #include "tarvane_reed_solomon_generator_polynomial.hpp"
+#include "tarvane_reed_solomon_parity_matrix.hpp"
 
 #endif

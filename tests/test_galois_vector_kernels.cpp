@@ -9,7 +9,7 @@
 #include "galois/tarvane_galois_field.hpp"
 #include "galois/tarvane_galois_multiply_accumulate.hpp"
 #include "galois/tarvane_galois_scaled_add.hpp"
-#include "galois/tarvane_galois_word_evaluator.hpp"
+#include "reed_solomon/tarvane_reed_solomon_word_evaluator.hpp"
 #include "tarvane_test_support.hpp"
 
 namespace {
@@ -43,7 +43,7 @@ void check_word_evaluator(const field& f, std::mt19937& rng) {
     point_values[points - 1] = f.alpha(254);
   }
 
-  const tarvane::galois::word_evaluator evaluator(f, point_values);
+  const tarvane::reed_solomon::word_evaluator evaluator(f, point_values);
 
   std::vector<std::vector<std::uint32_t>> words;
   words.push_back(std::vector<std::uint32_t>(255, 0));
@@ -128,7 +128,7 @@ TEST(WordEvaluator, CodeWordVanishesEverywhere) {
     word[j] = static_cast<std::uint32_t>(product[254 - j]);
   }
 
-  const tarvane::galois::word_evaluator evaluator(f, std::vector<int>{a});
+  const tarvane::reed_solomon::word_evaluator evaluator(f, std::vector<int>{a});
   std::uint8_t value = 0xEE;
   EXPECT_EQ(evaluator.evaluate<1>(tarvane::galois::cpu_has_avx2(), word.data(), &value), 0);
   EXPECT_EQ(value, 0);
@@ -228,6 +228,61 @@ TEST(Scale, PlainAndVectorMatchDirectArithmetic) {
         const int expected = f.mul(c, source[m]);
         ASSERT_EQ(plain[m], expected);
         ASSERT_EQ(vector[m], expected);
+      }
+    }
+  }
+}
+
+// The updates touch exactly count bytes: the bytes after the output keep
+// their values, and the source is read only inside its count (the arrays are
+// allocated to size, so a sanitizer sees any read beyond). Both paths, every
+// count up to a few vectors, separate arrays and in place.
+TEST(VectorUpdates, WriteNothingPastCount) {
+  const field f(8, 9, polynomial);
+  const tarvane::galois::nibble_products products(f);
+  std::mt19937 rng(17);
+  constexpr std::size_t guard = 40;
+
+  std::vector<bool> paths = {false};
+  if (tarvane::galois::cpu_has_avx2()) paths.push_back(true);
+
+  for (const bool avx2 : paths) {
+    for (std::size_t count = 0; count <= 70; ++count) {
+      const std::uint8_t c = static_cast<std::uint8_t>(rng() | 1);
+
+      std::vector<std::uint8_t> source(count);
+      for (auto& v : source) v = static_cast<std::uint8_t>(rng());
+
+      std::vector<std::uint8_t> original(count + guard);
+      for (auto& v : original) v = static_cast<std::uint8_t>(rng());
+
+      // Separate arrays.
+      std::vector<std::uint8_t> added = original;
+      std::vector<std::uint8_t> scaled = original;
+      tarvane::galois::scaled_add(avx2, added.data(), source.data(), count, products, c);
+      tarvane::galois::scale(avx2, scaled.data(), source.data(), count, products, c);
+
+      for (std::size_t m = 0; m < count + guard; ++m) {
+        const int product = (m < count) ? f.mul(c, source[m]) : 0;
+        ASSERT_EQ(added[m], (m < count) ? (original[m] ^ product) : original[m])
+            << "scaled_add avx2 " << avx2 << " count " << count << " at " << m;
+        ASSERT_EQ(scaled[m], (m < count) ? product : original[m])
+            << "scale avx2 " << avx2 << " count " << count << " at " << m;
+      }
+
+      // In place: dst = src + 1 for scaled_add, dst = src for scale.
+      std::vector<std::uint8_t> shifted = original;
+      tarvane::galois::scaled_add(avx2, shifted.data() + 1, shifted.data(), count, products, c);
+      std::vector<std::uint8_t> same = original;
+      tarvane::galois::scale(avx2, same.data(), same.data(), count, products, c);
+
+      for (std::size_t m = 0; m < count + guard; ++m) {
+        const int expected_shifted =
+            ((m >= 1) && (m <= count)) ? (original[m] ^ f.mul(c, original[m - 1])) : original[m];
+        ASSERT_EQ(shifted[m], expected_shifted)
+            << "in place scaled_add avx2 " << avx2 << " count " << count << " at " << m;
+        ASSERT_EQ(same[m], (m < count) ? f.mul(c, original[m]) : original[m])
+            << "in place scale avx2 " << avx2 << " count " << count << " at " << m;
       }
     }
   }

@@ -1,4 +1,5 @@
-// Evaluates one 255-symbol word of GF(2^8) at a few fixed points:
+// Evaluates one code word of the 255-symbol codes over GF(2^8), its symbols
+// held in 32 bits as in a block, at a few fixed points:
 //
 //    value_i = W(point_i),  W(x) = sum over j of (symbol_j & 0xFF) x^(254 - j)
 //
@@ -12,34 +13,33 @@
 //
 // The plain version, Horner's rule one symbol at a time, runs on every CPU
 // and is the reference the AVX2 version is tested against.
-#ifndef TARVANE_GALOIS_WORD_EVALUATOR_HPP
-#define TARVANE_GALOIS_WORD_EVALUATOR_HPP
+#ifndef TARVANE_REED_SOLOMON_WORD_EVALUATOR_HPP
+#define TARVANE_REED_SOLOMON_WORD_EVALUATOR_HPP
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "tarvane_galois_field.hpp"
-#include "tarvane_galois_multiply_accumulate.hpp"
+#include "../galois/tarvane_galois_aligned_buffer.hpp"
+#include "../galois/tarvane_galois_field.hpp"
+#include "../galois/tarvane_galois_kernel_path.hpp"
+#include "../galois/tarvane_galois_nibble_products.hpp"
 
 namespace tarvane {
-namespace galois {
+namespace reed_solomon {
 
 class word_evaluator {
  public:
   static constexpr std::size_t word_length = 255;
 
   // The points are non-zero values of a field of power 8.
-  word_evaluator(const field& gfield, const std::vector<int>& points)
+  word_evaluator(const galois::field& gfield, const std::vector<int>& points)
       : point_count_(points.size()),
         multiply_by_point_(points.size() * 256, 0),
-        storage_(
-            (points.size() * constants_per_point + ((points.size() + 1) / 2) * constants_per_pair) * constant_bytes +
-                32,
-            0) {
-    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(storage_.data());
-    constants_ = storage_.data() + ((32 - (address & 31)) & 31);
+        storage_((points.size() * constants_per_point + ((points.size() + 1) / 2) * constants_per_pair) *
+                 constant_bytes) {
+    constants_ = storage_.data();
     pair_constants_ = constants_ + points.size() * constants_per_point * constant_bytes;
 
     // Per point: the tree constants, the fold constants in the order the
@@ -228,21 +228,13 @@ class word_evaluator {
 
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
   __attribute__((target("avx2"))) static inline __m256i multiply(const __m256i v, const std::uint8_t* table) {
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
-    const __m256i low = _mm256_load_si256(reinterpret_cast<const __m256i*>(table));
-    const __m256i high = _mm256_load_si256(reinterpret_cast<const __m256i*>(table + 32));
-    const __m256i lo = _mm256_and_si256(v, nibble);
-    const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
-    return _mm256_xor_si256(_mm256_shuffle_epi8(low, lo), _mm256_shuffle_epi8(high, hi));
+    return galois::multiply_by_tables(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(table)),
+                                      _mm256_load_si256(reinterpret_cast<const __m256i*>(table + 32)));
   }
 
   __attribute__((target("avx2"))) static inline __m128i multiply(const __m128i v, const std::uint8_t* table) {
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(table));
-    const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(table + 32));
-    const __m128i lo = _mm_and_si128(v, nibble);
-    const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
-    return _mm_xor_si128(_mm_shuffle_epi8(low, lo), _mm_shuffle_epi8(high, hi));
+    return galois::multiply_by_tables(v, _mm_load_si128(reinterpret_cast<const __m128i*>(table)),
+                                      _mm_load_si128(reinterpret_cast<const __m128i*>(table + 32)));
   }
 
   // The eight chunks combined lane by lane with the weights a^(32 (7 - c)),
@@ -265,12 +257,12 @@ class word_evaluator {
 
   std::size_t point_count_;
   std::vector<std::uint8_t> multiply_by_point_;
-  std::vector<std::uint8_t> storage_;
+  galois::aligned_buffer storage_;
   std::uint8_t* constants_;
   std::uint8_t* pair_constants_;
 };
 
-}  // namespace galois
+}  // namespace reed_solomon
 }  // namespace tarvane
 
 #endif

@@ -1,0 +1,73 @@
+// Nibble product tables: a scalar s of a field of power 8 or less comes with
+// 32 bytes, s * n then s * (n << 4) for n = 0 .. 15. The product of s with a
+// byte v is then table[v & 15] ^ table[16 + (v >> 4)]: two lookups, or two
+// byte shuffles for 16 or 32 bytes at a time.
+#ifndef TARVANE_GALOIS_NIBBLE_PRODUCTS_HPP
+#define TARVANE_GALOIS_NIBBLE_PRODUCTS_HPP
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tarvane_galois_aligned_buffer.hpp"
+#include "tarvane_galois_field.hpp"
+#include "tarvane_galois_kernel_path.hpp"
+
+namespace tarvane {
+namespace galois {
+
+// Bytes per nibble product table, and per group of 16 rows in a split column.
+constexpr std::size_t nibble_group_bytes = 32;
+
+// The tables of every value of the field: 256 tables, 32-byte aligned.
+class nibble_products {
+ public:
+  explicit nibble_products(const field& gfield) : tables_(256 * nibble_group_bytes) {
+    std::uint8_t* tables = tables_.data();
+    const int values = static_cast<int>(gfield.size()) + 1;
+
+    for (int s = 0; s < values; ++s) {
+      std::uint8_t* table = tables + static_cast<std::size_t>(s) * nibble_group_bytes;
+
+      for (int n = 0; n < 16; ++n) {
+        const int high = n << 4;
+        table[n] = static_cast<std::uint8_t>((n < values) ? gfield.mul(s, n) : 0);
+        table[16 + n] = static_cast<std::uint8_t>((high < values) ? gfield.mul(s, high) : 0);
+      }
+    }
+  }
+
+  nibble_products(const nibble_products&) = delete;
+  nibble_products& operator=(const nibble_products&) = delete;
+
+  inline const std::uint8_t* table(const std::size_t s) const { return tables_.data() + s * nibble_group_bytes; }
+
+ private:
+  aligned_buffer tables_;
+};
+
+#if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
+
+// The products of every byte of v with the scalar whose low-nibble products
+// are in low and high-nibble products in high (in each 128-bit lane).
+__attribute__((target("avx2"))) inline __m256i multiply_by_tables(const __m256i v, const __m256i low,
+                                                                  const __m256i high) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i lo = _mm256_and_si256(v, nibble);
+  const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
+  return _mm256_xor_si256(_mm256_shuffle_epi8(low, lo), _mm256_shuffle_epi8(high, hi));
+}
+
+__attribute__((target("avx2"))) inline __m128i multiply_by_tables(const __m128i v, const __m128i low,
+                                                                  const __m128i high) {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i lo = _mm_and_si128(v, nibble);
+  const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
+  return _mm_xor_si128(_mm_shuffle_epi8(low, lo), _mm_shuffle_epi8(high, hi));
+}
+
+#endif
+
+}  // namespace galois
+}  // namespace tarvane
+
+#endif

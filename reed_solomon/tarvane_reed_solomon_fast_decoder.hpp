@@ -1,0 +1,381 @@
+// The decoder's steps over GF(2^8) on plain byte arrays, with table lookups
+// and the vector kernels of galois/: syndromes, erasure locator, error
+// evaluator, Berlekamp-Massey, root search and Forney's error values. They
+// compute what the polynomial steps of the decoder compute; the decoder
+// chains them and applies its outcome rules.
+//
+// Index conventions are the decoder's: symbol j of a block is the
+// coefficient of x^(code_length - 1 - j) and is named by its root exponent
+// r = j + 1.
+#ifndef TARVANE_REED_SOLOMON_FAST_DECODER_HPP
+#define TARVANE_REED_SOLOMON_FAST_DECODER_HPP
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "../galois/tarvane_galois_byte_tables.hpp"
+#include "../galois/tarvane_galois_field.hpp"
+#include "../galois/tarvane_galois_kernel_path.hpp"
+#include "../galois/tarvane_galois_multiply_accumulate.hpp"
+#include "../galois/tarvane_galois_nibble_products.hpp"
+#include "../galois/tarvane_galois_scaled_add.hpp"
+#include "../galois/tarvane_galois_split_columns.hpp"
+#include "tarvane_reed_solomon_block.hpp"
+#include "tarvane_reed_solomon_parity_matrix.hpp"
+#include "tarvane_reed_solomon_word_evaluator.hpp"
+
+namespace tarvane {
+namespace reed_solomon {
+
+template <std::size_t code_length, std::size_t fec_length>
+class fast_decoder {
+  static constexpr std::size_t fec_groups = (fec_length + 15) / 16;
+  // Room for a locator and its corrections: a correction of up to
+  // fec_length + 1 coefficients added at a shift of up to fec_length. The
+  // syndromes take 16 * fec_groups bytes.
+  static constexpr std::size_t locator_room = 2 * fec_length + 2;
+  static constexpr std::size_t buffer_bytes = ((std::max(locator_room, 16 * fec_groups) + 31) / 32) * 32;
+
+ public:
+  typedef block<code_length, fec_length> block_type;
+
+  struct alignas(32) byte_buffer {
+    // Left uninitialized: the code-word check must not pay for clearing.
+    std::array<std::uint8_t, buffer_bytes> c;
+
+    inline void zero() { c.fill(0); }
+
+    inline std::uint8_t& operator[](const std::size_t i) { return c[i]; }
+    inline const std::uint8_t& operator[](const std::size_t i) const { return c[i]; }
+    inline std::uint8_t* data() { return c.data(); }
+    inline const std::uint8_t* data() const { return c.data(); }
+  };
+
+  // A polynomial with byte coefficients; size counts the coefficients. In
+  // the locator every byte above them is zero, which its in-place updates
+  // need; in the spare correction buffers they are left as they are and
+  // never read.
+  struct byte_poly {
+    std::size_t size = 0;
+    byte_buffer c;
+
+    int degree() const { return static_cast<int>(size) - 1; }
+
+    void trim() {
+      while ((size > 0) && (c[size - 1] == 0)) {
+        --size;
+      }
+    }
+  };
+
+  typedef std::array<int, code_length> root_array;
+  typedef std::array<std::uint8_t, code_length> error_array;
+
+  // gfield has power 8 and code_length non-zero elements; syndrome_points
+  // are the fec_length roots of the generator, forney_factors[r] the factor
+  // X^(1 - b) of Forney's formula at root exponent r.
+  fast_decoder(const galois::field& gfield, const std::vector<int>& syndrome_points,
+               const std::vector<int>& forney_factors, const galois::kernel_path path)
+      : avx2_(galois::use_avx2(path)),
+        tables_(gfield),
+        products_(std::make_shared<const galois::nibble_products>(gfield)),
+        parity_(gfield, syndrome_points, products_, path) {
+    for (std::size_t r = 0; r < forney_factors_.size(); ++r) {
+      forney_factors_[r] = static_cast<std::uint8_t>(forney_factors[r]);
+    }
+
+    if (fec_length <= word_evaluation_limit) {
+      word_evaluator_.reset(new word_evaluator(gfield, syndrome_points));
+    }
+
+    // Syndrome i of a polynomial of degree below fec_length: column d is
+    // point_i^d.
+    syndrome_columns_ = galois::split_columns(fec_length, fec_length, [&](const std::size_t d, const std::size_t i) {
+      return gfield.exp(syndrome_points[i], static_cast<int>(d));
+    });
+
+    // Values at every field element: column d, row t is alpha^(t * d).
+    value_columns_ = galois::split_columns(
+        poly_room, 256, [&](const std::size_t d, const std::size_t t) { return tables_.exp((t * d) % 255); });
+  }
+
+  fast_decoder(const fast_decoder&) = delete;
+  fast_decoder& operator=(const fast_decoder&) = delete;
+
+  inline bool uses_avx2() const { return avx2_; }
+
+  // Syndromes of the received word into syndrome[0 .. fec_length - 1].
+  // Returns false, leaving syndrome unspecified, for a code word.
+  //
+  // Few points: the word is evaluated at each. Many: through its parity
+  // difference; the message part re-encoded gives a code word, so the
+  // received word and its parity difference have the same syndromes, and
+  // the difference is zero exactly when the word is a code word.
+  bool syndromes(const block_type& code_block, byte_buffer& syndrome) const {
+    if constexpr (fec_length <= word_evaluation_limit) {
+      if (word_evaluator_->vanishes<fec_length>(avx2_, code_block.data.data())) return false;
+
+      word_evaluator_->evaluate<fec_length>(avx2_, code_block.data.data(), syndrome.data());
+      return true;
+    }
+
+    std::uint8_t parity[fec_length];
+    parity_.parity(code_block.data.data(), parity);
+
+    // difference[d] is the coefficient of x^d, d < fec_length.
+    std::array<std::uint8_t, fec_length> difference;
+    std::uint8_t any = 0;
+
+    for (std::size_t k = 0; k < fec_length; ++k) {
+      const std::uint8_t delta = static_cast<std::uint8_t>((code_block.data[data_length + k] & 0xFF) ^ parity[k]);
+      difference[fec_length - 1 - k] = delta;
+      any |= delta;
+    }
+
+    if (any == 0) return false;
+
+    for (std::size_t i = 0; i < 16 * fec_groups; ++i) {
+      syndrome[i] = 0;
+    }
+
+    galois::multiply_accumulate<fec_groups>(avx2_, difference.data(), fec_length, syndrome_columns_.data(),
+                                            syndrome_columns_.stride(), *products_, syndrome.data());
+    return true;
+  }
+
+  // The erasure locator starts as 1; each distinct erased position p
+  // multiplies it by (1 + X x), X its locator.
+  void start_locator(byte_poly& lambda) const {
+    lambda.c.zero();
+    lambda.size = 1;
+    lambda.c[0] = 1;
+  }
+
+  void add_erasure(byte_poly& lambda, const std::size_t p) const {
+    // lambda += X x lambda, in place.
+    const std::uint8_t locator = tables_.exp(code_length - 1 - p);
+    galois::scaled_add(avx2_, lambda.c.data() + 1, lambda.c.data(), lambda.size, *products_, locator);
+    ++lambda.size;
+  }
+
+  // omega = lambda * S mod x^fec_length.
+  void error_evaluator(const byte_poly& lambda, const byte_buffer& syndrome, byte_buffer& omega) const {
+    omega.zero();
+
+    for (std::size_t j = 0; (j < lambda.size) && (j < fec_length); ++j) {
+      galois::scaled_add(avx2_, omega.data() + j, syndrome.data(), fec_length - j, *products_, lambda.c[j]);
+    }
+  }
+
+  // The same iteration as the decoder's modified_berlekamp_massey_algorithm.
+  // Besides lambda and previous = x^shift B(x) it keeps delta = lambda S and
+  // theta = B S, both mod x^fec_length, updated alongside with the same
+  // scalars: the discrepancy of step i is then delta's coefficient i, and
+  // delta ends as the error evaluator. (The locator's degree never exceeds
+  // its length L, so delta_i is exactly the discrepancy's sum.)
+  void berlekamp_massey(byte_poly& lambda, byte_buffer& delta, const std::size_t erasure_count) const {
+    // Two buffers each for B and theta; a length change writes the new
+    // ones into the spare pair and flips the pointers.
+    std::array<byte_poly, 2> b_buffers;
+    std::array<byte_buffer, 2> theta_buffers;
+    b_buffers[0] = lambda;
+    theta_buffers[0] = delta;
+
+    byte_poly* b = &b_buffers[0];
+    byte_poly* next_b = &b_buffers[1];
+    byte_buffer* theta = &theta_buffers[0];
+    byte_buffer* next_theta = &theta_buffers[1];
+    std::size_t shift = 1;
+
+    int k = -1;
+    int L = static_cast<int>(erasure_count);
+
+    for (int i = static_cast<int>(erasure_count); i < static_cast<int>(fec_length); ++i) {
+      const std::uint8_t discrepancy = delta[static_cast<std::size_t>(i)];
+
+      if (discrepancy != 0) {
+        const bool length_change = (L < (i - k));
+
+        if (length_change) {
+          // previous = lambda / discrepancy, before lambda changes.
+          const std::uint8_t inverse = tables_.div(1, discrepancy);
+          galois::scale(avx2_, next_b->c.data(), lambda.c.data(), lambda.size, *products_, inverse);
+          galois::scale(avx2_, next_theta->data(), delta.data(), fec_length, *products_, inverse);
+          next_b->size = lambda.size;
+        }
+
+        galois::scaled_add(avx2_, lambda.c.data() + shift, b->c.data(), b->size, *products_, discrepancy);
+        lambda.size = std::max(lambda.size, shift + b->size);
+        lambda.trim();
+
+        if (shift < fec_length)
+          galois::scaled_add(avx2_, delta.data() + shift, theta->data(), fec_length - shift, *products_, discrepancy);
+
+        if (length_change) {
+          std::swap(b, next_b);
+          std::swap(theta, next_theta);
+          shift = 0;
+
+          const int old_L = L;
+          L = i - k;
+          k = i - old_L;
+        }
+      }
+
+      ++shift;
+    }
+  }
+
+  // Root exponents r in 1 .. code_length with lambda(alpha^r) = 0, in
+  // increasing order; returns how many.
+  std::size_t find_roots(const byte_poly& lambda, root_array& roots) const {
+    byte_values values;
+    evaluate_everywhere(lambda.c.data(), lambda.size, values);
+
+    // Scan eight values at a time; t has the top bit of each zero byte set.
+    std::size_t count = 0;
+
+    for (std::size_t word = 0; word < 32; ++word) {
+      std::uint64_t w;
+      std::memcpy(&w, values.data() + 8 * word, sizeof(w));
+
+      const std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+      std::uint64_t t = ~(((w & low7) + low7) | w | low7);
+
+      while (t != 0) {
+        const std::size_t r = 8 * word + static_cast<std::size_t>(__builtin_ctzll(t)) / 8;
+
+        // Row 0 repeats row 255 (alpha^0 = alpha^255); roots are 1 .. 255.
+        if (r != 0) roots[count++] = static_cast<int>(r);
+
+        t &= t - 1;
+      }
+    }
+
+    return count;
+  }
+
+  // The degree of omega, a polynomial of fec_length coefficients; -1 when
+  // it is zero.
+  static int degree(const byte_buffer& omega) {
+    int omega_degree = static_cast<int>(fec_length) - 1;
+
+    while ((omega_degree >= 0) && (omega[static_cast<std::size_t>(omega_degree)] == 0)) {
+      --omega_degree;
+    }
+
+    return omega_degree;
+  }
+
+  // Forney's error values at the roots: errors[n] for roots[n], zero where
+  // the numerator is zero. Counts the non-zero values and the zero
+  // numerators; fails when a non-zero numerator meets a zero denominator.
+  bool forney(const root_array& roots, const std::size_t root_count, const byte_poly& lambda, const byte_buffer& omega,
+              const int omega_degree, error_array& errors, std::size_t& corrected, std::size_t& zero_numerators) const {
+    // Formal derivative: only the odd powers of lambda survive.
+    std::array<std::uint8_t, poly_room> derivative{};
+
+    for (std::size_t m = 1; m < lambda.size; m += 2) {
+      derivative[m - 1] = lambda.c[m];
+    }
+
+    // Few roots: evaluate at each root; many: at every field element.
+    const std::size_t omega_size = static_cast<std::size_t>(omega_degree + 1);
+    const std::size_t derivative_size = (lambda.size > 1) ? lambda.size - 1 : 0;
+    const bool per_root = (root_count * lambda.size) <= 64;
+
+    byte_values omega_values;
+    byte_values derivative_values;
+
+    if (per_root) {
+      for (std::size_t n = 0; n < root_count; ++n) {
+        const std::size_t r = static_cast<std::size_t>(roots[n]);
+        omega_values[r] = evaluate_at(omega.data(), omega_size, r);
+        derivative_values[r] = evaluate_at(derivative.data(), derivative_size, r);
+      }
+    } else {
+      evaluate_everywhere(omega.data(), omega_size, omega_values);
+      evaluate_everywhere(derivative.data(), derivative_size, derivative_values);
+    }
+
+    corrected = 0;
+    zero_numerators = 0;
+
+    for (std::size_t n = 0; n < root_count; ++n) {
+      const std::size_t r = static_cast<std::size_t>(roots[n]);
+      const std::uint8_t numerator = tables_.mul(omega_values[r], forney_factors_[r]);
+      const std::uint8_t denominator = derivative_values[r];
+
+      if (numerator == 0) {
+        errors[n] = 0;
+        ++zero_numerators;
+        continue;
+      }
+
+      if (denominator == 0) return false;
+
+      errors[n] = tables_.div(numerator, denominator);
+      ++corrected;
+    }
+
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t data_length = code_length - fec_length;
+  // Up to this many parity symbols, evaluating the word at each syndrome
+  // point beats re-encoding its message part.
+  static constexpr std::size_t word_evaluation_limit = 12;
+  // Coefficients of the polynomials evaluated at every field element.
+  static constexpr std::size_t poly_room = fec_length + 4;
+  // Root search evaluates at all 256 field values, in two halves.
+  static constexpr std::size_t value_groups = 8;
+  static constexpr std::size_t half_rows = 16 * value_groups;
+
+  typedef std::array<std::uint8_t, 256> byte_values;
+
+  // The values of poly at every field element: values[t] = poly(alpha^t).
+  void evaluate_everywhere(const std::uint8_t* coefficients, const std::size_t count, byte_values& values) const {
+    values.fill(0);
+
+    const std::size_t stride = value_columns_.stride();
+    galois::multiply_accumulate<value_groups>(avx2_, coefficients, count, value_columns_.data(), stride, *products_,
+                                              values.data());
+    galois::multiply_accumulate<value_groups>(avx2_, coefficients, count,
+                                              value_columns_.data() + value_groups * galois::nibble_group_bytes, stride,
+                                              *products_, values.data() + half_rows);
+  }
+
+  // poly(alpha^r) for one r, term by term.
+  std::uint8_t evaluate_at(const std::uint8_t* coefficients, const std::size_t count, const std::size_t r) const {
+    std::uint8_t value = 0;
+    std::size_t exponent = 0;
+
+    for (std::size_t i = 0; i < count; ++i) {
+      value ^= tables_.mul_power(coefficients[i], exponent);
+      exponent += r;
+      exponent -= (exponent >= 255) ? 255 : 0;
+    }
+
+    return value;
+  }
+
+  bool avx2_;
+  galois::byte_tables tables_;
+  std::array<std::uint8_t, 256> forney_factors_{};
+  std::shared_ptr<const galois::nibble_products> products_;
+  std::unique_ptr<word_evaluator> word_evaluator_;
+  parity_matrix<code_length, fec_length> parity_;
+  galois::split_columns syndrome_columns_;
+  galois::split_columns value_columns_;
+};
+
+}  // namespace reed_solomon
+}  // namespace tarvane
+
+#endif

@@ -1,0 +1,111 @@
+// The systematic parity of a code over GF(2^8) as a matrix: the code words
+// are the words that vanish at the generator's roots, so the parity of a
+// message is the sum of the parities of its symbols, x^d mod g(x) for the
+// degree d of each message position. The columns are built once from the
+// field and the roots, in the split form the multiply-accumulate kernel
+// reads, and parity() is one pass of that kernel over the message.
+//
+// Block layout: message position j (j < data_length) is the coefficient of
+// x^(code_length - 1 - j), parity symbol k (block position data_length + k)
+// that of x^(fec_length - 1 - k).
+#ifndef TARVANE_REED_SOLOMON_PARITY_MATRIX_HPP
+#define TARVANE_REED_SOLOMON_PARITY_MATRIX_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "../galois/tarvane_galois_byte_tables.hpp"
+#include "../galois/tarvane_galois_field.hpp"
+#include "../galois/tarvane_galois_kernel_path.hpp"
+#include "../galois/tarvane_galois_multiply_accumulate.hpp"
+#include "../galois/tarvane_galois_nibble_products.hpp"
+#include "../galois/tarvane_galois_split_columns.hpp"
+
+namespace tarvane {
+namespace reed_solomon {
+
+template <std::size_t code_length, std::size_t fec_length>
+class parity_matrix {
+ public:
+  static_assert((fec_length >= 1) && (fec_length < code_length), "a code word needs parity and message symbols");
+  static_assert(fec_length <= 128, "the parity kernel keeps at most 128 rows in registers");
+
+  static constexpr std::size_t data_length = code_length - fec_length;
+
+  // gfield has power 8; roots are the fec_length roots of the generator,
+  // g(x) = (x + roots[0]) ... (x + roots[fec_length - 1]). products are
+  // gfield's nibble product tables, shared with their other users.
+  parity_matrix(const galois::field& gfield, const std::vector<int>& roots,
+                std::shared_ptr<const galois::nibble_products> products,
+                const galois::kernel_path path = galois::kernel_path::automatic)
+      : products_(std::move(products)), avx2_(galois::use_avx2(path)) {
+    const galois::byte_tables tables(gfield);
+
+    std::vector<std::uint8_t> generator(fec_length + 1, 0);
+    generator[0] = 1;
+
+    for (std::size_t i = 0; i < fec_length; ++i) {
+      const std::uint8_t root = static_cast<std::uint8_t>(roots[i]);
+
+      for (std::size_t k = i + 1; k > 0; --k) {
+        generator[k] = static_cast<std::uint8_t>(generator[k - 1] ^ tables.mul(root, generator[k]));
+      }
+
+      generator[0] = tables.mul(root, generator[0]);
+    }
+
+    // remainder[d] = x^d mod g(x), from d = fec_length upwards.
+    std::vector<std::vector<std::uint8_t>> remainder(code_length, std::vector<std::uint8_t>(fec_length, 0));
+    std::vector<std::uint8_t> current(generator.begin(), generator.begin() + fec_length);
+
+    for (std::size_t d = fec_length; d < code_length; ++d) {
+      remainder[d] = current;
+
+      const std::uint8_t top = current[fec_length - 1];
+
+      for (std::size_t k = fec_length - 1; k > 0; --k) {
+        current[k] = static_cast<std::uint8_t>(current[k - 1] ^ tables.mul(top, generator[k]));
+      }
+
+      current[0] = tables.mul(top, generator[0]);
+    }
+
+    columns_ = galois::split_columns(data_length, fec_length, [&](const std::size_t j, const std::size_t k) {
+      return remainder[code_length - 1 - j][fec_length - 1 - k];
+    });
+  }
+
+  parity_matrix(const parity_matrix&) = delete;
+  parity_matrix& operator=(const parity_matrix&) = delete;
+
+  // Writes the fec_length parity bytes of the data_length message symbols
+  // (their low bytes) to parity_out, in block order.
+  template <typename Symbol>
+  void parity(const Symbol* message, std::uint8_t* parity_out) const {
+    alignas(32) std::uint8_t rows[16 * groups];
+    std::memset(rows, 0, sizeof(rows));
+
+    galois::multiply_accumulate<groups>(avx2_, message, data_length, columns_.data(), columns_.stride(), *products_,
+                                        rows);
+    std::memcpy(parity_out, rows, fec_length);
+  }
+
+  inline bool uses_avx2() const { return avx2_; }
+  inline const galois::split_columns& columns() const { return columns_; }
+
+ private:
+  static constexpr std::size_t groups = (fec_length + 15) / 16;
+
+  std::shared_ptr<const galois::nibble_products> products_;
+  bool avx2_;
+  galois::split_columns columns_;
+};
+
+}  // namespace reed_solomon
+}  // namespace tarvane
+
+#endif
