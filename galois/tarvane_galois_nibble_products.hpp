@@ -45,6 +45,18 @@ class nibble_products {
   aligned_buffer tables_;
 };
 
+// dst[m] = c * src[m], or dst[m] ^= c * src[m] when add, for m < count, one
+// byte at a time from the top down; table is c's nibble product table. The
+// vector kernels use it below their shortest vector.
+template <bool add>
+inline void scale_bytes(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
+                        const std::uint8_t* table) {
+  for (std::size_t m = count; m-- > 0;) {
+    const std::uint8_t product = static_cast<std::uint8_t>(table[src[m] & 0x0F] ^ table[16 + (src[m] >> 4)]);
+    dst[m] = add ? static_cast<std::uint8_t>(dst[m] ^ product) : product;
+  }
+}
+
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
 
 // The products of every byte of v with the scalar whose low-nibble products
