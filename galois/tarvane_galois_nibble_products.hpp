@@ -51,8 +51,10 @@ class nibble_products {
 template <bool add>
 inline void scale_bytes(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
                         const std::uint8_t* table) {
-  for (std::size_t m = count; m-- > 0;) {
-    const std::uint8_t product = static_cast<std::uint8_t>(table[src[m] & 0x0F] ^ table[16 + (src[m] >> 4)]);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t m = count - 1 - k;
+    const std::uint8_t v = src[m];
+    const std::uint8_t product = static_cast<std::uint8_t>(table[v & 0x0F] ^ table[16 + (v >> 4)]);
     dst[m] = add ? static_cast<std::uint8_t>(dst[m] ^ product) : product;
   }
 }

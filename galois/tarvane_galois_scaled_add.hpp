@@ -37,8 +37,10 @@ inline void scaled_add_scalar(std::uint8_t* dst, const std::uint8_t* src, const 
                               const nibble_products& products, const std::uint8_t c) {
   const std::uint8_t* table = products.table(c);
 
-  for (std::size_t m = count; m-- > 0;) {
-    dst[m] ^= static_cast<std::uint8_t>(table[src[m] & 0x0F] ^ table[16 + (src[m] >> 4)]);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t m = count - 1 - k;
+    const std::uint8_t v = src[m];
+    dst[m] ^= static_cast<std::uint8_t>(table[v & 0x0F] ^ table[16 + (v >> 4)]);
   }
 }
 
