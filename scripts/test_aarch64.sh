@@ -46,4 +46,7 @@ for path in "${paths[@]}"; do
   echo "Tests under qemu-aarch64 on kernel path $path:"
   TARVANE_TEST_KERNEL_PATH=$path ctest --test-dir "$build_dir/tests" --output-on-failure --no-tests=error \
     -j"$jobs" --output-junit "$build_dir/tests/ctest_results_$path.xml" "${ctest_args[@]}"
+  # The test that checks the path also names it.
+  TARVANE_TEST_KERNEL_PATH=$path ctest --test-dir "$build_dir/tests" -R '^KernelPath\.' --verbose |
+    grep -o 'kernel path of the tests.*'
 done
