@@ -24,6 +24,7 @@ googletest_prefix=$build_dir/googletest
 
 if [ ! -f "$googletest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
   echo "Building GoogleTest for aarch64 from /usr/src/googletest"
+  mkdir -p "$build_dir"
   cmake -S /usr/src/googletest -B "$build_dir/googletest-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
     -DCMAKE_INSTALL_PREFIX="$googletest_prefix" > "$build_dir/googletest-build.log"
