@@ -320,7 +320,7 @@ void print_row(const result_row& r) {
 void usage(const char* program) {
   std::printf(
       "usage: %s [--passes P | --full] [--fec L,L,...] [--suite errors|erasures]\n"
-      "          [--libfec-blocks M] [--kernel automatic|scalar|avx2] [--output FILE]\n"
+      "          [--libfec-blocks M] [--kernel automatic|scalar|ssse3|avx2|neon] [--output FILE]\n"
       "  --passes P         later passes actually run (default 6); the 100-pass time\n"
       "                     is projected as t1 + 99 * (median later pass)\n"
       "  --full             run all 99 later passes (no projection)\n"
@@ -379,15 +379,8 @@ bool parse_options(const int argc, char** argv, options& opt) {
         return false;
       }
     } else if (arg == "--kernel" && has_value) {
-      const std::string k = argv[++a];
-      if (k == "automatic") {
-        opt.path = gf::kernel_path::automatic;
-      } else if (k == "scalar") {
-        opt.path = gf::kernel_path::scalar;
-      } else if (k == "avx2") {
-        opt.path = gf::kernel_path::avx2;
-      } else {
-        std::fprintf(stderr, "--kernel takes automatic, scalar or avx2\n");
+      if (!tarvane::test_support::kernel_path_named(argv[++a], opt.path)) {
+        std::fprintf(stderr, "--kernel takes automatic, scalar, ssse3, avx2 or neon\n");
         return false;
       }
     } else if (arg == "--output" && has_value) {
@@ -408,11 +401,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const bool avx2 = gf::use_avx2(opt.path);
   std::printf("Decoding speed: tarvane decoder vs libfec decode_rs_char\n");
   std::printf("GF(2^8) x^8+x^7+x^2+x+1 (0x187), first root alpha^120; 25 messages; damaged copies\n");
   std::printf("with 1..fec/2 errors (errors suite) or 1..fec erasures (erasures suite) at every\n");
-  std::printf("start position; our kernel path: %s.\n", avx2 ? "avx2" : "scalar");
+  std::printf("start position; our kernel path: %s.\n", gf::kernel_path_name(gf::resolve_kernel_path(opt.path)));
   if (opt.passes == pass_count - 1) {
     std::printf(
         "Timing: pass 1 (correcting, fresh copies) and all 99 later passes measured;\n"

@@ -7,10 +7,10 @@
 //                    forney_algorithm;
 //   decode_errors    a whole decode of a word with fec/2 errors;
 //   decode_erasures  a whole decode of a word with fec erasures;
-// each decode both with decode (scalar and AVX2 kernel) and with
+// each decode both with decode (on each kernel path the CPU runs) and with
 // decode_straightforward. Benchmarks that correct a block first copy it from
 // the prepared damaged word (about 1 KB); block_copy measures that copy alone.
-// kernel/* times the multiply-accumulate kernel over 255 scalars.
+// kernel/* times the multiply-accumulate kernel over 255 scalars on each path.
 //
 // The Mbit counter is the speed evaluation's rate: data symbols * 8 / 2^20
 // per second, so "Mbit=2.05k/s" reads 2050 Mbps.
@@ -51,6 +51,8 @@ struct codec_setup {
   const codec_type& codec = codec_type::instance();
   const decoder_type& scalar_decoder = codec.plain_decoder;
   const decoder_type avx2_decoder{field, first_root_index, gf::kernel_path::avx2};
+  const decoder_type ssse3_decoder{field, first_root_index, gf::kernel_path::ssse3};
+  const decoder_type neon_decoder{field, first_root_index, gf::kernel_path::neon};
 
   block_type message;
   block_type with_errors;    // fec/2 complemented symbols
@@ -94,7 +96,18 @@ struct codec_setup {
     return setup;
   }
 
-  const decoder_type& decoder(const bool avx2) const { return avx2 ? avx2_decoder : scalar_decoder; }
+  const decoder_type& decoder(const gf::kernel_path path) const {
+    switch (path) {
+      case gf::kernel_path::avx2:
+        return avx2_decoder;
+      case gf::kernel_path::ssse3:
+        return ssse3_decoder;
+      case gf::kernel_path::neon:
+        return neon_decoder;
+      default:
+        return scalar_decoder;
+    }
+  }
 };
 
 void set_rate(benchmark::State& state, const std::size_t data_length) {
@@ -102,38 +115,37 @@ void set_rate(benchmark::State& state, const std::size_t data_length) {
                                               benchmark::Counter::kIsIterationInvariantRate);
 }
 
-enum class method { fast_scalar, fast_avx2, straightforward };
+// decode on one kernel path, or decode_straightforward.
+struct method {
+  bool straightforward;
+  gf::kernel_path path;
+};
 
-const char* method_name(const method m) {
-  switch (m) {
-    case method::fast_scalar:
-      return "decode/scalar";
-    case method::fast_avx2:
-      return "decode/avx2";
-    default:
-      return "straightforward";
-  }
+constexpr method fast_scalar{false, gf::kernel_path::scalar};
+
+std::string method_name(const method m) {
+  return m.straightforward ? "straightforward" : std::string("decode/") + gf::kernel_path_name(m.path);
 }
 
 template <typename setup_type>
 bool run_decode(const setup_type& s, const method m, typename setup_type::block_type& b,
                 const std::vector<std::size_t>& erasures) {
-  if (m == method::straightforward) {
-    return s.decoder(false).decode_straightforward(b, erasures);
+  if (m.straightforward) {
+    return s.scalar_decoder.decode_straightforward(b, erasures);
   }
-  return s.decoder(m == method::fast_avx2).decode(b, erasures);
+  return s.decoder(m.path).decode(b, erasures);
 }
 
-// Skips the benchmark unless the setup is complete and, for the AVX2 path,
-// the CPU runs it.
+// Skips the benchmark unless the setup is complete and the CPU runs the
+// kernel path.
 template <typename setup_type>
 bool usable(benchmark::State& state, const setup_type& s, const method m) {
   if (!s.ready) {
     state.SkipWithError("codec setup failed");
     return false;
   }
-  if (m == method::fast_avx2 && !s.avx2_decoder.uses_avx2()) {
-    state.SkipWithError("CPU without AVX2");
+  if (!m.straightforward && (s.decoder(m.path).kernel() != m.path)) {
+    state.SkipWithError("the CPU does not run this kernel path");
     return false;
   }
   return true;
@@ -208,7 +220,7 @@ template <std::size_t fec_length>
 void stage_berlekamp_massey(benchmark::State& state) {
   using setup_type = codec_setup<fec_length>;
   const setup_type& s = setup_type::get();
-  if (!usable(state, s, method::fast_scalar)) {
+  if (!usable(state, s, fast_scalar)) {
     return;
   }
   const gf::field_element one(s.field, 1);
@@ -225,7 +237,7 @@ template <std::size_t fec_length>
 void stage_find_roots(benchmark::State& state) {
   using setup_type = codec_setup<fec_length>;
   const setup_type& s = setup_type::get();
-  if (!usable(state, s, method::fast_scalar)) {
+  if (!usable(state, s, fast_scalar)) {
     return;
   }
   std::vector<int> roots;
@@ -240,7 +252,7 @@ template <std::size_t fec_length>
 void stage_forney(benchmark::State& state) {
   using setup_type = codec_setup<fec_length>;
   const setup_type& s = setup_type::get();
-  if (!usable(state, s, method::fast_scalar)) {
+  if (!usable(state, s, fast_scalar)) {
     return;
   }
   typename setup_type::block_type b = s.with_errors;
@@ -257,9 +269,9 @@ void stage_forney(benchmark::State& state) {
 
 // The kernel over 255 scalars (a whole code word) and 16 * groups rows.
 template <std::size_t groups>
-void kernel(benchmark::State& state, const bool avx2) {
-  if (avx2 && !gf::cpu_has_avx2()) {
-    state.SkipWithError("CPU without AVX2");
+void kernel(benchmark::State& state, const gf::kernel_path path) {
+  if (gf::resolve_kernel_path(path) != path) {
+    state.SkipWithError("the CPU does not run this kernel path");
     return;
   }
   static const gf::nibble_products products(test_field());
@@ -271,17 +283,23 @@ void kernel(benchmark::State& state, const bool avx2) {
   }
   alignas(32) std::array<std::uint8_t, 16 * groups> out{};
   for (auto _ : state) {
-    gf::multiply_accumulate<groups>(avx2, scalars.data(), code_length, columns.data(), columns.stride(), products,
+    gf::multiply_accumulate<groups>(path, scalars.data(), code_length, columns.data(), columns.stride(), products,
                                     out.data());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
 }
 
+// Every path; those this CPU does not run are reported as skipped.
+const gf::kernel_path kernel_paths[] = {gf::kernel_path::scalar, gf::kernel_path::ssse3, gf::kernel_path::avx2,
+                                        gf::kernel_path::neon};
+
 template <std::size_t fec_length>
 void register_code() {
   const std::string fec = std::to_string(fec_length);
-  const method methods[] = {method::fast_scalar, method::fast_avx2, method::straightforward};
+  std::vector<method> methods;
+  for (const gf::kernel_path path : kernel_paths) methods.push_back({false, path});
+  methods.push_back({true, gf::kernel_path::scalar});
 
   for (const method m : methods) {
     benchmark::RegisterBenchmark(("codeword_check/" + fec + "/" + method_name(m)).c_str(),
@@ -305,9 +323,9 @@ void register_code() {
 
 template <std::size_t groups>
 void register_kernel() {
-  for (const bool avx2 : {false, true}) {
-    const std::string name = "kernel/groups:" + std::to_string(groups) + (avx2 ? "/avx2" : "/scalar");
-    benchmark::RegisterBenchmark(name.c_str(), [avx2](benchmark::State& state) { kernel<groups>(state, avx2); });
+  for (const gf::kernel_path path : kernel_paths) {
+    const std::string name = "kernel/groups:" + std::to_string(groups) + "/" + gf::kernel_path_name(path);
+    benchmark::RegisterBenchmark(name.c_str(), [path](benchmark::State& state) { kernel<groups>(state, path); });
   }
 }
 

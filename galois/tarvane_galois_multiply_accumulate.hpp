@@ -11,8 +11,9 @@
 // products with the low nibbles in the low half and with the high nibbles in
 // the high half; their XOR is the product with the whole entry.
 //
-// The plain version runs on every CPU and is the reference the AVX2 version
-// is tested against; which one runs is chosen at run time.
+// The plain version runs on every CPU and is the reference the SIMD versions
+// (AVX2 here, SSSE3 and NEON in their own headers) are tested against; which
+// one runs is chosen at run time.
 #ifndef TARVANE_GALOIS_MULTIPLY_ACCUMULATE_HPP
 #define TARVANE_GALOIS_MULTIPLY_ACCUMULATE_HPP
 
@@ -20,6 +21,8 @@
 #include <cstdint>
 
 #include "tarvane_galois_kernel_path.hpp"
+#include "tarvane_galois_multiply_accumulate_neon.hpp"
+#include "tarvane_galois_multiply_accumulate_ssse3.hpp"
 #include "tarvane_galois_nibble_products.hpp"
 #include "tarvane_galois_split_columns.hpp"
 
@@ -98,20 +101,32 @@ __attribute__((target("avx2"))) inline void multiply_accumulate_avx2(const Symbo
 
 #endif
 
-// The one entry point: runs the AVX2 version when asked for and available.
+// The one entry point: path is a resolved path (resolve_kernel_path), one
+// this CPU runs; any path without a version in this build runs the plain one.
 template <std::size_t groups, typename Symbol>
-inline void multiply_accumulate(const bool avx2, const Symbol* scalars, const std::size_t count,
+inline void multiply_accumulate(const kernel_path path, const Symbol* scalars, const std::size_t count,
                                 const std::uint8_t* columns, const std::size_t stride, const nibble_products& products,
                                 std::uint8_t* out) {
+  switch (path) {
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
-  if (avx2) {
-    multiply_accumulate_avx2<groups>(scalars, count, columns, stride, products, out);
-    return;
-  }
-#else
-  (void)avx2;
+    case kernel_path::avx2:
+      multiply_accumulate_avx2<groups>(scalars, count, columns, stride, products, out);
+      return;
 #endif
-  multiply_accumulate_scalar<groups>(scalars, count, columns, stride, products, out);
+#if defined(TARVANE_GALOIS_HAVE_SSSE3_KERNEL)
+    case kernel_path::ssse3:
+      multiply_accumulate_ssse3<groups>(scalars, count, columns, stride, products, out);
+      return;
+#endif
+#if defined(TARVANE_GALOIS_HAVE_NEON_KERNEL)
+    case kernel_path::neon:
+      multiply_accumulate_neon<groups>(scalars, count, columns, stride, products, out);
+      return;
+#endif
+    default:
+      multiply_accumulate_scalar<groups>(scalars, count, columns, stride, products, out);
+      return;
+  }
 }
 
 }  // namespace galois

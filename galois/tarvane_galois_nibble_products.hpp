@@ -45,6 +45,20 @@ class nibble_products {
   aligned_buffer tables_;
 };
 
+// dst[m] = c * src[m], or dst[m] ^= c * src[m] when add, for m < count, one
+// byte at a time from the top down; table is c's nibble product table. The
+// vector kernels use it below their shortest vector.
+template <bool add>
+inline void scale_bytes(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
+                        const std::uint8_t* table) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t m = count - 1 - k;
+    const std::uint8_t v = src[m];
+    const std::uint8_t product = static_cast<std::uint8_t>(table[v & 0x0F] ^ table[16 + (v >> 4)]);
+    dst[m] = add ? static_cast<std::uint8_t>(dst[m] ^ product) : product;
+  }
+}
+
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
 
 // The products of every byte of v with the scalar whose low-nibble products

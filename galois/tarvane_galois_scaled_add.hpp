@@ -16,8 +16,9 @@
 // its src bytes before any of them is written. scale allows dst == src or
 // arrays that do not overlap.
 //
-// The plain versions run on every CPU and are the reference the AVX2
-// versions are tested against.
+// The plain versions run on every CPU and are the reference the SIMD
+// versions (AVX2 here, SSSE3 and NEON in their own headers) are tested
+// against.
 #ifndef TARVANE_GALOIS_SCALED_ADD_HPP
 #define TARVANE_GALOIS_SCALED_ADD_HPP
 
@@ -26,6 +27,8 @@
 
 #include "tarvane_galois_kernel_path.hpp"
 #include "tarvane_galois_nibble_products.hpp"
+#include "tarvane_galois_scaled_add_neon.hpp"
+#include "tarvane_galois_scaled_add_ssse3.hpp"
 
 namespace tarvane {
 namespace galois {
@@ -34,8 +37,10 @@ inline void scaled_add_scalar(std::uint8_t* dst, const std::uint8_t* src, const 
                               const nibble_products& products, const std::uint8_t c) {
   const std::uint8_t* table = products.table(c);
 
-  for (std::size_t m = count; m-- > 0;) {
-    dst[m] ^= static_cast<std::uint8_t>(table[src[m] & 0x0F] ^ table[16 + (src[m] >> 4)]);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t m = count - 1 - k;
+    const std::uint8_t v = src[m];
+    dst[m] ^= static_cast<std::uint8_t>(table[v & 0x0F] ^ table[16 + (v >> 4)]);
   }
 }
 
@@ -186,31 +191,54 @@ __attribute__((target("avx2"))) inline void scale_avx2(std::uint8_t* dst, const 
 
 #endif
 
-// The entry points: the AVX2 version when asked for and available.
-inline void scaled_add(const bool avx2, std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
+// The entry points: path is a resolved path (resolve_kernel_path), one this
+// CPU runs; any path without a version in this build runs the plain one.
+inline void scaled_add(const kernel_path path, std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
                        const nibble_products& products, const std::uint8_t c) {
+  switch (path) {
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
-  if (avx2) {
-    scaled_add_avx2(dst, src, count, products, c);
-    return;
-  }
-#else
-  (void)avx2;
+    case kernel_path::avx2:
+      scaled_add_avx2(dst, src, count, products, c);
+      return;
 #endif
-  scaled_add_scalar(dst, src, count, products, c);
+#if defined(TARVANE_GALOIS_HAVE_SSSE3_KERNEL)
+    case kernel_path::ssse3:
+      scaled_add_ssse3(dst, src, count, products, c);
+      return;
+#endif
+#if defined(TARVANE_GALOIS_HAVE_NEON_KERNEL)
+    case kernel_path::neon:
+      scaled_add_neon(dst, src, count, products, c);
+      return;
+#endif
+    default:
+      scaled_add_scalar(dst, src, count, products, c);
+      return;
+  }
 }
 
-inline void scale(const bool avx2, std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
+inline void scale(const kernel_path path, std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
                   const nibble_products& products, const std::uint8_t c) {
+  switch (path) {
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
-  if (avx2) {
-    scale_avx2(dst, src, count, products, c);
-    return;
-  }
-#else
-  (void)avx2;
+    case kernel_path::avx2:
+      scale_avx2(dst, src, count, products, c);
+      return;
 #endif
-  scale_scalar(dst, src, count, products, c);
+#if defined(TARVANE_GALOIS_HAVE_SSSE3_KERNEL)
+    case kernel_path::ssse3:
+      scale_ssse3(dst, src, count, products, c);
+      return;
+#endif
+#if defined(TARVANE_GALOIS_HAVE_NEON_KERNEL)
+    case kernel_path::neon:
+      scale_neon(dst, src, count, products, c);
+      return;
+#endif
+    default:
+      scale_scalar(dst, src, count, products, c);
+      return;
+  }
 }
 
 }  // namespace galois

@@ -37,12 +37,6 @@
 #include "tarvane_reed_solomon_generator_polynomial.hpp"
 #include "tarvane_reed_solomon_symbol_positions.hpp"
 
-#if defined(__GNUC__) || defined(__clang__)
-#define TARVANE_REED_SOLOMON_NOINLINE __attribute__((noinline))
-#else
-#define TARVANE_REED_SOLOMON_NOINLINE
-#endif
-
 namespace tarvane {
 namespace reed_solomon {
 
@@ -262,7 +256,10 @@ class decoder {
   inline bool is_valid() const { return valid_; }
   inline unsigned int first_root_index() const { return first_root_index_; }
   inline const galois::field& field() const { return field_; }
-  inline bool uses_avx2() const { return fast_ && fast_->uses_avx2(); }
+  inline bool uses_avx2() const { return kernel() == galois::kernel_path::avx2; }
+  // The kernel path the fast pipeline runs on (scalar for a field without
+  // one).
+  inline galois::kernel_path kernel() const { return fast_ ? fast_->kernel() : galois::kernel_path::scalar; }
 
   inline const std::vector<int>& forney_factors() const { return forney_factors_; }
   inline const std::vector<int>& syndrome_points() const { return syndrome_points_; }
@@ -275,7 +272,7 @@ class decoder {
 
   // The rest of the fast pipeline, for a block whose syndromes are not all
   // zero. Kept out of line so that the code-word check stays small.
-  TARVANE_REED_SOLOMON_NOINLINE
+  TARVANE_GALOIS_NOINLINE
   bool correct(block_type& code_block, const erasure_list& erasure_locations, const byte_buffer& syndrome) const {
     byte_poly lambda;
     fast_->start_locator(lambda);
@@ -351,12 +348,12 @@ class decoder {
   static constexpr std::size_t prefetch_distance = 3;
 
   static void prefetch_following(const block_type& code_block) {
-#if defined(__GNUC__) || defined(__clang__)
+#if defined(TARVANE_GALOIS_GNU_BUILTINS)
     const std::uintptr_t next = reinterpret_cast<std::uintptr_t>(&code_block) + prefetch_distance * sizeof(block_type);
 
-#pragma GCC unroll 32
+    TARVANE_GALOIS_UNROLL(32)
     for (std::size_t offset = 0; offset < sizeof(block_type); offset += 64) {
-      __builtin_prefetch(reinterpret_cast<const void*>(next + offset));
+      galois::prefetch(reinterpret_cast<const void*>(next + offset));
     }
 #else
     (void)code_block;

@@ -106,7 +106,9 @@ class encoder {
   // Whether encode runs the vector kernels (a valid encoder over GF(2^8)
   // with a usable generator), and whether on the AVX2 path.
   inline bool is_fast() const { return (matrix_ != nullptr) || (short_form_ != nullptr); }
-  inline bool uses_avx2() const { return is_fast() && avx2_; }
+  inline bool uses_avx2() const { return kernel() == galois::kernel_path::avx2; }
+  // The kernel path encode runs on; scalar for the polynomial division.
+  inline galois::kernel_path kernel() const { return is_fast() ? path_ : galois::kernel_path::scalar; }
 
  private:
   static constexpr bool uses_syndrome_parity =
@@ -121,7 +123,7 @@ class encoder {
         (generator[fec_length].value() == 0))
       return;
 
-    avx2_ = galois::use_avx2(path);
+    path_ = galois::resolve_kernel_path(path);
     const auto products = std::make_shared<const galois::nibble_products>(field_ref);
 
     if constexpr (uses_syndrome_parity) {
@@ -150,7 +152,7 @@ class encoder {
   const galois::field& field_ref;
   const galois::field_polynomial generator;
 
-  bool avx2_ = false;
+  galois::kernel_path path_ = galois::kernel_path::scalar;
   std::shared_ptr<const short_form_type> short_form_;
   std::shared_ptr<const parity_matrix<code_length, fec_length>> matrix_;
 };

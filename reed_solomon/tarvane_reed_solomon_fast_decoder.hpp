@@ -86,7 +86,7 @@ class fast_decoder {
   fast_decoder(const galois::field& gfield, const std::vector<int>& syndrome_points,
                const std::vector<int>& forney_factors, const symbol_positions<code_length>& positions,
                const galois::kernel_path path)
-      : avx2_(galois::use_avx2(path)),
+      : path_(galois::resolve_kernel_path(path)),
         tables_(gfield),
         products_(std::make_shared<const galois::nibble_products>(gfield)),
         parity_(gfield, syndrome_points, products_, path) {
@@ -126,7 +126,7 @@ class fast_decoder {
   fast_decoder(const fast_decoder&) = delete;
   fast_decoder& operator=(const fast_decoder&) = delete;
 
-  inline bool uses_avx2() const { return avx2_; }
+  inline galois::kernel_path kernel() const { return path_; }
 
   // Syndromes of the received word into syndrome[0 .. fec_length - 1].
   // Returns false, leaving syndrome unspecified, for a code word.
@@ -137,9 +137,9 @@ class fast_decoder {
   // the difference is zero exactly when the word is a code word.
   bool syndromes(const block_type& code_block, byte_buffer& syndrome) const {
     if constexpr (uses_word_evaluator) {
-      if (word_evaluator_->vanishes<fec_length>(avx2_, code_block.data.data())) return false;
+      if (word_evaluator_->vanishes<fec_length>(path_, code_block.data.data())) return false;
 
-      word_evaluator_->evaluate<fec_length>(avx2_, code_block.data.data(), syndrome.data());
+      word_evaluator_->evaluate<fec_length>(path_, code_block.data.data(), syndrome.data());
       return true;
     }
 
@@ -167,7 +167,7 @@ class fast_decoder {
       syndrome[i] = 0;
     }
 
-    galois::multiply_accumulate<fec_groups>(avx2_, difference.data(), fec_length, syndrome_columns_.data(),
+    galois::multiply_accumulate<fec_groups>(path_, difference.data(), fec_length, syndrome_columns_.data(),
                                             syndrome_columns_.stride(), *products_, syndrome.data());
     return true;
   }
@@ -182,7 +182,7 @@ class fast_decoder {
 
   void add_erasure(byte_poly& lambda, const std::size_t p) const {
     // lambda += X x lambda, in place.
-    galois::scaled_add(avx2_, lambda.c.data() + 1, lambda.c.data(), lambda.size, *products_, erasure_locators_[p]);
+    galois::scaled_add(path_, lambda.c.data() + 1, lambda.c.data(), lambda.size, *products_, erasure_locators_[p]);
     ++lambda.size;
   }
 
@@ -191,7 +191,7 @@ class fast_decoder {
     omega.zero();
 
     for (std::size_t j = 0; (j < lambda.size) && (j < fec_length); ++j) {
-      galois::scaled_add(avx2_, omega.data() + j, syndrome.data(), fec_length - j, *products_, lambda.c[j]);
+      galois::scaled_add(path_, omega.data() + j, syndrome.data(), fec_length - j, *products_, lambda.c[j]);
     }
   }
 
@@ -227,17 +227,17 @@ class fast_decoder {
         if (length_change) {
           // previous = lambda / discrepancy, before lambda changes.
           const std::uint8_t inverse = tables_.div(1, discrepancy);
-          galois::scale(avx2_, next_b->c.data(), lambda.c.data(), lambda.size, *products_, inverse);
-          galois::scale(avx2_, next_theta->data(), delta.data(), fec_length, *products_, inverse);
+          galois::scale(path_, next_b->c.data(), lambda.c.data(), lambda.size, *products_, inverse);
+          galois::scale(path_, next_theta->data(), delta.data(), fec_length, *products_, inverse);
           next_b->size = lambda.size;
         }
 
-        galois::scaled_add(avx2_, lambda.c.data() + shift, b->c.data(), b->size, *products_, discrepancy);
+        galois::scaled_add(path_, lambda.c.data() + shift, b->c.data(), b->size, *products_, discrepancy);
         lambda.size = std::max(lambda.size, shift + b->size);
         lambda.trim();
 
         if (shift < fec_length)
-          galois::scaled_add(avx2_, delta.data() + shift, theta->data(), fec_length - shift, *products_, discrepancy);
+          galois::scaled_add(path_, delta.data() + shift, theta->data(), fec_length - shift, *products_, discrepancy);
 
         if (length_change) {
           std::swap(b, next_b);
@@ -273,7 +273,7 @@ class fast_decoder {
       if constexpr (shortened) t &= root_mask_[word];
 
       while (t != 0) {
-        const std::size_t r = 8 * word + static_cast<std::size_t>(__builtin_ctzll(t)) / 8;
+        const std::size_t r = 8 * word + static_cast<std::size_t>(galois::count_trailing_zeros(t)) / 8;
 
         // Row 0 repeats row 255 (alpha^0 = alpha^255); roots are 1 .. 255,
         // and in the full-length code every one names a symbol.
@@ -377,9 +377,9 @@ class fast_decoder {
     values.fill(0);
 
     const std::size_t stride = value_columns_.stride();
-    galois::multiply_accumulate<value_groups>(avx2_, coefficients, count, value_columns_.data(), stride, *products_,
+    galois::multiply_accumulate<value_groups>(path_, coefficients, count, value_columns_.data(), stride, *products_,
                                               values.data());
-    galois::multiply_accumulate<value_groups>(avx2_, coefficients, count,
+    galois::multiply_accumulate<value_groups>(path_, coefficients, count,
                                               value_columns_.data() + value_groups * galois::nibble_group_bytes, stride,
                                               *products_, values.data() + half_rows);
   }
@@ -398,7 +398,7 @@ class fast_decoder {
     return value;
   }
 
-  bool avx2_;
+  galois::kernel_path path_;
   galois::byte_tables tables_;
   std::array<std::uint8_t, 256> forney_factors_{};
   std::array<std::uint8_t, 256> positions_{};

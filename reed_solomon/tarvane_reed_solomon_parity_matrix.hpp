@@ -43,7 +43,7 @@ class parity_matrix {
   parity_matrix(const galois::field& gfield, const std::vector<int>& roots,
                 std::shared_ptr<const galois::nibble_products> products,
                 const galois::kernel_path path = galois::kernel_path::automatic)
-      : products_(std::move(products)), avx2_(galois::use_avx2(path)) {
+      : products_(std::move(products)), path_(galois::resolve_kernel_path(path)) {
     const galois::byte_tables tables(gfield);
 
     std::vector<std::uint8_t> generator(fec_length + 1, 0);
@@ -67,7 +67,7 @@ class parity_matrix {
   parity_matrix(const galois::field& gfield, const std::vector<std::uint8_t>& generator,
                 std::shared_ptr<const galois::nibble_products> products,
                 const galois::kernel_path path = galois::kernel_path::automatic)
-      : products_(std::move(products)), avx2_(galois::use_avx2(path)) {
+      : products_(std::move(products)), path_(galois::resolve_kernel_path(path)) {
     build(galois::byte_tables(gfield), generator);
   }
 
@@ -81,12 +81,14 @@ class parity_matrix {
     alignas(32) std::uint8_t rows[16 * groups];
     std::memset(rows, 0, sizeof(rows));
 
-    galois::multiply_accumulate<groups>(avx2_, message, data_length, columns_.data(), columns_.stride(), *products_,
+    galois::multiply_accumulate<groups>(path_, message, data_length, columns_.data(), columns_.stride(), *products_,
                                         rows);
     std::memcpy(parity_out, rows, fec_length);
   }
 
-  inline bool uses_avx2() const { return avx2_; }
+  inline bool uses_avx2() const { return path_ == galois::kernel_path::avx2; }
+  // The kernel path the product runs on.
+  inline galois::kernel_path kernel() const { return path_; }
   inline const galois::split_columns& columns() const { return columns_; }
 
  private:
@@ -123,7 +125,7 @@ class parity_matrix {
   }
 
   std::shared_ptr<const galois::nibble_products> products_;
-  bool avx2_;
+  galois::kernel_path path_;
   galois::split_columns columns_;
 };
 

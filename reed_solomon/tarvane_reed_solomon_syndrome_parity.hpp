@@ -43,7 +43,7 @@ class syndrome_parity {
   syndrome_parity(const galois::field& gfield, const std::vector<int>& roots,
                   std::shared_ptr<const galois::nibble_products> products,
                   const galois::kernel_path path = galois::kernel_path::automatic)
-      : products_(std::move(products)), avx2_(galois::use_avx2(path)), evaluator_(gfield, roots) {
+      : products_(std::move(products)), path_(galois::resolve_kernel_path(path)), evaluator_(gfield, roots) {
     const galois::byte_tables tables(gfield);
     constexpr std::size_t f = fec_length;
 
@@ -101,8 +101,8 @@ class syndrome_parity {
     alignas(32) std::uint8_t values[16];
     alignas(32) std::uint8_t rows[16] = {};
 
-    evaluator_.evaluate<fec_length>(avx2_, word, values);
-    galois::multiply_accumulate<1>(avx2_, values, fec_length, inverse_.data(), inverse_.stride(), *products_, rows);
+    evaluator_.evaluate<fec_length>(path_, word, values);
+    galois::multiply_accumulate<1>(path_, values, fec_length, inverse_.data(), inverse_.stride(), *products_, rows);
 
     std::uint32_t* parity = word + data_length;
 
@@ -111,11 +111,13 @@ class syndrome_parity {
     }
   }
 
-  inline bool uses_avx2() const { return avx2_; }
+  inline bool uses_avx2() const { return path_ == galois::kernel_path::avx2; }
+  // The kernel path the encoding runs on.
+  inline galois::kernel_path kernel() const { return path_; }
 
  private:
   std::shared_ptr<const galois::nibble_products> products_;
-  bool avx2_;
+  galois::kernel_path path_;
   word_evaluator evaluator_;
   galois::split_columns inverse_;
 };

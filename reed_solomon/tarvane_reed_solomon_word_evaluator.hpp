@@ -11,8 +11,9 @@
 // 32 lanes with their weights. Multiplying by a constant is two byte
 // shuffles of its nibble product tables.
 //
-// The plain version, Horner's rule one symbol at a time, runs on every CPU
-// and is the reference the AVX2 version is tested against.
+// The SSSE3 and NEON versions, in their own headers, do the same with
+// 16-byte chunks. The plain version, Horner's rule one symbol at a time, runs
+// on every CPU and is the reference the SIMD versions are tested against.
 #ifndef TARVANE_REED_SOLOMON_WORD_EVALUATOR_HPP
 #define TARVANE_REED_SOLOMON_WORD_EVALUATOR_HPP
 
@@ -25,6 +26,9 @@
 #include "../galois/tarvane_galois_field.hpp"
 #include "../galois/tarvane_galois_kernel_path.hpp"
 #include "../galois/tarvane_galois_nibble_products.hpp"
+#include "tarvane_reed_solomon_word_evaluator_constants.hpp"
+#include "tarvane_reed_solomon_word_evaluator_neon.hpp"
+#include "tarvane_reed_solomon_word_evaluator_ssse3.hpp"
 
 namespace tarvane {
 namespace reed_solomon {
@@ -37,6 +41,7 @@ class word_evaluator {
   word_evaluator(const galois::field& gfield, const std::vector<int>& points)
       : point_count_(points.size()),
         multiply_by_point_(points.size() * 256, 0),
+        narrow_constants_(gfield, points),
         storage_((points.size() * constants_per_point + ((points.size() + 1) / 2) * constants_per_pair) *
                  constant_bytes) {
     constants_ = storage_.data();
@@ -195,27 +200,38 @@ class word_evaluator {
 #endif
 
   // The one entry point: fills values[0 .. point_count - 1] and returns
-  // their OR, 0 exactly when the word vanishes at every point.
-  template <std::size_t points>
-  int evaluate(const bool avx2, const std::uint32_t* word, std::uint8_t* values) const {
+  // their OR, 0 exactly when the word vanishes at every point. path is a
+  // resolved path (resolve_kernel_path); the SIMD versions run when points
+  // equals point_count(). With exact false the values may come out
+  // multiplied by their points, which keeps them zero or non-zero alike.
+  template <std::size_t points, bool exact = true>
+  int evaluate(const galois::kernel_path path, const std::uint32_t* word, std::uint8_t* values) const {
+    if (points == point_count_) {
+      switch (path) {
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
-    if (avx2 && (points == point_count_)) return evaluate_avx2<points>(word, values);
-#else
-    (void)avx2;
+        case galois::kernel_path::avx2:
+          return evaluate_avx2<points, exact>(word, values);
 #endif
+#if defined(TARVANE_GALOIS_HAVE_SSSE3_KERNEL)
+        case galois::kernel_path::ssse3:
+          return evaluate_word_ssse3<points, exact>(word, narrow_constants_.data(), values);
+#endif
+#if defined(TARVANE_GALOIS_HAVE_NEON_KERNEL)
+        case galois::kernel_path::neon:
+          return evaluate_word_neon<points, exact>(word, narrow_constants_.data(), values);
+#endif
+        default:
+          break;
+      }
+    }
     return evaluate_scalar(word, values);
   }
 
   // True when the word vanishes at every point.
   template <std::size_t points>
-  bool vanishes(const bool avx2, const std::uint32_t* word) const {
+  bool vanishes(const galois::kernel_path path, const std::uint32_t* word) const {
     std::uint8_t values[points > 0 ? points : 1];
-#if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
-    if (avx2 && (points == point_count_)) return evaluate_avx2<points, false>(word, values) == 0;
-#else
-    (void)avx2;
-#endif
-    return evaluate_scalar(word, values) == 0;
+    return evaluate<points, false>(path, word, values) == 0;
   }
 
  private:
@@ -257,6 +273,7 @@ class word_evaluator {
 
   std::size_t point_count_;
   std::vector<std::uint8_t> multiply_by_point_;
+  narrow_constants narrow_constants_;
   galois::aligned_buffer storage_;
   std::uint8_t* constants_;
   std::uint8_t* pair_constants_;

@@ -31,6 +31,14 @@ const unsigned int primitive_polynomial06[] = {1, 1, 1, 0, 0, 0, 0, 1, 1};
 
 namespace reed_solomon {
 
+// The kernel path of the decoders: the automatic choice. Benchmark builds of
+// the same program define TARVANE_SPEED_EVALUATION_KERNEL_PATH to measure
+// another path.
+#ifndef TARVANE_SPEED_EVALUATION_KERNEL_PATH
+#define TARVANE_SPEED_EVALUATION_KERNEL_PATH automatic
+#endif
+constexpr galois::kernel_path speed_test_kernel_path = galois::kernel_path::TARVANE_SPEED_EVALUATION_KERNEL_PATH;
+
 // Every corrupted block is decoded this many times while the clock runs.
 constexpr std::size_t speed_test_pass_count = 100;
 
@@ -309,7 +317,7 @@ class all_errors_decoder_speed_test {
       return;
     }
     const encoder_type encoder(field, generator);
-    const decoder_type decoder(field, static_cast<unsigned int>(gen_poly_index));
+    const decoder_type decoder(field, static_cast<unsigned int>(gen_poly_index), speed_test_kernel_path);
 
     std::vector<block_type> message_list;
     create_messages(encoder, message_list, false);
@@ -341,7 +349,7 @@ class all_erasures_decoder_speed_test {
       return;
     }
     const encoder_type encoder(field, generator);
-    const decoder_type decoder(field, static_cast<unsigned int>(gen_poly_index));
+    const decoder_type decoder(field, static_cast<unsigned int>(gen_poly_index), speed_test_kernel_path);
 
     std::vector<block_type> message_list;
     create_messages(encoder, message_list, false);

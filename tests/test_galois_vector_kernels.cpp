@@ -1,5 +1,6 @@
-// The word evaluator and the scalar vector updates: the AVX2 versions
-// against the plain ones, and both against direct field arithmetic.
+// The word evaluator and the scalar vector updates: the SIMD versions this
+// CPU runs (AVX2, SSSE3, NEON) against the plain ones, and all against direct
+// field arithmetic.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +16,14 @@
 namespace {
 
 using tarvane::galois::field;
+using tarvane::galois::kernel_path;
+
+// The plain path, then every SIMD path under test.
+std::vector<kernel_path> paths_under_test() {
+  std::vector<kernel_path> paths = {kernel_path::scalar};
+  for (const kernel_path path : tarvane::test_support::tested_simd_paths()) paths.push_back(path);
+  return paths;
+}
 
 const auto& polynomial = tarvane::test_support::field_coefficients;
 
@@ -68,25 +77,22 @@ void check_word_evaluator(const field& f, std::mt19937& rng) {
   }
 
   for (const auto& word : words) {
-    std::vector<std::uint8_t> plain(points, 0xEE);
-    std::vector<std::uint8_t> vector(points, 0xEE);
+    for (const kernel_path path : paths_under_test()) {
+      std::vector<std::uint8_t> values(points, 0xEE);
+      const int any = evaluator.evaluate<points>(path, word.data(), values.data());
 
-    const int plain_any = evaluator.evaluate<points>(false, word.data(), plain.data());
-    const int vector_any = evaluator.evaluate<points>(tarvane::galois::cpu_has_avx2(), word.data(), vector.data());
+      int expected_any = 0;
 
-    int expected_any = 0;
+      for (std::size_t i = 0; i < points; ++i) {
+        const int expected = direct_value(f, word, point_values[i]);
+        expected_any |= expected;
+        ASSERT_EQ(values[i], expected) << tarvane::galois::kernel_path_name(path) << " point " << i;
+      }
 
-    for (std::size_t i = 0; i < points; ++i) {
-      const int expected = direct_value(f, word, point_values[i]);
-      expected_any |= expected;
-      ASSERT_EQ(plain[i], expected) << "point " << i;
-      ASSERT_EQ(vector[i], expected) << "point " << i;
+      EXPECT_EQ(any, expected_any) << tarvane::galois::kernel_path_name(path);
+      EXPECT_EQ(evaluator.vanishes<points>(path, word.data()), expected_any == 0)
+          << tarvane::galois::kernel_path_name(path);
     }
-
-    EXPECT_EQ(plain_any, expected_any);
-    EXPECT_EQ(vector_any, expected_any);
-    EXPECT_EQ(evaluator.vanishes<points>(false, word.data()), expected_any == 0);
-    EXPECT_EQ(evaluator.vanishes<points>(tarvane::galois::cpu_has_avx2(), word.data()), expected_any == 0);
   }
 }
 
@@ -129,15 +135,17 @@ TEST(WordEvaluator, CodeWordVanishesEverywhere) {
   }
 
   const tarvane::reed_solomon::word_evaluator evaluator(f, std::vector<int>{a});
-  std::uint8_t value = 0xEE;
-  EXPECT_EQ(evaluator.evaluate<1>(tarvane::galois::cpu_has_avx2(), word.data(), &value), 0);
-  EXPECT_EQ(value, 0);
-  EXPECT_TRUE(evaluator.vanishes<1>(tarvane::galois::cpu_has_avx2(), word.data()));
-  EXPECT_TRUE(evaluator.vanishes<1>(false, word.data()));
+  for (const kernel_path path : paths_under_test()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    std::vector<std::uint32_t> damaged = word;
+    std::uint8_t value = 0xEE;
+    EXPECT_EQ(evaluator.evaluate<1>(path, damaged.data(), &value), 0);
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(evaluator.vanishes<1>(path, damaged.data()));
 
-  word[17] ^= 0x40;
-  EXPECT_FALSE(evaluator.vanishes<1>(tarvane::galois::cpu_has_avx2(), word.data()));
-  EXPECT_FALSE(evaluator.vanishes<1>(false, word.data()));
+    damaged[17] ^= 0x40;
+    EXPECT_FALSE(evaluator.vanishes<1>(path, damaged.data()));
+  }
 }
 
 struct update_case {
@@ -153,54 +161,57 @@ TEST(ScaledAdd, PlainAndVectorMatchDirectArithmetic) {
   const update_case cases[] = {{0, 0}, {1, 0}, {31, 0}, {32, 0}, {33, 0},  {130, 0},
                                {1, 1}, {5, 1}, {32, 1}, {64, 1}, {129, 1}, {40, 3}};
 
-  for (const update_case& test : cases) {
-    for (const int c : {0, 1, 2, 0x87, 0xFF, static_cast<int>(rng() % 256)}) {
-      // Room for the vector version's rounding; zeros above count.
-      std::vector<std::uint8_t> source(test.count + test.offset + 64, 0);
-      for (std::size_t m = 0; m < test.count; ++m) {
-        source[m] = static_cast<std::uint8_t>(rng());
-      }
-
-      std::vector<std::uint8_t> target(source.size(), 0);
-      for (auto& v : target) {
-        v = static_cast<std::uint8_t>(rng());
-      }
-
-      std::vector<std::uint8_t> expected;
-      std::vector<std::uint8_t> plain;
-      std::vector<std::uint8_t> vector;
-
-      if (test.offset == 0) {
-        expected = target;
+  for (const kernel_path path : paths_under_test()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    for (const update_case& test : cases) {
+      for (const int c : {0, 1, 2, 0x87, 0xFF, static_cast<int>(rng() % 256)}) {
+        // Room for the vector version's rounding; zeros above count.
+        std::vector<std::uint8_t> source(test.count + test.offset + 64, 0);
         for (std::size_t m = 0; m < test.count; ++m) {
-          expected[m] = static_cast<std::uint8_t>(expected[m] ^ f.mul(c, source[m]));
+          source[m] = static_cast<std::uint8_t>(rng());
         }
 
-        plain = target;
-        vector = target;
-        tarvane::galois::scaled_add(false, plain.data(), source.data(), test.count, products,
-                                    static_cast<std::uint8_t>(c));
-        tarvane::galois::scaled_add(tarvane::galois::cpu_has_avx2(), vector.data(), source.data(), test.count, products,
-                                    static_cast<std::uint8_t>(c));
-      } else {
-        // In place: array[m + offset] ^= c * array[m], with the old values.
-        expected = source;
-        for (std::size_t m = 0; m < test.count; ++m) {
-          expected[m + test.offset] = static_cast<std::uint8_t>(expected[m + test.offset] ^ f.mul(c, source[m]));
+        std::vector<std::uint8_t> target(source.size(), 0);
+        for (auto& v : target) {
+          v = static_cast<std::uint8_t>(rng());
         }
 
-        plain = source;
-        vector = source;
-        tarvane::galois::scaled_add(false, plain.data() + test.offset, plain.data(), test.count, products,
-                                    static_cast<std::uint8_t>(c));
-        tarvane::galois::scaled_add(tarvane::galois::cpu_has_avx2(), vector.data() + test.offset, vector.data(),
-                                    test.count, products, static_cast<std::uint8_t>(c));
-      }
+        std::vector<std::uint8_t> expected;
+        std::vector<std::uint8_t> plain;
+        std::vector<std::uint8_t> vector;
 
-      const std::size_t checked = test.count + test.offset;
-      for (std::size_t m = 0; m < checked; ++m) {
-        ASSERT_EQ(plain[m], expected[m]) << "count " << test.count << " offset " << test.offset << " at " << m;
-        ASSERT_EQ(vector[m], expected[m]) << "count " << test.count << " offset " << test.offset << " at " << m;
+        if (test.offset == 0) {
+          expected = target;
+          for (std::size_t m = 0; m < test.count; ++m) {
+            expected[m] = static_cast<std::uint8_t>(expected[m] ^ f.mul(c, source[m]));
+          }
+
+          plain = target;
+          vector = target;
+          tarvane::galois::scaled_add(kernel_path::scalar, plain.data(), source.data(), test.count, products,
+                                      static_cast<std::uint8_t>(c));
+          tarvane::galois::scaled_add(path, vector.data(), source.data(), test.count, products,
+                                      static_cast<std::uint8_t>(c));
+        } else {
+          // In place: array[m + offset] ^= c * array[m], with the old values.
+          expected = source;
+          for (std::size_t m = 0; m < test.count; ++m) {
+            expected[m + test.offset] = static_cast<std::uint8_t>(expected[m + test.offset] ^ f.mul(c, source[m]));
+          }
+
+          plain = source;
+          vector = source;
+          tarvane::galois::scaled_add(kernel_path::scalar, plain.data() + test.offset, plain.data(), test.count,
+                                      products, static_cast<std::uint8_t>(c));
+          tarvane::galois::scaled_add(path, vector.data() + test.offset, vector.data(), test.count, products,
+                                      static_cast<std::uint8_t>(c));
+        }
+
+        const std::size_t checked = test.count + test.offset;
+        for (std::size_t m = 0; m < checked; ++m) {
+          ASSERT_EQ(plain[m], expected[m]) << "count " << test.count << " offset " << test.offset << " at " << m;
+          ASSERT_EQ(vector[m], expected[m]) << "count " << test.count << " offset " << test.offset << " at " << m;
+        }
       }
     }
   }
@@ -211,23 +222,26 @@ TEST(Scale, PlainAndVectorMatchDirectArithmetic) {
   const tarvane::galois::nibble_products products(f);
   std::mt19937 rng(9);
 
-  for (const std::size_t count : {std::size_t(1), std::size_t(17), std::size_t(32), std::size_t(100)}) {
-    for (const int c : {0, 1, 0xE1, static_cast<int>(rng() % 256)}) {
-      std::vector<std::uint8_t> source(count + 32, 0);
-      for (std::size_t m = 0; m < count; ++m) {
-        source[m] = static_cast<std::uint8_t>(rng());
-      }
+  for (const kernel_path path : paths_under_test()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    for (const std::size_t count : {std::size_t(1), std::size_t(17), std::size_t(32), std::size_t(100)}) {
+      for (const int c : {0, 1, 0xE1, static_cast<int>(rng() % 256)}) {
+        std::vector<std::uint8_t> source(count + 32, 0);
+        for (std::size_t m = 0; m < count; ++m) {
+          source[m] = static_cast<std::uint8_t>(rng());
+        }
 
-      std::vector<std::uint8_t> plain(source.size(), 0x5A);
-      std::vector<std::uint8_t> vector(source.size(), 0x5A);
-      tarvane::galois::scale(false, plain.data(), source.data(), count, products, static_cast<std::uint8_t>(c));
-      tarvane::galois::scale(tarvane::galois::cpu_has_avx2(), vector.data(), source.data(), count, products,
-                             static_cast<std::uint8_t>(c));
+        std::vector<std::uint8_t> plain(source.size(), 0x5A);
+        std::vector<std::uint8_t> vector(source.size(), 0x5A);
+        tarvane::galois::scale(kernel_path::scalar, plain.data(), source.data(), count, products,
+                               static_cast<std::uint8_t>(c));
+        tarvane::galois::scale(path, vector.data(), source.data(), count, products, static_cast<std::uint8_t>(c));
 
-      for (std::size_t m = 0; m < count; ++m) {
-        const int expected = f.mul(c, source[m]);
-        ASSERT_EQ(plain[m], expected);
-        ASSERT_EQ(vector[m], expected);
+        for (std::size_t m = 0; m < count; ++m) {
+          const int expected = f.mul(c, source[m]);
+          ASSERT_EQ(plain[m], expected);
+          ASSERT_EQ(vector[m], expected);
+        }
       }
     }
   }
@@ -235,7 +249,7 @@ TEST(Scale, PlainAndVectorMatchDirectArithmetic) {
 
 // The updates touch exactly count bytes: the bytes after the output keep
 // their values, and the source is read only inside its count (the arrays are
-// allocated to size, so a sanitizer sees any read beyond). Both paths, every
+// allocated to size, so a sanitizer sees any read beyond). Every path, every
 // count up to a few vectors, separate arrays and in place.
 TEST(VectorUpdates, WriteNothingPastCount) {
   const field f(8, 9, polynomial);
@@ -243,10 +257,8 @@ TEST(VectorUpdates, WriteNothingPastCount) {
   std::mt19937 rng(17);
   constexpr std::size_t guard = 40;
 
-  std::vector<bool> paths = {false};
-  if (tarvane::galois::cpu_has_avx2()) paths.push_back(true);
-
-  for (const bool avx2 : paths) {
+  for (const kernel_path path : paths_under_test()) {
+    const char* name = tarvane::galois::kernel_path_name(path);
     for (std::size_t count = 0; count <= 70; ++count) {
       const std::uint8_t c = static_cast<std::uint8_t>(rng() | 1);
 
@@ -259,30 +271,29 @@ TEST(VectorUpdates, WriteNothingPastCount) {
       // Separate arrays.
       std::vector<std::uint8_t> added = original;
       std::vector<std::uint8_t> scaled = original;
-      tarvane::galois::scaled_add(avx2, added.data(), source.data(), count, products, c);
-      tarvane::galois::scale(avx2, scaled.data(), source.data(), count, products, c);
+      tarvane::galois::scaled_add(path, added.data(), source.data(), count, products, c);
+      tarvane::galois::scale(path, scaled.data(), source.data(), count, products, c);
 
       for (std::size_t m = 0; m < count + guard; ++m) {
         const int product = (m < count) ? f.mul(c, source[m]) : 0;
         ASSERT_EQ(added[m], (m < count) ? (original[m] ^ product) : original[m])
-            << "scaled_add avx2 " << avx2 << " count " << count << " at " << m;
+            << "scaled_add " << name << " count " << count << " at " << m;
         ASSERT_EQ(scaled[m], (m < count) ? product : original[m])
-            << "scale avx2 " << avx2 << " count " << count << " at " << m;
+            << "scale " << name << " count " << count << " at " << m;
       }
 
       // In place: dst = src + 1 for scaled_add, dst = src for scale.
       std::vector<std::uint8_t> shifted = original;
-      tarvane::galois::scaled_add(avx2, shifted.data() + 1, shifted.data(), count, products, c);
+      tarvane::galois::scaled_add(path, shifted.data() + 1, shifted.data(), count, products, c);
       std::vector<std::uint8_t> same = original;
-      tarvane::galois::scale(avx2, same.data(), same.data(), count, products, c);
+      tarvane::galois::scale(path, same.data(), same.data(), count, products, c);
 
       for (std::size_t m = 0; m < count + guard; ++m) {
         const int expected_shifted =
             ((m >= 1) && (m <= count)) ? (original[m] ^ f.mul(c, original[m - 1])) : original[m];
-        ASSERT_EQ(shifted[m], expected_shifted)
-            << "in place scaled_add avx2 " << avx2 << " count " << count << " at " << m;
+        ASSERT_EQ(shifted[m], expected_shifted) << "in place scaled_add " << name << " count " << count << " at " << m;
         ASSERT_EQ(same[m], (m < count) ? f.mul(c, original[m]) : original[m])
-            << "in place scale avx2 " << avx2 << " count " << count << " at " << m;
+            << "in place scale " << name << " count " << count << " at " << m;
       }
     }
   }

@@ -1,10 +1,12 @@
 // Tests of the GF(2^8) multiply-accumulate kernel: the plain version and the
-// AVX2 version against each other and against the product computed directly
-// with the field's multiplication table, for every row-group count.
+// SIMD versions this CPU runs (AVX2, SSSE3, NEON) against each other and
+// against the product computed directly with the field's multiplication
+// table, for every row-group count; and the choice of the kernel path.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <iostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -29,40 +31,43 @@ const nibble_products& test_products() {
 constexpr std::size_t guard = 32;
 constexpr std::uint8_t guard_value = 0xA5;
 
-enum class version { plain, avx2, dispatch_plain, dispatch_avx2 };
+// One version: the path's own function, or the entry point given the path.
+struct version {
+  kernel_path path;
+  bool dispatch;
+};
 
 std::string version_name(const version v) {
-  switch (v) {
-    case version::plain:
-      return "plain";
-    case version::avx2:
-      return "avx2";
-    case version::dispatch_plain:
-      return "multiply_accumulate(false)";
-    case version::dispatch_avx2:
-      return "multiply_accumulate(true)";
-  }
-  return "?";
+  const std::string path = kernel_path_name(v.path);
+  return v.dispatch ? "multiply_accumulate(" + path + ")" : path;
 }
 
 template <std::size_t groups, typename Symbol>
 void run_version(const version v, const std::vector<Symbol>& scalars, const split_columns& columns,
                  const std::size_t first_group, std::uint8_t* out) {
   const std::uint8_t* data = columns.data() + first_group * nibble_group_bytes;
-  switch (v) {
-    case version::plain:
-      multiply_accumulate_scalar<groups>(scalars.data(), scalars.size(), data, columns.stride(), test_products(), out);
-      break;
-    case version::avx2:
+  if (v.dispatch) {
+    multiply_accumulate<groups>(v.path, scalars.data(), scalars.size(), data, columns.stride(), test_products(), out);
+    return;
+  }
+  switch (v.path) {
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
+    case kernel_path::avx2:
       multiply_accumulate_avx2<groups>(scalars.data(), scalars.size(), data, columns.stride(), test_products(), out);
+      break;
 #endif
+#if defined(TARVANE_GALOIS_HAVE_SSSE3_KERNEL)
+    case kernel_path::ssse3:
+      multiply_accumulate_ssse3<groups>(scalars.data(), scalars.size(), data, columns.stride(), test_products(), out);
       break;
-    case version::dispatch_plain:
-      multiply_accumulate<groups>(false, scalars.data(), scalars.size(), data, columns.stride(), test_products(), out);
+#endif
+#if defined(TARVANE_GALOIS_HAVE_NEON_KERNEL)
+    case kernel_path::neon:
+      multiply_accumulate_neon<groups>(scalars.data(), scalars.size(), data, columns.stride(), test_products(), out);
       break;
-    case version::dispatch_avx2:
-      multiply_accumulate<groups>(true, scalars.data(), scalars.size(), data, columns.stride(), test_products(), out);
+#endif
+    default:
+      multiply_accumulate_scalar<groups>(scalars.data(), scalars.size(), data, columns.stride(), test_products(), out);
       break;
   }
 }
@@ -167,57 +172,66 @@ void check_version(const version v, std::mt19937& rng) {
 
 template <std::size_t... group_counts>
 void check_all_groups(const version v, std::index_sequence<group_counts...>) {
-  std::mt19937 rng(20240611u + static_cast<unsigned int>(v));
+  std::mt19937 rng(20240611u + 2u * static_cast<unsigned int>(v.path) + (v.dispatch ? 1u : 0u));
   (check_version<group_counts + 1, std::uint8_t>(v, rng), ...);
   (check_version<group_counts + 1, std::uint32_t>(v, rng), ...);
 }
 
 using group_counts = std::make_index_sequence<8>;
 
+using tarvane::test_support::tested_simd_paths;
+
 TEST(MultiplyAccumulate, PlainVersionMatchesFieldArithmetic) {
-  check_all_groups(version::plain, group_counts{});
-  check_all_groups(version::dispatch_plain, group_counts{});
+  check_all_groups({kernel_path::scalar, false}, group_counts{});
+  check_all_groups({kernel_path::scalar, true}, group_counts{});
 }
 
-TEST(MultiplyAccumulate, Avx2VersionMatchesFieldArithmetic) {
-  if (!cpu_has_avx2()) {
-    GTEST_SKIP() << "this CPU has no AVX2";
+TEST(MultiplyAccumulate, SimdVersionsMatchFieldArithmetic) {
+  if (tested_simd_paths().empty()) {
+    GTEST_SKIP() << "this CPU runs no SIMD path";
   }
-  check_all_groups(version::avx2, group_counts{});
-  check_all_groups(version::dispatch_avx2, group_counts{});
+  for (const kernel_path path : tested_simd_paths()) {
+    SCOPED_TRACE(kernel_path_name(path));
+    check_all_groups({path, false}, group_counts{});
+    check_all_groups({path, true}, group_counts{});
+  }
 }
 
-// Both versions on the same inputs, many random rounds, bit for bit.
-TEST(MultiplyAccumulate, Avx2VersionMatchesPlainVersion) {
-  if (!cpu_has_avx2()) {
-    GTEST_SKIP() << "this CPU has no AVX2";
+// Each SIMD version and the plain one on the same inputs, many random
+// rounds, bit for bit.
+TEST(MultiplyAccumulate, SimdVersionsMatchPlainVersion) {
+  if (tested_simd_paths().empty()) {
+    GTEST_SKIP() << "this CPU runs no SIMD path";
   }
-  std::mt19937 rng(7u);
-  std::uniform_int_distribution<unsigned int> byte(0, 255);
-  std::uniform_int_distribution<std::uint32_t> word;
-  constexpr std::size_t groups = 8;
-  constexpr std::size_t count = 256;
+  for (const kernel_path path : tested_simd_paths()) {
+    SCOPED_TRACE(kernel_path_name(path));
+    std::mt19937 rng(7u);
+    std::uniform_int_distribution<unsigned int> byte(0, 255);
+    std::uniform_int_distribution<std::uint32_t> word;
+    constexpr std::size_t groups = 8;
+    constexpr std::size_t count = 256;
 
-  for (int round = 0; round < 50; ++round) {
-    std::vector<std::uint8_t> entries(count * 16 * groups);
-    for (auto& entry : entries) {
-      entry = static_cast<std::uint8_t>(byte(rng));
-    }
-    const split_columns columns(count, 16 * groups,
-                                [&](std::size_t j, std::size_t i) { return entries[j * 16 * groups + i]; });
-    std::vector<std::uint32_t> scalars(count);
-    for (auto& s : scalars) {
-      s = word(rng);
-    }
-    std::vector<std::uint8_t> plain(16 * groups);
-    for (auto& v : plain) {
-      v = static_cast<std::uint8_t>(byte(rng));
-    }
-    std::vector<std::uint8_t> avx2 = plain;
+    for (int round = 0; round < 50; ++round) {
+      std::vector<std::uint8_t> entries(count * 16 * groups);
+      for (auto& entry : entries) {
+        entry = static_cast<std::uint8_t>(byte(rng));
+      }
+      const split_columns columns(count, 16 * groups,
+                                  [&](std::size_t j, std::size_t i) { return entries[j * 16 * groups + i]; });
+      std::vector<std::uint32_t> scalars(count);
+      for (auto& s : scalars) {
+        s = word(rng);
+      }
+      std::vector<std::uint8_t> plain(16 * groups);
+      for (auto& v : plain) {
+        v = static_cast<std::uint8_t>(byte(rng));
+      }
+      std::vector<std::uint8_t> simd = plain;
 
-    run_version<groups>(version::plain, scalars, columns, 0, plain.data());
-    run_version<groups>(version::avx2, scalars, columns, 0, avx2.data());
-    ASSERT_EQ(avx2, plain) << "round " << round;
+      run_version<groups>({kernel_path::scalar, false}, scalars, columns, 0, plain.data());
+      run_version<groups>({path, false}, scalars, columns, 0, simd.data());
+      ASSERT_EQ(simd, plain) << "round " << round;
+    }
   }
 }
 
@@ -225,6 +239,41 @@ TEST(MultiplyAccumulate, KernelPathSelection) {
   EXPECT_FALSE(use_avx2(kernel_path::scalar));
   EXPECT_EQ(use_avx2(kernel_path::avx2), cpu_has_avx2());
   EXPECT_EQ(use_avx2(kernel_path::automatic), cpu_has_avx2());
+
+  // automatic: the fastest path available; a forced one runs if the CPU has
+  // it and falls back to the plain one if not.
+  const kernel_path best = cpu_has_avx2()    ? kernel_path::avx2
+                           : cpu_has_ssse3() ? kernel_path::ssse3
+                           : cpu_has_neon()  ? kernel_path::neon
+                                             : kernel_path::scalar;
+  EXPECT_EQ(resolve_kernel_path(kernel_path::automatic), best);
+  EXPECT_EQ(resolve_kernel_path(kernel_path::scalar), kernel_path::scalar);
+  EXPECT_EQ(resolve_kernel_path(kernel_path::avx2), cpu_has_avx2() ? kernel_path::avx2 : kernel_path::scalar);
+  EXPECT_EQ(resolve_kernel_path(kernel_path::ssse3), cpu_has_ssse3() ? kernel_path::ssse3 : kernel_path::scalar);
+  EXPECT_EQ(resolve_kernel_path(kernel_path::neon), cpu_has_neon() ? kernel_path::neon : kernel_path::scalar);
+  // One architecture's paths at most.
+  EXPECT_FALSE(cpu_has_neon() && (cpu_has_avx2() || cpu_has_ssse3()));
+  // A CPU with AVX2 has SSSE3.
+  EXPECT_TRUE(!cpu_has_avx2() || cpu_has_ssse3());
+
+  for (const kernel_path path : tarvane::test_support::every_kernel_path) {
+    kernel_path named = kernel_path::automatic;
+    ASSERT_TRUE(tarvane::test_support::kernel_path_named(kernel_path_name(path), named));
+    EXPECT_EQ(named, path);
+  }
+  kernel_path unchanged = kernel_path::neon;
+  EXPECT_FALSE(tarvane::test_support::kernel_path_named("sse2", unchanged));
+  EXPECT_EQ(unchanged, kernel_path::neon);
+}
+
+// Says which path the tests run on, and that a forced one really runs.
+TEST(MultiplyAccumulate, RequestedPathRuns) {
+  const kernel_path requested = tarvane::test_support::requested_kernel_path();
+  const kernel_path resolved = resolve_kernel_path(requested);
+  std::cout << "kernel path: " << kernel_path_name(resolved) << " (requested: " << kernel_path_name(requested) << ")\n";
+  if (requested != kernel_path::automatic) {
+    EXPECT_EQ(resolved, requested);
+  }
 }
 
 }  // namespace

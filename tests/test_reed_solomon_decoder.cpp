@@ -750,14 +750,29 @@ class FastEqualsStraightforward : public ::testing::Test {};
 typedef ::testing::Types<codec<2>, codec<8>, codec<10>, codec<16>, codec<32>, codec<128>> compared_configurations;
 TYPED_TEST_SUITE(FastEqualsStraightforward, compared_configurations, configuration_name);
 
+// Each path its own random cases: the plain one 0, AVX2 1, SSSE3 2, NEON 3.
+std::uint32_t path_seed(const kernel_path path) {
+  switch (path) {
+    case kernel_path::avx2:
+      return 1;
+    case kernel_path::ssse3:
+      return 2;
+    case kernel_path::neon:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
 template <std::size_t fec>
 void compare_decode_paths(const kernel_path path, const int cases) {
   typedef codec<fec> c;
   const typename c::decoder_type dec(test_field(), first_root_index, path);
   ASSERT_TRUE(dec.is_valid());
   ASSERT_EQ(dec.uses_avx2(), path == kernel_path::avx2);
+  ASSERT_EQ(dec.kernel(), path);
 
-  std::mt19937 rng(0xFA570000u + static_cast<std::uint32_t>(fec) + (path == kernel_path::avx2 ? 1000u : 0u));
+  std::mt19937 rng(0xFA570000u + static_cast<std::uint32_t>(fec) + 1000u * path_seed(path));
   int within = 0, beyond_true = 0, beyond_false = 0, refused_lists = 0;
 
   for (int n = 0; n < cases; ++n) {
@@ -832,11 +847,31 @@ TYPED_TEST(FastEqualsStraightforward, ScalarKernel) {
   compare_decode_paths<TypeParam::fec_length>(kernel_path::scalar, compared_cases);
 }
 
-TYPED_TEST(FastEqualsStraightforward, Avx2Kernel) {
-  if (!tarvane::galois::cpu_has_avx2()) {
-    GTEST_SKIP() << "this CPU has no AVX2";
+// Every SIMD path this CPU runs (AVX2, SSSE3, NEON), or the one the tests
+// are forced to.
+TYPED_TEST(FastEqualsStraightforward, SimdKernels) {
+  const std::vector<kernel_path> paths = tarvane::test_support::tested_simd_paths();
+  if (paths.empty()) {
+    GTEST_SKIP() << "this CPU runs no SIMD path";
   }
-  compare_decode_paths<TypeParam::fec_length>(kernel_path::avx2, compared_cases);
+  for (const kernel_path path : paths) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    compare_decode_paths<TypeParam::fec_length>(path, compared_cases);
+  }
+}
+
+// The codecs' decoders, which most tests use, run the requested path: the
+// fastest one, or the one TARVANE_TEST_KERNEL_PATH forces.
+TEST(KernelPath, TestDecodersRunTheRequestedPath) {
+  const kernel_path requested = tarvane::test_support::requested_kernel_path();
+  const kernel_path resolved = tarvane::galois::resolve_kernel_path(requested);
+  std::cout << "kernel path of the tests' decoders: " << tarvane::galois::kernel_path_name(resolved) << "\n";
+  EXPECT_EQ(codec<2>::instance().rs_decoder.kernel(), resolved);
+  EXPECT_EQ(codec<128>::instance().rs_decoder.kernel(), resolved);
+  EXPECT_EQ(codec<128>::instance().plain_decoder.kernel(), kernel_path::scalar);
+  if (requested != kernel_path::automatic) {
+    EXPECT_EQ(resolved, requested);
+  }
 }
 
 }  // namespace

@@ -203,9 +203,11 @@ TEST(EncoderGenerators, RampCheckValuesOnEveryPath) {
   const std::vector<std::uint32_t> fec2 = {0x3E, 0x58};
   const std::vector<std::uint32_t> fec4 = {0x12, 0xB6, 0x40, 0xE7};
   const std::vector<std::uint32_t> fec8 = {0xD7, 0x6F, 0xA5, 0xD5, 0x64, 0x07, 0x8A, 0x89};
-  for (const kernel_path path : {kernel_path::automatic, kernel_path::scalar}) {
+  std::vector<kernel_path> paths = {kernel_path::automatic, kernel_path::scalar};
+  for (const kernel_path path : tarvane::test_support::tested_simd_paths()) paths.push_back(path);
+  for (const kernel_path path : paths) {
     for (const bool division : {false, true}) {
-      SCOPED_TRACE(std::string(division ? "division" : "encode") + (path == kernel_path::scalar ? ", plain" : ""));
+      SCOPED_TRACE(std::string(division ? "division" : "encode") + ", " + tarvane::galois::kernel_path_name(path));
       EXPECT_EQ(ramp_parity<2>(path, division), fec2);
       EXPECT_EQ(ramp_parity<4>(path, division), fec4);
       EXPECT_EQ(ramp_parity<8>(path, division), fec8);

@@ -61,9 +61,11 @@ TYPED_TEST(ParityMatrix, MatchesTheEncoderOnBothPaths) {
   const auto products = std::make_shared<const tarvane::galois::nibble_products>(gf256());
   std::mt19937 rng(static_cast<std::uint32_t>(fec_length));
 
-  for (const kernel_path path : {kernel_path::scalar, kernel_path::avx2}) {
+  // Paths this CPU does not run fall back to the plain one.
+  for (const kernel_path path : {kernel_path::scalar, kernel_path::avx2, kernel_path::ssse3, kernel_path::neon}) {
     const tarvane::reed_solomon::parity_matrix<code_length, fec_length> matrix(gf256(), roots, products, path);
     EXPECT_EQ(matrix.uses_avx2(), tarvane::galois::use_avx2(path));
+    EXPECT_EQ(matrix.kernel(), tarvane::galois::resolve_kernel_path(path));
 
     for (int trial = 0; trial < 20; ++trial) {
       block_type code_block;

@@ -423,7 +423,8 @@ class failing_decoder {
  public:
   using block_type = block<255, fec_length, 255 - fec_length>;
 
-  failing_decoder(const galois::field& field, const unsigned int& gen_poly_index) : real_(field, gen_poly_index) {}
+  failing_decoder(const galois::field& field, const unsigned int& gen_poly_index, const galois::kernel_path path)
+      : real_(field, gen_poly_index, path) {}
 
   bool decode(block_type& rs_block, const std::vector<std::size_t>& erasure_locations) const {
     if (calls_++ % period == 0) {

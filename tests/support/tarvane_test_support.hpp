@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -91,10 +92,59 @@ inline galois::field_polynomial polynomial_of(const std::vector<int>& values, co
   return p;
 }
 
+// ------------------------------------------------------------- kernel paths
+
+constexpr galois::kernel_path every_kernel_path[] = {galois::kernel_path::automatic, galois::kernel_path::scalar,
+                                                     galois::kernel_path::ssse3, galois::kernel_path::avx2,
+                                                     galois::kernel_path::neon};
+
+// The path with that name (kernel_path_name); false for any other text.
+inline bool kernel_path_named(const std::string& name, galois::kernel_path& path) {
+  for (const galois::kernel_path p : every_kernel_path) {
+    if (name == galois::kernel_path_name(p)) {
+      path = p;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The path the tests run their decoders and kernels on: the one named by the
+// environment variable TARVANE_TEST_KERNEL_PATH (so that CI can run the
+// tests once per path), automatic when it is unset or empty. A name that is
+// no path, or a path this CPU cannot run, is an error: a forced path must not
+// fall back quietly.
+inline galois::kernel_path requested_kernel_path() {
+  const char* name = std::getenv("TARVANE_TEST_KERNEL_PATH");
+  if ((name == nullptr) || (*name == '\0')) return galois::kernel_path::automatic;
+  galois::kernel_path path = galois::kernel_path::automatic;
+  if (!kernel_path_named(name, path)) {
+    throw std::invalid_argument(std::string("TARVANE_TEST_KERNEL_PATH names no kernel path: ") + name);
+  }
+  if (galois::resolve_kernel_path(path) != path) {
+    throw std::runtime_error(std::string("TARVANE_TEST_KERNEL_PATH: this CPU does not run the ") + name + " path");
+  }
+  return path;
+}
+
+// The SIMD paths the kernel tests compare with the plain one: the requested
+// path alone when one is forced, otherwise every SIMD path this CPU runs.
+inline std::vector<galois::kernel_path> tested_simd_paths() {
+  const galois::kernel_path requested = requested_kernel_path();
+  std::vector<galois::kernel_path> paths;
+  for (const galois::kernel_path p : every_kernel_path) {
+    const bool simd = (p != galois::kernel_path::automatic) && (p != galois::kernel_path::scalar);
+    const bool wanted = (requested == galois::kernel_path::automatic) || (requested == p);
+    if (simd && wanted && (galois::resolve_kernel_path(p) == p)) paths.push_back(p);
+  }
+  return paths;
+}
+
 // One configuration: its generator, its encoder, and decoders on the
-// automatic (fastest) and on the plain kernel path. By default the speed
-// evaluation's code; any field of power 8, first root and spacing, and a
-// code length n below 255 for a shortened code.
+// requested kernel path (the fastest one unless the tests force one) and on
+// the plain path. By default the speed evaluation's code; any field of power
+// 8, first root and spacing, and a code length n below 255 for a shortened
+// code.
 template <std::size_t fec, std::size_t n = code_length>
 struct codec {
   static constexpr std::size_t fec_length = fec;
@@ -109,8 +159,8 @@ struct codec {
 
   codec(const galois::field& gf, const unsigned int first_root, const unsigned int spacing)
       : generator(generator_for(fec, gf, first_root, spacing)),
-        rs_encoder(gf, generator),
-        rs_decoder(gf, first_root, spacing),
+        rs_encoder(gf, generator, requested_kernel_path()),
+        rs_decoder(gf, first_root, spacing, requested_kernel_path()),
         plain_decoder(gf, first_root, spacing, galois::kernel_path::scalar) {}
 
   galois::field_polynomial generator;

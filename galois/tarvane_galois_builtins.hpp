@@ -1,0 +1,60 @@
+// The compiler extensions the codec uses, each behind one name with a
+// portable version: loop unrolling hints, target attributes, noinline,
+// trailing-zero counts and prefetch hints. GCC and clang get the builtins;
+// any other C++17 compiler, or a build with TARVANE_NO_SIMD defined, gets
+// plain code (and only the plain kernels, see tarvane_galois_kernel_path.hpp).
+#ifndef TARVANE_GALOIS_BUILTINS_HPP
+#define TARVANE_GALOIS_BUILTINS_HPP
+
+#include <cstdint>
+
+#if !defined(TARVANE_NO_SIMD) && (defined(__GNUC__) || defined(__clang__))
+#define TARVANE_GALOIS_GNU_BUILTINS 1
+#endif
+
+#if defined(TARVANE_GALOIS_GNU_BUILTINS)
+#define TARVANE_GALOIS_PRAGMA(text) _Pragma(#text)
+#define TARVANE_GALOIS_UNROLL(count) TARVANE_GALOIS_PRAGMA(GCC unroll count)
+#define TARVANE_GALOIS_TARGET(isa) __attribute__((target(isa)))
+#define TARVANE_GALOIS_NOINLINE __attribute__((noinline))
+#else
+#define TARVANE_GALOIS_UNROLL(count)
+#define TARVANE_GALOIS_TARGET(isa)
+#define TARVANE_GALOIS_NOINLINE
+#endif
+
+namespace tarvane {
+namespace galois {
+
+// The index of the lowest set bit of x, for x != 0.
+inline int count_trailing_zeros(const std::uint64_t x) {
+#if defined(TARVANE_GALOIS_GNU_BUILTINS)
+  return __builtin_ctzll(x);
+#else
+  int count = 0;
+  std::uint64_t rest = x;
+  while ((rest & 0xFF) == 0) {
+    rest >>= 8;
+    count += 8;
+  }
+  while ((rest & 1) == 0) {
+    rest >>= 1;
+    ++count;
+  }
+  return count;
+#endif
+}
+
+// A hint that the cache line at address will be read soon.
+inline void prefetch(const void* address) {
+#if defined(TARVANE_GALOIS_GNU_BUILTINS)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}
+
+}  // namespace galois
+}  // namespace tarvane
+
+#endif
