@@ -116,23 +116,26 @@ class fast_decoder {
   // difference; the message part re-encoded gives a code word, so the
   // received word and its parity difference have the same syndromes, and
   // the difference is zero exactly when the word is a code word.
-  bool syndromes(const block_type& code_block, byte_buffer& syndrome) const {
+  //
+  // The word's symbols are a block's (32 bits, the low byte read) or bytes.
+  template <typename Symbol>
+  bool syndromes(const Symbol* word, byte_buffer& syndrome) const {
     if constexpr (fec_length <= word_evaluation_limit) {
-      if (word_evaluator_->vanishes<fec_length>(avx2_, code_block.data.data())) return false;
+      if (word_evaluator_->vanishes<fec_length>(avx2_, word)) return false;
 
-      word_evaluator_->evaluate<fec_length>(avx2_, code_block.data.data(), syndrome.data());
+      word_evaluator_->evaluate<fec_length>(avx2_, word, syndrome.data());
       return true;
     }
 
     std::uint8_t parity[fec_length];
-    parity_.parity(code_block.data.data(), parity);
+    parity_.parity(word, parity);
 
     // difference[d] is the coefficient of x^d, d < fec_length.
     std::array<std::uint8_t, fec_length> difference;
     std::uint8_t any = 0;
 
     for (std::size_t k = 0; k < fec_length; ++k) {
-      const std::uint8_t delta = static_cast<std::uint8_t>((code_block.data[data_length + k] & 0xFF) ^ parity[k]);
+      const std::uint8_t delta = static_cast<std::uint8_t>((word[data_length + k] & 0xFF) ^ parity[k]);
       difference[fec_length - 1 - k] = delta;
       any |= delta;
     }

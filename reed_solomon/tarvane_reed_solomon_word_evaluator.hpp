@@ -1,5 +1,5 @@
 // Evaluates one code word of the 255-symbol codes over GF(2^8), its symbols
-// held in 32 bits as in a block, at a few fixed points:
+// held in 32 bits as in a block or in bytes, at a few fixed points:
 //
 //    value_i = W(point_i),  W(x) = sum over j of (symbol_j & 0xFF) x^(254 - j)
 //
@@ -9,7 +9,8 @@
 // constant point^32, so that 32 symbols take one step; a halving fold with
 // the constants point^4, point^16, point^8, point^2 and point then sums the
 // 32 lanes with their weights. Multiplying by a constant is two byte
-// shuffles of its nibble product tables.
+// shuffles of its nibble product tables. Bytes go into the chunks with one
+// permutation of their 4-byte groups.
 //
 // The plain version, Horner's rule one symbol at a time, runs on every CPU
 // and is the reference the AVX2 version is tested against.
@@ -112,35 +113,14 @@ class word_evaluator {
   // interleaved, two at a time. With exact false the values come out
   // multiplied by their points, which keeps them zero or non-zero alike and
   // saves the last multiplication when only that is asked.
-  template <std::size_t points, bool exact = true>
-  __attribute__((target("avx2"))) int evaluate_avx2(const std::uint32_t* word, std::uint8_t* values) const {
-    const __m256i low_bytes = _mm256_set1_epi32(0xFF);
-
+  template <std::size_t points, bool exact = true, typename Symbol>
+  __attribute__((target("avx2"))) int evaluate_avx2(const Symbol* word, std::uint8_t* values) const {
     // Chunk c holds symbols 32c .. 32c + 31 as bytes in the lane order of
     // the two packs: byte k is symbol 8(k/4 % 4) + k%4 (+4 for k >= 16).
     // The word has 255 symbols; the 256th byte is zero, which makes the
     // folded sum a * W(a).
     __m256i chunk[8];
-
-#pragma GCC unroll 8
-    for (std::size_t c = 0; c < 8; ++c) {
-      const std::uint32_t* base = word + 32 * c;
-      const __m256i a = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base)), low_bytes);
-      const __m256i b = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 8)), low_bytes);
-      const __m256i d3 = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 16)), low_bytes);
-      __m256i d4;
-
-      if (c < 7) {
-        d4 = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 24)), low_bytes);
-      } else {
-        // Symbols 248 .. 254 then the zero pad, without reading past 254.
-        const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 23));
-        const __m256i moved = _mm256_permutevar8x32_epi32(tail, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
-        d4 = _mm256_and_si256(moved, _mm256_setr_epi32(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0));
-      }
-
-      chunk[c] = _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(d3, d4));
-    }
+    load_chunks(word, chunk);
 
     int any = 0;
 
@@ -196,8 +176,8 @@ class word_evaluator {
 
   // The one entry point: fills values[0 .. point_count - 1] and returns
   // their OR, 0 exactly when the word vanishes at every point.
-  template <std::size_t points>
-  int evaluate(const bool avx2, const std::uint32_t* word, std::uint8_t* values) const {
+  template <std::size_t points, typename Symbol>
+  int evaluate(const bool avx2, const Symbol* word, std::uint8_t* values) const {
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
     if (avx2 && (points == point_count_)) return evaluate_avx2<points>(word, values);
 #else
@@ -207,8 +187,8 @@ class word_evaluator {
   }
 
   // True when the word vanishes at every point.
-  template <std::size_t points>
-  bool vanishes(const bool avx2, const std::uint32_t* word) const {
+  template <std::size_t points, typename Symbol>
+  bool vanishes(const bool avx2, const Symbol* word) const {
     std::uint8_t values[points > 0 ? points : 1];
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
     if (avx2 && (points == point_count_)) return evaluate_avx2<points, false>(word, values) == 0;
@@ -235,6 +215,48 @@ class word_evaluator {
   __attribute__((target("avx2"))) static inline __m128i multiply(const __m128i v, const std::uint8_t* table) {
     return galois::multiply_by_tables(v, _mm_load_si128(reinterpret_cast<const __m128i*>(table)),
                                       _mm_load_si128(reinterpret_cast<const __m128i*>(table + 32)));
+  }
+
+  __attribute__((target("avx2"))) static inline void load_chunks(const std::uint32_t* word, __m256i* chunk) {
+    const __m256i low_bytes = _mm256_set1_epi32(0xFF);
+
+#pragma GCC unroll 8
+    for (std::size_t c = 0; c < 8; ++c) {
+      const std::uint32_t* base = word + 32 * c;
+      const __m256i a = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base)), low_bytes);
+      const __m256i b = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 8)), low_bytes);
+      const __m256i d3 = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 16)), low_bytes);
+      __m256i d4;
+
+      if (c < 7) {
+        d4 = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 24)), low_bytes);
+      } else {
+        // Symbols 248 .. 254 then the zero pad, without reading past 254.
+        const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 23));
+        const __m256i moved = _mm256_permutevar8x32_epi32(tail, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
+        d4 = _mm256_and_si256(moved, _mm256_setr_epi32(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0));
+      }
+
+      chunk[c] = _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(d3, d4));
+    }
+  }
+
+  // Bytes: 4-byte group g of a chunk (symbols 4g .. 4g + 3) goes to
+  // position g / 2 + 4 (g % 2), the order the packs above leave.
+  __attribute__((target("avx2"))) static inline void load_chunks(const std::uint8_t* word, __m256i* chunk) {
+    const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+
+#pragma GCC unroll 7
+    for (std::size_t c = 0; c < 7; ++c) {
+      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + 32 * c));
+      chunk[c] = _mm256_permutevar8x32_epi32(bytes, order);
+    }
+
+    // Symbols 224 .. 254 then the zero pad, without reading past 254: the
+    // 32 bytes from 223, moved down one byte across the two lanes.
+    const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + 223));
+    const __m256i high_down = _mm256_permute2x128_si256(tail, tail, 0x81);
+    chunk[7] = _mm256_permutevar8x32_epi32(_mm256_alignr_epi8(high_down, tail, 1), order);
   }
 
   // The eight chunks combined lane by lane with the weights a^(32 (7 - c)),

@@ -87,6 +87,16 @@ void check_word_evaluator(const field& f, std::mt19937& rng) {
     EXPECT_EQ(vector_any, expected_any);
     EXPECT_EQ(evaluator.vanishes<points>(false, word.data()), expected_any == 0);
     EXPECT_EQ(evaluator.vanishes<points>(tarvane::galois::cpu_has_avx2(), word.data()), expected_any == 0);
+
+    // The same word as 255 bytes, in a buffer of exactly that size.
+    std::vector<std::uint8_t> bytes(255);
+    for (std::size_t j = 0; j < bytes.size(); ++j) bytes[j] = static_cast<std::uint8_t>(word[j] & 0xFF);
+    for (const bool avx2 : {false, tarvane::galois::cpu_has_avx2()}) {
+      std::vector<std::uint8_t> from_bytes(points, 0xEE);
+      EXPECT_EQ(evaluator.evaluate<points>(avx2, bytes.data(), from_bytes.data()), expected_any) << "avx2 " << avx2;
+      EXPECT_EQ(from_bytes, plain) << "avx2 " << avx2;
+      EXPECT_EQ(evaluator.vanishes<points>(avx2, bytes.data()), expected_any == 0) << "avx2 " << avx2;
+    }
   }
 }
 
