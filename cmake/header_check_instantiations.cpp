@@ -18,3 +18,11 @@ template class tarvane::reed_solomon::decoder<255, 128>;
 template struct tarvane::reed_solomon::block<15, 4>;
 template class tarvane::reed_solomon::encoder<15, 4>;
 template class tarvane::reed_solomon::decoder<15, 4>;
+
+// Shortened codes, and the one-call codec object.
+template struct tarvane::reed_solomon::block<204, 16>;
+template class tarvane::reed_solomon::encoder<204, 16>;
+template class tarvane::reed_solomon::decoder<204, 16>;
+template class tarvane::reed_solomon::decoder<3, 2>;
+template class tarvane::reed_solomon::codec<16, 204>;
+template class tarvane::reed_solomon::codec<32>;

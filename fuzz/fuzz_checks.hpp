@@ -63,10 +63,10 @@ class byte_reader {
 // Decodes received with both kernel paths and the straightforward decoding,
 // checks that they agree and that the result keeps the decoder's guarantees,
 // and leaves the fast path's result in decoded.
-template <std::size_t fec_length>
-bool decode_and_check(const codec<fec_length>& c, const typename codec<fec_length>::block_type& received,
-                      const std::vector<std::size_t>& erasures, typename codec<fec_length>::block_type& decoded) {
-  const decodings<fec_length> d = decode_every_path(c, received, erasures);
+template <std::size_t fec_length, std::size_t n>
+bool decode_and_check(const codec<fec_length, n>& c, const typename codec<fec_length, n>::block_type& received,
+                      const std::vector<std::size_t>& erasures, typename codec<fec_length, n>::block_type& decoded) {
+  const decodings<fec_length, n> d = decode_every_path(c, received, erasures);
   check_message(d.disagreement());
   check_message(check_decoding(c, received, erasures, d.fast_result, d.fast));
   decoded = d.fast;

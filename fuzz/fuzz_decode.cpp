@@ -1,7 +1,9 @@
 // libFuzzer target: arbitrary blocks and erasure lists through decode.
 //
 // Input layout (missing bytes read as zero):
-//   byte 0      bits 0-1: configuration (fec_length 2, 16, 128; 3 means 2)
+//   byte 0      bits 0-1: configuration (fec_length 2, 16, 128; 3 the
+//               shortened RS(204,188), or with bit 5 set the spaced-root
+//               RS(255,223))
 //               bits 2-3: how the symbols are given (see below)
 //               bit 4:    the block's unrecoverable flag before decoding
 //   byte 1      number of erasure entries
@@ -46,7 +48,7 @@ void fuzz_configuration(const codec_type& c, const std::uint8_t header, byte_rea
     default: {
       received.data.fill(mode == 3 ? in.word() : 0);
       while (in.remaining() >= 5) {
-        const std::size_t position = in.byte() % code_length;
+        const std::size_t position = in.byte() % received.data.size();
         received.data[position] = in.word();
       }
       break;
@@ -62,6 +64,13 @@ void fuzz_configuration(const codec_type& c, const std::uint8_t header, byte_rea
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_t size) {
   byte_reader in(data, size);
   const std::uint8_t header = in.byte();
-  visit_codec(std::index_sequence<2, 16, 128>{}, header & 3, [&](const auto& c) { fuzz_configuration(c, header, in); });
+  const auto fuzz = [&](const auto& c) { fuzz_configuration(c, header, in); };
+  if ((header & 3) != 3) {
+    visit_codec(std::index_sequence<2, 16, 128>{}, header & 3, fuzz);
+  } else if ((header & 0x20) == 0) {
+    fuzz(shortened_codec());
+  } else {
+    fuzz(spaced_codec());
+  }
   return 0;
 }

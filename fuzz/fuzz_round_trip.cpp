@@ -1,9 +1,11 @@
 // libFuzzer target: encode a message, damage the code word, decode it.
 //
 // Input layout (missing bytes read as zero):
-//   byte 0      configuration: fec_length 2, 6, 16, 48 or 128 (byte % 5)
+//   byte 0      configuration (byte % 8): fec_length 2, 6, 16, 48 or 128;
+//               5 the shortened RS(204,188), 6 the spaced-root RS(255,223),
+//               7 the shortened and spaced RS(100,90)
 //   byte 1      number of damage operations
-//   operations  three bytes each: position (byte % 255), a value XORed into
+//   operations  three bytes each: position (byte % code length), a value XORed into
 //               the symbol's low 8 bits, and flags:
 //                 bit 0  list the position as an erasure
 //                 bit 1  list it a second time
@@ -36,7 +38,7 @@ void fuzz_configuration(const codec_type& c, byte_reader& in) {
   };
   std::vector<operation> operations(in.byte());
   for (operation& op : operations) {
-    op.position = in.byte() % code_length;
+    op.position = in.byte() % codec_type::word_length;
     op.value = in.byte();
     op.flags = in.byte();
   }
@@ -56,7 +58,7 @@ void fuzz_configuration(const codec_type& c, byte_reader& in) {
 
   block_type received = original;
   std::vector<std::size_t> erasures;
-  std::vector<bool> erased(code_length, false);
+  std::vector<bool> erased(codec_type::word_length, false);
   for (const operation& op : operations) {
     received.data[op.position] ^= op.value | (static_cast<symbol>(op.flags >> 2) << 26);
     if (op.flags & 1) {
@@ -68,7 +70,7 @@ void fuzz_configuration(const codec_type& c, byte_reader& in) {
 
   // What the damage amounts to, after operations on the same symbol combined.
   std::size_t errors = 0, erasure_count = 0, damaged_erasures = 0;
-  for (std::size_t j = 0; j < code_length; ++j) {
+  for (std::size_t j = 0; j < codec_type::word_length; ++j) {
     const bool damaged = ((received.data[j] ^ original.data[j]) & 0xFF) != 0;
     if (erased[j]) {
       ++erasure_count;
@@ -88,6 +90,16 @@ void fuzz_configuration(const codec_type& c, byte_reader& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_t size) {
   byte_reader in(data, size);
-  visit_codec(std::index_sequence<2, 6, 16, 48, 128>{}, in.byte(), [&](const auto& c) { fuzz_configuration(c, in); });
+  const auto fuzz = [&](const auto& c) { fuzz_configuration(c, in); };
+  const std::uint8_t configuration = in.byte() % 8;
+  if (configuration < 5) {
+    visit_codec(std::index_sequence<2, 6, 16, 48, 128>{}, configuration, fuzz);
+  } else if (configuration == 5) {
+    fuzz(shortened_codec());
+  } else if (configuration == 6) {
+    fuzz(spaced_codec());
+  } else {
+    fuzz(shortened_spaced_codec());
+  }
   return 0;
 }

@@ -72,3 +72,16 @@ write("round_trip", "fec48_repeated_erasures",
       [3] + operations([(5 * k, rng.randrange(256), 3 if k % 2 else 1) for k in range(30)]))
 write("round_trip", "fec128_beyond_capacity",
       [4] + operations([(3 * k, rng.randrange(1, 256), k & 1) for k in range(70)]) + message(127))
+
+# The shortened and the spaced-root codes (appended, so that the seeds above
+# stay as they were).
+write("decode", "rs204_bytes_two_erasures",
+      [3 | 1 << 2] + erasure_entries([0, 203]) + [rng.randrange(256) for _ in range(204)])
+write("decode", "rs255_223_spaced_sparse_damage",
+      [3 | 2 << 2 | 1 << 5] + erasure_entries(rng.sample(range(255), 10)) + pairs(20))
+write("round_trip", "rs204_errors_and_erasures",
+      [5] + operations([(0, 0x21, 0), (203, 0x42, 1), (100, 0x84, 1), (50, 0x18, 0)]) + message(188))
+write("round_trip", "rs255_223_spaced_sixteen_errors",
+      [6] + operations([(15 * k + 1, rng.randrange(1, 256), 0) for k in range(16)]) + message(223))
+write("round_trip", "rs100_90_shortened_spaced_beyond_capacity",
+      [7] + operations([(7 * k, rng.randrange(1, 256), k & 1) for k in range(9)]) + message(90))

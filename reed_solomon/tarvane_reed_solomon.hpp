@@ -1,5 +1,6 @@
 // The whole codec: GF(2^8) arithmetic, code blocks, generator polynomial,
-// parity matrix, encoder and errors-and-erasures decoder.
+// parity matrix, encoder, errors-and-erasures decoder, and the one-call codec
+// object.
 #ifndef TARVANE_REED_SOLOMON_HPP
 #define TARVANE_REED_SOLOMON_HPP
 
@@ -7,9 +8,11 @@
 #include "../galois/tarvane_galois_field_element.hpp"
 #include "../galois/tarvane_galois_field_polynomial.hpp"
 #include "tarvane_reed_solomon_block.hpp"
+#include "tarvane_reed_solomon_codec.hpp"
 #include "tarvane_reed_solomon_decoder.hpp"
 #include "tarvane_reed_solomon_encoder.hpp"
 #include "tarvane_reed_solomon_generator_polynomial.hpp"
 #include "tarvane_reed_solomon_parity_matrix.hpp"
+#include "tarvane_reed_solomon_symbol_positions.hpp"
 
 #endif

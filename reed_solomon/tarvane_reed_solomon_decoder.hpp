@@ -1,10 +1,15 @@
 // Errors-and-erasures decoder for a Reed-Solomon code whose generator has the
-// fec_length consecutive roots alpha^b, ..., alpha^(b + fec_length - 1).
+// fec_length roots beta^b, ..., beta^(b + fec_length - 1), beta = alpha^s for
+// a root spacing s (1 by default), and whose words have code_length symbols:
+// the field's size for the full code, fewer for a code shortened by leading
+// zeros.
 //
-// Index conventions: symbol j of a block is the coefficient of
-// x^(code_length - 1 - j) of the received polynomial; its locator is
-// X = alpha^(code_length - 1 - j), and the decoder names the position by its
-// root exponent r = j + 1, alpha^r being the inverse of X.
+// Index conventions (symbol_positions): symbol j of a block is the
+// coefficient of x^(code_length - 1 - j) of the received polynomial; its
+// locator is X = beta^(code_length - 1 - j), and the decoder names the
+// position by its root exponent r, alpha^r being the inverse of X; for the
+// full code with spacing 1, r = j + 1. A root that names no symbol of a
+// shortened word is damage beyond repair.
 //
 // decode runs the pipeline top to bottom: syndromes, erasure locator,
 // Berlekamp-Massey, root search, acceptance, Forney. Over GF(2^8) it runs the
@@ -32,6 +37,7 @@
 #include "tarvane_reed_solomon_decode_result.hpp"
 #include "tarvane_reed_solomon_fast_decoder.hpp"
 #include "tarvane_reed_solomon_generator_polynomial.hpp"
+#include "tarvane_reed_solomon_symbol_positions.hpp"
 
 #if defined(__GNUC__) || defined(__clang__)
 #define TARVANE_REED_SOLOMON_NOINLINE __attribute__((noinline))
@@ -52,27 +58,36 @@ class decoder {
   typedef std::vector<std::size_t> erasure_list;
   typedef decode_result<fec_length> result_type;
 
-  // Invalid (every decode fails) when the field does not have code_length
-  // non-zero elements, or when the root exponents b ... b + fec_length - 1 do
-  // not all lie in [0, field_size - 1], the rule of the generator builder.
+  // Invalid (every decode fails) when the field has fewer than code_length
+  // non-zero elements, when the root exponents b ... b + fec_length - 1 do
+  // not all lie in [0, field_size - 1], or when the spacing is not coprime
+  // to field_size: the rules of the generator builder.
   decoder(const galois::field& gfield, const unsigned int& gen_poly_index,
+          const galois::kernel_path path = galois::kernel_path::automatic)
+      : decoder(gfield, gen_poly_index, 1, path) {}
+
+  decoder(const galois::field& gfield, const unsigned int& gen_poly_index, const unsigned int root_spacing,
           const galois::kernel_path path = galois::kernel_path::automatic)
       : valid_(false), field_(gfield), x_polynomial_(gfield), first_root_index_(0) {
     const galois::field_element x_terms[] = {galois::field_element(gfield, 0), galois::field_element(gfield, 1)};
     x_polynomial_ = galois::field_polynomial(gfield, 1, x_terms);
 
-    if ((field_.size() == code_length) && root_range_fits(field_.size(), gen_poly_index, fec_length)) {
+    if (code_length_fits(field_.size(), code_length) && root_range_fits(field_.size(), gen_poly_index, fec_length) &&
+        root_spacing_fits(field_.size(), root_spacing)) {
       first_root_index_ = gen_poly_index;
-      create_lookup_tables();
+      positions_ = symbol_positions<code_length>(field_.size(), root_spacing);
+      create_lookup_tables(root_spacing);
       valid_ = true;
 
-      if (field_.pwr() == 8) fast_.emplace(field_, syndrome_points_, forney_factors_, path);
+      if (field_.pwr() == 8) fast_.emplace(field_, syndrome_points_, forney_factors_, positions_, path);
     }
   }
 
   // The decoder keeps a reference to its field, which a temporary would
   // leave dangling.
   decoder(const galois::field&&, const unsigned int&, galois::kernel_path = galois::kernel_path::automatic) = delete;
+  decoder(const galois::field&&, const unsigned int&, unsigned int,
+          galois::kernel_path = galois::kernel_path::automatic) = delete;
 
   decoder(const decoder&) = delete;
   decoder& operator=(const decoder&) = delete;
@@ -155,7 +170,7 @@ class decoder {
 
     const std::size_t erasure_count =
         for_each_distinct(erasure_locations.data(), erasure_locations.size(),
-                          [&](const std::size_t p) { lambda *= locator_factors_[code_length - 1 - p]; });
+                          [&](const std::size_t p) { lambda *= locator_factors_[positions_.locator_exponent(p)]; });
 
     if (erasure_count < fec_length) modified_berlekamp_massey_algorithm(lambda, syndrome, erasure_count);
 
@@ -230,8 +245,9 @@ class decoder {
     }
   }
 
-  // Lists, in increasing order, every root exponent r in 1 .. code_length
-  // with poly(alpha^r) = 0; stops once as many roots as the degree are found.
+  // Lists, in increasing order, every root exponent r of the word's
+  // symbols (1 .. code_length for the full code with spacing 1) with
+  // poly(alpha^r) = 0; stops once as many roots as the degree are found.
   void find_roots(const galois::field_polynomial& poly, std::vector<int>& root_list) const {
     root_list.reserve(2 * fec_length);
     root_list.clear();
@@ -239,7 +255,7 @@ class decoder {
     const int degree = static_cast<int>(poly.size()) - 1;
     int found = 0;
 
-    for (int r = 1; r <= static_cast<int>(code_length); ++r) {
+    for (const int r : positions_.root_exponents()) {
       if (poly.evaluate(field_.alpha(static_cast<unsigned int>(r))).is_zero()) {
         root_list.push_back(r);
 
@@ -271,7 +287,7 @@ class decoder {
           return false;
         }
 
-        code_block.data[static_cast<std::size_t>(r - 1)] ^=
+        code_block.data[positions_.position(static_cast<std::size_t>(r))] ^=
             static_cast<typename block_type::symbol_type>(field_.div(numerator, denominator));
         ++code_block.errors_corrected;
       } else
@@ -342,7 +358,7 @@ class decoder {
 
     // An accepted locator has at most fec_length roots.
     for (std::size_t n = 0; n < root_count; ++n) {
-      const std::size_t p = static_cast<std::size_t>(roots[n]) - 1;
+      const std::size_t p = fast_->position(roots[n]);
       word[p] = static_cast<Symbol>(word[p] ^ errors[n]);
       record_location(outcome, n, p, errors[n]);
     }
@@ -350,21 +366,27 @@ class decoder {
     return report_correction(outcome, root_count, corrected, zero_numerators);
   }
 
-  void create_lookup_tables() {
-    const std::size_t n = code_length;
+  // Forney factors and syndrome points; with spacing s the syndrome points
+  // are beta^(b + i) = alpha^(s (b + i)). The factor at root exponent r is
+  // X^(1 - b) for the locator X = alpha^-r, whatever the code length and
+  // spacing.
+  void create_lookup_tables(const std::size_t root_spacing) {
     const int b = static_cast<int>(first_root_index_);
     const std::size_t size = field_.size();
+    const std::size_t spacing = root_spacing % size;
 
     forney_factors_.reserve(size + 1);
 
     for (std::size_t i = 0; i <= size; ++i) {
-      forney_factors_.push_back(field_.exp(field_.alpha(static_cast<unsigned int>(n - i)), 1 - b));
+      forney_factors_.push_back(field_.exp(field_.alpha(static_cast<unsigned int>(size - i)), 1 - b));
     }
 
     syndrome_points_.reserve(fec_length);
 
     for (std::size_t i = 0; i < fec_length; ++i) {
-      syndrome_points_.push_back(field_.alpha(static_cast<unsigned int>(first_root_index_ + i)));
+      // Both factors are below size (at most 4095): no overflow.
+      const std::size_t exponent = (spacing * (first_root_index_ + i)) % size;
+      syndrome_points_.push_back(field_.alpha(static_cast<unsigned int>(exponent)));
     }
 
     locator_factors_.reserve(size + 1);
@@ -524,6 +546,7 @@ class decoder {
   std::vector<galois::field_polynomial> locator_factors_;
   galois::field_polynomial x_polynomial_;
   unsigned int first_root_index_;
+  symbol_positions<code_length> positions_;
   std::optional<fast_type> fast_;
 };
 

@@ -1,5 +1,7 @@
 // Systematic encoder: the parity is the remainder of the message polynomial,
-// shifted up by fec_length places, divided by the generator polynomial.
+// shifted up by fec_length places, divided by the generator polynomial. A
+// shortened code's message polynomial simply has fewer terms: the leading
+// zeros of the full code word add nothing to the remainder.
 #ifndef TARVANE_REED_SOLOMON_ENCODER_HPP
 #define TARVANE_REED_SOLOMON_ENCODER_HPP
 
@@ -20,14 +22,15 @@ class encoder {
   typedef block<code_length, fec_length, data_length> block_type;
 
   encoder(const galois::field& gfield, const galois::field_polynomial& generator_polynomial)
-      : valid(gfield.size() == code_length), field_ref(gfield), generator(generator_polynomial) {}
+      : valid(code_length_fits(gfield.size(), code_length)), field_ref(gfield), generator(generator_polynomial) {}
 
   // The encoder keeps a reference to its field, which a temporary would leave
   // dangling. The generator is copied, so a temporary one is fine.
   encoder(const galois::field&&, const galois::field_polynomial&) = delete;
 
   // Writes the parity symbols from the message symbols. Returns false, and
-  // writes nothing, when the encoder is invalid or the generator does not
+  // writes nothing, when the encoder is invalid (code_length above the
+  // field's size) or the generator does not
   // have degree fec_length on this encoder's field.
   bool encode(block_type& code_block) const {
     if (!valid) return false;

@@ -4,9 +4,11 @@
 // compute what the polynomial steps of the decoder compute; the decoder
 // chains them and applies its outcome rules.
 //
-// Index conventions are the decoder's: symbol j of a block is the
-// coefficient of x^(code_length - 1 - j) and is named by its root exponent
-// r = j + 1.
+// Index conventions are the decoder's (symbol_positions): symbol j of a
+// block is the coefficient of x^(code_length - 1 - j) and is named by its
+// root exponent r, j + 1 for the full code with spacing 1. Shortened codes
+// and spaced roots live in tables built once: the erasure locators, the
+// root exponents that name symbols, and each one's position.
 #ifndef TARVANE_REED_SOLOMON_FAST_DECODER_HPP
 #define TARVANE_REED_SOLOMON_FAST_DECODER_HPP
 
@@ -27,6 +29,7 @@
 #include "../galois/tarvane_galois_split_columns.hpp"
 #include "tarvane_reed_solomon_block.hpp"
 #include "tarvane_reed_solomon_parity_matrix.hpp"
+#include "tarvane_reed_solomon_symbol_positions.hpp"
 #include "tarvane_reed_solomon_word_evaluator.hpp"
 
 namespace tarvane {
@@ -76,20 +79,36 @@ class fast_decoder {
   typedef std::array<int, code_length> root_array;
   typedef std::array<std::uint8_t, code_length> error_array;
 
-  // gfield has power 8 and code_length non-zero elements; syndrome_points
-  // are the fec_length roots of the generator, forney_factors[r] the factor
-  // X^(1 - b) of Forney's formula at root exponent r.
+  // gfield has power 8 and at least code_length non-zero elements;
+  // syndrome_points are the fec_length roots of the generator,
+  // forney_factors[r] the factor X^(1 - b) of Forney's formula at root
+  // exponent r, positions the symbols' locators and root exponents.
   fast_decoder(const galois::field& gfield, const std::vector<int>& syndrome_points,
-               const std::vector<int>& forney_factors, const galois::kernel_path path)
+               const std::vector<int>& forney_factors, const symbol_positions<code_length>& positions,
+               const galois::kernel_path path)
       : avx2_(galois::use_avx2(path)),
         tables_(gfield),
         products_(std::make_shared<const galois::nibble_products>(gfield)),
         parity_(gfield, syndrome_points, products_, path) {
     for (std::size_t r = 0; r < forney_factors_.size(); ++r) {
       forney_factors_[r] = static_cast<std::uint8_t>(forney_factors[r]);
+      positions_[r] = static_cast<std::uint8_t>(positions.position(r));
     }
 
-    if (fec_length <= word_evaluation_limit) {
+    for (std::size_t j = 0; j < code_length; ++j) {
+      erasure_locators_[j] = tables_.exp(positions.locator_exponent(j));
+    }
+
+    // The top bit of byte r of word r / 8 is set when root exponent r names
+    // a symbol of the shortened word.
+    if constexpr (shortened) {
+      for (const int r : positions.root_exponents()) {
+        const std::size_t bit = 8 * (static_cast<std::size_t>(r) % 8) + 7;
+        root_mask_[static_cast<std::size_t>(r) / 8] |= std::uint64_t{1} << bit;
+      }
+    }
+
+    if (uses_word_evaluator) {
       word_evaluator_.reset(new word_evaluator(gfield, syndrome_points));
     }
 
@@ -120,7 +139,7 @@ class fast_decoder {
   // The word's symbols are a block's (32 bits, the low byte read) or bytes.
   template <typename Symbol>
   bool syndromes(const Symbol* word, byte_buffer& syndrome) const {
-    if constexpr (fec_length <= word_evaluation_limit) {
+    if constexpr (uses_word_evaluator) {
       if (word_evaluator_->vanishes<fec_length>(avx2_, word)) return false;
 
       word_evaluator_->evaluate<fec_length>(avx2_, word, syndrome.data());
@@ -161,8 +180,7 @@ class fast_decoder {
 
   void add_erasure(byte_poly& lambda, const std::size_t p) const {
     // lambda += X x lambda, in place.
-    const std::uint8_t locator = tables_.exp(code_length - 1 - p);
-    galois::scaled_add(avx2_, lambda.c.data() + 1, lambda.c.data(), lambda.size, *products_, locator);
+    galois::scaled_add(avx2_, lambda.c.data() + 1, lambda.c.data(), lambda.size, *products_, erasure_locators_[p]);
     ++lambda.size;
   }
 
@@ -234,7 +252,7 @@ class fast_decoder {
     }
   }
 
-  // Root exponents r in 1 .. code_length with lambda(alpha^r) = 0, in
+  // Root exponents r that name a symbol with lambda(alpha^r) = 0, in
   // increasing order; returns how many.
   std::size_t find_roots(const byte_poly& lambda, root_array& roots) const {
     byte_values values;
@@ -250,11 +268,14 @@ class fast_decoder {
       const std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
       std::uint64_t t = ~(((w & low7) + low7) | w | low7);
 
+      if constexpr (shortened) t &= root_mask_[word];
+
       while (t != 0) {
         const std::size_t r = 8 * word + static_cast<std::size_t>(__builtin_ctzll(t)) / 8;
 
-        // Row 0 repeats row 255 (alpha^0 = alpha^255); roots are 1 .. 255.
-        if (r != 0) roots[count++] = static_cast<int>(r);
+        // Row 0 repeats row 255 (alpha^0 = alpha^255); roots are 1 .. 255,
+        // and in the full-length code every one names a symbol.
+        if (shortened || (r != 0)) roots[count++] = static_cast<int>(r);
 
         t &= t - 1;
       }
@@ -262,6 +283,9 @@ class fast_decoder {
 
     return count;
   }
+
+  // The symbol that root exponent r names.
+  inline std::size_t position(const int r) const { return positions_[static_cast<std::size_t>(r)]; }
 
   // The degree of omega, a polynomial of fec_length coefficients; -1 when
   // it is zero.
@@ -332,8 +356,12 @@ class fast_decoder {
  private:
   static constexpr std::size_t data_length = code_length - fec_length;
   // Up to this many parity symbols, evaluating the word at each syndrome
-  // point beats re-encoding its message part.
+  // point beats re-encoding its message part. The evaluator takes words of
+  // the full length; shortened codes re-encode.
   static constexpr std::size_t word_evaluation_limit = 12;
+  static constexpr bool shortened = code_length < 255;
+  static constexpr bool uses_word_evaluator =
+      (fec_length <= word_evaluation_limit) && (code_length == word_evaluator::word_length);
   // Coefficients of the polynomials evaluated at every field element.
   static constexpr std::size_t poly_room = fec_length + 4;
   // Root search evaluates at all 256 field values, in two halves.
@@ -371,6 +399,9 @@ class fast_decoder {
   bool avx2_;
   galois::byte_tables tables_;
   std::array<std::uint8_t, 256> forney_factors_{};
+  std::array<std::uint8_t, 256> positions_{};
+  std::array<std::uint8_t, code_length> erasure_locators_{};
+  std::array<std::uint64_t, shortened ? 32 : 0> root_mask_{};
   std::shared_ptr<const galois::nibble_products> products_;
   std::unique_ptr<word_evaluator> word_evaluator_;
   parity_matrix<code_length, fec_length> parity_;

@@ -1,14 +1,16 @@
 // Code parameters that are refused or accepted before any block is coded:
 // the field's polynomial (primitive, power + 1 coefficients), the range of
 // root exponents shared by the generator builder and the decoder, the root
-// spacing of the generator, and the constructors that would keep a reference
-// to a temporary field.
+// spacing of the generator and the decoder, the code lengths a field serves
+// (shortened codes), and the constructors that would keep a reference to a
+// temporary field.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -353,6 +355,30 @@ TEST(RootSpacing, SpacingNotCoprimeToTheFieldSizeIsRefused) {
   EXPECT_TRUE(make_sequential_root_generator_polynomial(gf16, 0, 4, generator, 17));
 }
 
+// The decoder takes the spacing after the first root and refuses the
+// spacings the generator builder refuses; 1 (and 256) is the default code.
+TEST(RootSpacing, DecoderRefusesWhatTheBuilderRefuses) {
+  for (const unsigned int s : {0u, 3u, 5u, 15u, 17u, 51u, 85u, 255u, 510u}) {
+    const decoder<code_length, 16> dec(test_field(), 112, s);
+    EXPECT_FALSE(dec.is_valid()) << s;
+    EXPECT_EQ(dec.first_root_index(), 0u) << s;
+    EXPECT_TRUE(dec.syndrome_points().empty()) << s;
+  }
+  const decoder<code_length, 16> usual(test_field(), 120);
+  for (const unsigned int s : {1u, 256u}) {
+    const decoder<code_length, 16> dec(test_field(), 120, s);
+    ASSERT_TRUE(dec.is_valid()) << s;
+    EXPECT_EQ(dec.syndrome_points(), usual.syndrome_points()) << s;
+    EXPECT_EQ(dec.forney_factors(), usual.forney_factors()) << s;
+  }
+  // The syndrome points are the generator's roots alpha^(s * (b + i)).
+  const decoder<code_length, 32> ccsds(test_field(), 112, 11);
+  ASSERT_TRUE(ccsds.is_valid());
+  for (std::size_t i = 0; i < 32; ++i) {
+    EXPECT_EQ(ccsds.syndrome_points()[i], test_field().alpha(static_cast<unsigned int>((11 * (112 + i)) % 255))) << i;
+  }
+}
+
 TEST(RootSpacing, RangeRuleIsTheSameForEverySpacing) {
   const std::size_t spacings[] = {1, 2, 11, 254};
   const std::size_t counts[] = {1, 16, 32, 255};
@@ -363,6 +389,103 @@ TEST(RootSpacing, RangeRuleIsTheSameForEverySpacing) {
       EXPECT_FALSE(make_sequential_root_generator_polynomial(test_field(), 256 - k, k, generator, s)) << s << " " << k;
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// Code lengths: from fec_length + 1 up to the field's size
+
+template <std::size_t n, std::size_t fec>
+void expect_valid_on(const field& gf, const bool expected) {
+  SCOPED_TRACE("RS(" + std::to_string(n) + "," + std::to_string(n - fec) + ") on a field of size " +
+               std::to_string(gf.size()));
+  field_polynomial generator(gf);
+  ASSERT_TRUE(make_sequential_root_generator_polynomial(gf, 1, fec, generator));
+  EXPECT_EQ((encoder<n, fec>(gf, generator).is_valid()), expected);
+  EXPECT_EQ((decoder<n, fec>(gf, 1).is_valid()), expected);
+}
+
+TEST(CodeLength, ShortenedLengthsAreValidAndLongerOnesAreNot) {
+  expect_valid_on<255, 16>(test_field(), true);
+  expect_valid_on<254, 16>(test_field(), true);
+  expect_valid_on<204, 16>(test_field(), true);
+  expect_valid_on<200, 32>(test_field(), true);
+  expect_valid_on<17, 16>(test_field(), true);
+  expect_valid_on<2, 1>(test_field(), true);
+  expect_valid_on<256, 16>(test_field(), false);
+  expect_valid_on<15, 4>(tarvane::test_support::small_field(), true);
+  expect_valid_on<9, 4>(tarvane::test_support::small_field(), true);
+  expect_valid_on<16, 4>(tarvane::test_support::small_field(), false);
+  expect_valid_on<255, 4>(tarvane::test_support::small_field(), false);
+  EXPECT_TRUE(tarvane::reed_solomon::code_length_fits(255, 255));
+  EXPECT_FALSE(tarvane::reed_solomon::code_length_fits(255, 256));
+}
+
+// A shortened code word is the full code word with zeros in front: the
+// same parity for the same message.
+template <std::size_t n, std::size_t fec>
+void expect_parity_of_the_full_code(const unsigned int spacing) {
+  SCOPED_TRACE("RS(" + std::to_string(n) + "," + std::to_string(n - fec) + "), spacing " + std::to_string(spacing));
+  const tarvane::test_support::codec<fec, n> shortened(test_field(), 3, spacing);
+  const tarvane::test_support::codec<fec> full(test_field(), 3, spacing);
+  std::mt19937 rng(static_cast<std::uint32_t>(n * 1000 + fec));
+  for (int k = 0; k < 20; ++k) {
+    const auto word = shortened.random_code_word(rng);
+    typename tarvane::test_support::codec<fec>::block_type padded;
+    padded.data.fill(0);
+    for (std::size_t j = 0; j < n - fec; ++j) padded.data[255 - n + j] = word.data[j];
+    ASSERT_TRUE(full.rs_encoder.encode(padded));
+    for (std::size_t j = 0; j < n; ++j) ASSERT_EQ(padded.data[255 - n + j], word.data[j]) << "symbol " << j;
+    auto received = word;
+    ASSERT_TRUE(shortened.rs_decoder.decode(received, {}));
+    EXPECT_EQ(received.errors_detected, 0u);
+  }
+}
+
+TEST(CodeLength, ShortenedParityIsTheFullCodesWithLeadingZeros) {
+  expect_parity_of_the_full_code<254, 16>(1);
+  expect_parity_of_the_full_code<204, 16>(1);
+  expect_parity_of_the_full_code<100, 33>(11);
+  expect_parity_of_the_full_code<17, 16>(1);
+  expect_parity_of_the_full_code<3, 2>(7);
+  expect_parity_of_the_full_code<129, 128>(1);
+}
+
+// The full code's word with one non-zero message symbol at position q of
+// the absent leading part, seen through the shortened code: its syndromes
+// are those of one error at q, outside the word. No code word of the
+// shortened code lies within capacity of it, so every path refuses it.
+template <std::size_t n, std::size_t fec>
+void expect_root_outside_refused(const unsigned int first_root, const unsigned int spacing) {
+  SCOPED_TRACE("RS(" + std::to_string(n) + "," + std::to_string(n - fec) + "), spacing " + std::to_string(spacing));
+  const tarvane::test_support::codec<fec, n> shortened(test_field(), first_root, spacing);
+  const tarvane::test_support::codec<fec> full(test_field(), first_root, spacing);
+  for (std::size_t q = 0; q < 255 - n; q += (255 - n + 6) / 7) {
+    for (const std::uint32_t value : {1u, 0x80u}) {
+      typename tarvane::test_support::codec<fec>::block_type outside;
+      outside.data.fill(0);
+      outside.data[q] = value;
+      ASSERT_TRUE(full.rs_encoder.encode(outside));
+      typename tarvane::test_support::codec<fec, n>::block_type received;
+      for (std::size_t j = 0; j < n; ++j) received.data[j] = outside.data[255 - n + j];
+      for (const std::vector<std::size_t>& erasures : {std::vector<std::size_t>{}, std::vector<std::size_t>{n - 1}}) {
+        const auto d = tarvane::test_support::decode_every_path(shortened, received, erasures);
+        EXPECT_EQ(d.disagreement(), "") << "q " << q;
+        EXPECT_FALSE(d.fast_result) << "q " << q << ", value " << value;
+        EXPECT_EQ(d.fast.data, received.data);
+        EXPECT_TRUE(d.fast.unrecoverable);
+        EXPECT_EQ(tarvane::test_support::check_decoding(shortened, received, erasures, d.fast_result, d.fast), "");
+      }
+    }
+  }
+}
+
+TEST(CodeLength, RootOutsideTheShortenedWordIsBeyondRepair) {
+  expect_root_outside_refused<204, 16>(0, 1);
+  expect_root_outside_refused<204, 16>(112, 11);
+  expect_root_outside_refused<100, 7>(5, 254);
+  expect_root_outside_refused<3, 2>(120, 1);
+  expect_root_outside_refused<30, 4>(1, 2);
+  expect_root_outside_refused<254, 2>(0, 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -378,6 +501,12 @@ static_assert(!std::is_constructible<decoder_16, field, unsigned int>::value, "n
 static_assert(!std::is_constructible<decoder_16, field&&, unsigned int>::value, "not from a moved-from field");
 static_assert(!std::is_constructible<decoder_16, const field&&, unsigned int>::value, "not from a const rvalue");
 static_assert(!std::is_constructible<decoder_16, field, unsigned int, kernel_path>::value, "nor with a kernel path");
+static_assert(std::is_constructible<decoder_16, const field&, unsigned int, unsigned int>::value, "with a spacing");
+static_assert(std::is_constructible<decoder_16, const field&, unsigned int, unsigned int, kernel_path>::value,
+              "with a spacing and a kernel path");
+static_assert(!std::is_constructible<decoder_16, field, unsigned int, unsigned int>::value, "spacing, temporary field");
+static_assert(!std::is_constructible<decoder_16, field, unsigned int, unsigned int, kernel_path>::value,
+              "spacing and kernel path, temporary field");
 
 static_assert(std::is_constructible<encoder_16, const field&, const field_polynomial&>::value, "from a lasting field");
 static_assert(!std::is_constructible<encoder_16, field, const field_polynomial&>::value, "not from a temporary field");

@@ -23,6 +23,8 @@ namespace {
 using namespace tarvane;
 using namespace tarvane::reed_solomon;
 using namespace tarvane::test_support;
+// The test support's codec fixture, not the library's one-call codec.
+using tarvane::test_support::codec;
 
 constexpr std::size_t no_position = std::numeric_limits<std::size_t>::max();
 

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <sstream>
@@ -49,10 +51,26 @@ inline const galois::field& small_field() {
   return gf;
 }
 
-// The generator with roots alpha^120 ... alpha^(119 + fec_length).
-inline galois::field_polynomial generator_for(const std::size_t fec_length) {
-  galois::field_polynomial generator(test_field());
-  if (!make_sequential_root_generator_polynomial(test_field(), first_root_index, fec_length, generator)) {
+// GF(2^8) over the polynomial whose bit k is the coefficient of x^k (0x187
+// is test_field's), one field per polynomial for the whole program.
+inline const galois::field& field_of(const unsigned int polynomial) {
+  static std::map<unsigned int, std::unique_ptr<const galois::field>> fields;
+  std::unique_ptr<const galois::field>& gf = fields[polynomial];
+  if (!gf) {
+    unsigned int bits[9];
+    for (unsigned int k = 0; k < 9; ++k) bits[k] = (polynomial >> k) & 1U;
+    gf.reset(new galois::field(8, 9, bits));
+  }
+  return *gf;
+}
+
+// The generator with roots beta^b ... beta^(b + fec_length - 1),
+// beta = alpha^spacing; by default the speed evaluation's, alpha^120 ...
+inline galois::field_polynomial generator_for(const std::size_t fec_length, const galois::field& gf = test_field(),
+                                              const unsigned int first_root = first_root_index,
+                                              const unsigned int spacing = 1) {
+  galois::field_polynomial generator(gf);
+  if (!make_sequential_root_generator_polynomial(gf, first_root, fec_length, generator, spacing)) {
     throw std::logic_error("no generator polynomial for fec_length " + std::to_string(fec_length));
   }
   return generator;
@@ -74,20 +92,31 @@ inline galois::field_polynomial polynomial_of(const std::vector<int>& values, co
 }
 
 // One configuration: its generator, its encoder, and decoders on the
-// automatic (fastest) and on the plain kernel path.
-template <std::size_t fec>
+// automatic (fastest) and on the plain kernel path. By default the speed
+// evaluation's code; any field of power 8, first root and spacing, and a
+// code length n below 255 for a shortened code.
+template <std::size_t fec, std::size_t n = code_length>
 struct codec {
   static constexpr std::size_t fec_length = fec;
-  static constexpr std::size_t data_length = code_length - fec;
-  using block_type = reed_solomon::block<code_length, fec>;
+  static constexpr std::size_t word_length = n;
+  static constexpr std::size_t data_length = n - fec;
+  using block_type = reed_solomon::block<n, fec>;
   using symbol_type = typename block_type::symbol_type;
-  using encoder_type = reed_solomon::encoder<code_length, fec>;
-  using decoder_type = reed_solomon::decoder<code_length, fec>;
+  using encoder_type = reed_solomon::encoder<n, fec>;
+  using decoder_type = reed_solomon::decoder<n, fec>;
 
-  galois::field_polynomial generator = generator_for(fec);
-  encoder_type rs_encoder{test_field(), generator};
-  decoder_type rs_decoder{test_field(), first_root_index};
-  decoder_type plain_decoder{test_field(), first_root_index, galois::kernel_path::scalar};
+  codec() : codec(test_field(), first_root_index, 1) {}
+
+  codec(const galois::field& gf, const unsigned int first_root, const unsigned int spacing)
+      : generator(generator_for(fec, gf, first_root, spacing)),
+        rs_encoder(gf, generator),
+        rs_decoder(gf, first_root, spacing),
+        plain_decoder(gf, first_root, spacing, galois::kernel_path::scalar) {}
+
+  galois::field_polynomial generator;
+  encoder_type rs_encoder;
+  decoder_type rs_decoder;
+  decoder_type plain_decoder;
 
   // One codec per configuration for the whole program.
   static const codec& instance() {
@@ -111,7 +140,7 @@ struct codec {
     block_type reencoded = word;
     for (symbol_type& s : reencoded.data) s &= 0xFF;
     if (!rs_encoder.encode(reencoded)) return false;
-    for (std::size_t j = data_length; j < code_length; ++j) {
+    for (std::size_t j = data_length; j < n; ++j) {
       if (reencoded.data[j] != (word.data[j] & 0xFF)) return false;
     }
     return true;
@@ -119,6 +148,25 @@ struct codec {
 };
 
 // ------------------------------------------------------------ configurations
+
+// Codes beside the speed evaluation's, one instance each for the whole
+// program: DVB's shortened RS(204,188); CCSDS's RS(255,223) in the
+// conventional basis, roots spaced by 11; and a code both shortened and
+// spaced on a third field, libfec's init_rs_char(8, 0x12B, 1, 7, 10, 155).
+inline const codec<16, 204>& shortened_codec() {
+  static const codec<16, 204> c(field_of(0x11D), 0, 1);
+  return c;
+}
+
+inline const codec<32>& spaced_codec() {
+  static const codec<32> c(field_of(0x187), 112, 11);
+  return c;
+}
+
+inline const codec<10, 100>& shortened_spaced_codec() {
+  static const codec<10, 100> c(field_of(0x12B), 1, 7);
+  return c;
+}
 
 // The sixteen fec_lengths of the speed evaluation, written once.
 using fec_length_sequence = std::index_sequence<2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 32, 48, 64, 80, 96, 128>;
@@ -156,14 +204,15 @@ struct configuration_name {
 
 // ------------------------------------------------------------ damage
 
-// count distinct random positions of a code word: the first count entries
-// of a partial Fisher-Yates shuffle.
+// count distinct random positions of a code word of length symbols: the
+// first count entries of a partial Fisher-Yates shuffle.
 template <typename random_engine>
-std::vector<std::size_t> distinct_positions(random_engine& rng, const std::size_t count) {
-  std::array<std::size_t, code_length> all;
+std::vector<std::size_t> distinct_positions(random_engine& rng, const std::size_t count,
+                                            const std::size_t length = code_length) {
+  std::vector<std::size_t> all(length);
   std::iota(all.begin(), all.end(), std::size_t{0});
   for (std::size_t k = 0; k < count; ++k) {
-    std::uniform_int_distribution<std::size_t> pick(k, code_length - 1);
+    std::uniform_int_distribution<std::size_t> pick(k, length - 1);
     std::swap(all[k], all[pick(rng)]);
   }
   return std::vector<std::size_t>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count));
@@ -215,10 +264,11 @@ struct damage {
 };
 
 // e errors and f erasures, d of them damaged, at distinct random positions
-// with random non-zero values.
+// of a word of length symbols, with random non-zero values.
 template <typename random_engine>
-damage random_damage(random_engine& rng, const std::size_t e, const std::size_t f, const std::size_t d) {
-  damage result{{e, f, d}, distinct_positions(rng, e + f), {}, {}};
+damage random_damage(random_engine& rng, const std::size_t e, const std::size_t f, const std::size_t d,
+                     const std::size_t length = code_length) {
+  damage result{{e, f, d}, distinct_positions(rng, e + f, length), {}, {}};
   for (std::size_t k = 0; k < e + d; ++k) result.values.push_back(nonzero_value(rng));
   result.erasure_list.assign(result.positions.begin() + static_cast<std::ptrdiff_t>(e), result.positions.end());
   std::shuffle(result.erasure_list.begin(), result.erasure_list.end(), rng);
@@ -246,9 +296,9 @@ std::string difference(const block_type& a, const bool a_result, const block_typ
 
 // One word decoded on every path: decode on the automatic and on the plain
 // kernel path, and decode_straightforward.
-template <std::size_t fec_length>
+template <std::size_t fec_length, std::size_t n = code_length>
 struct decodings {
-  using block_type = typename codec<fec_length>::block_type;
+  using block_type = typename codec<fec_length, n>::block_type;
   block_type fast, plain, straightforward;
   bool fast_result = false, plain_result = false, straightforward_result = false;
 
@@ -263,11 +313,11 @@ struct decodings {
   }
 };
 
-template <std::size_t fec_length>
-decodings<fec_length> decode_every_path(const codec<fec_length>& c,
-                                        const typename codec<fec_length>::block_type& received,
-                                        const std::vector<std::size_t>& erasures) {
-  decodings<fec_length> d;
+template <std::size_t fec_length, std::size_t n>
+decodings<fec_length, n> decode_every_path(const codec<fec_length, n>& c,
+                                           const typename codec<fec_length, n>::block_type& received,
+                                           const std::vector<std::size_t>& erasures) {
+  decodings<fec_length, n> d;
   d.fast = d.plain = d.straightforward = received;
   d.fast_result = c.rs_decoder.decode(d.fast, erasures);
   d.plain_result = c.plain_decoder.decode(d.plain, erasures);
@@ -301,30 +351,30 @@ class findings {
 template <typename block_type>
 bool same_low_bits(const block_type& a, const block_type& b) {
   typename block_type::symbol_type difference = 0;
-  for (std::size_t j = 0; j < code_length; ++j) difference |= a.data[j] ^ b.data[j];
+  for (std::size_t j = 0; j < a.data.size(); ++j) difference |= a.data[j] ^ b.data[j];
   return (difference & 0xFF) == 0;
 }
 
 // The checks of check_decoding. A code word known to lie near received
 // (or null) saves re-encoding: a word with its low bits is a code word, and
 // within capacity received is a code word exactly when it has them.
-template <std::size_t fec_length>
-std::string check_decoding(const codec<fec_length>& c, const typename codec<fec_length>::block_type& received,
+template <std::size_t fec_length, std::size_t n>
+std::string check_decoding(const codec<fec_length, n>& c, const typename codec<fec_length, n>::block_type& received,
                            const std::vector<std::size_t>& erasures, const bool result,
-                           const typename codec<fec_length>::block_type& decoded,
-                           const typename codec<fec_length>::block_type* near, const bool within_capacity) {
-  using block_type = typename codec<fec_length>::block_type;
-  using symbol_type = typename codec<fec_length>::symbol_type;
+                           const typename codec<fec_length, n>::block_type& decoded,
+                           const typename codec<fec_length, n>::block_type* near, const bool within_capacity) {
+  using block_type = typename codec<fec_length, n>::block_type;
+  using symbol_type = typename codec<fec_length, n>::symbol_type;
   const auto is_code_word = [&c, near](const block_type& word) {
     return (near != nullptr && same_low_bits(word, *near)) || c.is_code_word(word);
   };
   findings fault;
 
   bool refused_list = erasures.size() > fec_length;
-  std::array<bool, code_length> listed{};
+  std::array<bool, n> listed{};
   std::size_t distinct = 0;
   for (const std::size_t p : erasures) {
-    if (p >= code_length) {
+    if (p >= n) {
       refused_list = true;
     } else if (!listed[p]) {
       listed[p] = true;
@@ -342,7 +392,7 @@ std::string check_decoding(const codec<fec_length>& c, const typename codec<fec_
     if (decoded.unrecoverable) fault << "returned true with unrecoverable set; ";
     std::size_t changed = 0;
     symbol_type high_bits_changed = 0;
-    for (std::size_t j = 0; j < code_length; ++j) {
+    for (std::size_t j = 0; j < n; ++j) {
       changed += (decoded.data[j] != received.data[j]) ? 1 : 0;
       high_bits_changed |= (decoded.data[j] ^ received.data[j]) & ~symbol_type{0xFF};
     }
@@ -365,7 +415,7 @@ std::string check_decoding(const codec<fec_length>& c, const typename codec<fec_
       fault << "returned false with errors_corrected " << decoded.errors_corrected << ", zero_numerators "
             << decoded.zero_numerators << "; ";
     }
-    if (decoded.errors_detected > code_length) fault << "errors_detected above the code length; ";
+    if (decoded.errors_detected > n) fault << "errors_detected above the code length; ";
   }
   if (!fault.str().empty()) fault << statistics(decoded);
   return fault.str();
@@ -383,10 +433,10 @@ std::string check_decoding(const codec<fec_length>& c, const typename codec<fec_
 //   (twice the errors beyond the listed positions, plus those);
 // - false leaves the data exactly as passed, sets unrecoverable and
 //   corrects nothing.
-template <std::size_t fec_length>
-std::string check_decoding(const codec<fec_length>& c, const typename codec<fec_length>::block_type& received,
+template <std::size_t fec_length, std::size_t n>
+std::string check_decoding(const codec<fec_length, n>& c, const typename codec<fec_length, n>::block_type& received,
                            const std::vector<std::size_t>& erasures, const bool result,
-                           const typename codec<fec_length>::block_type& decoded) {
+                           const typename codec<fec_length, n>::block_type& decoded) {
   return detail::check_decoding(c, received, erasures, result, decoded, nullptr, false);
 }
 
@@ -394,15 +444,14 @@ std::string check_decoding(const codec<fec_length>& c, const typename codec<fec_
 // damage (its low bits; the high bits may differ): within capacity (2 errors + erasures <= fec_length, and a list
 // the decoder accepts) the low bits of original come back, the high bits
 // stay as received, and the counts are those the damage implies.
-template <std::size_t fec_length>
-std::string check_decoding(const codec<fec_length>& c, const typename codec<fec_length>::block_type& original,
-                           const damage_counts& damage, const typename codec<fec_length>::block_type& received,
+template <std::size_t fec_length, std::size_t n>
+std::string check_decoding(const codec<fec_length, n>& c, const typename codec<fec_length, n>::block_type& original,
+                           const damage_counts& damage, const typename codec<fec_length, n>::block_type& received,
                            const std::vector<std::size_t>& erasures, const bool result,
-                           const typename codec<fec_length>::block_type& decoded) {
-  using symbol_type = typename codec<fec_length>::symbol_type;
-  const bool list_accepted =
-      erasures.size() <= fec_length &&
-      std::all_of(erasures.begin(), erasures.end(), [](std::size_t p) { return p < code_length; });
+                           const typename codec<fec_length, n>::block_type& decoded) {
+  using symbol_type = typename codec<fec_length, n>::symbol_type;
+  const bool list_accepted = erasures.size() <= fec_length &&
+                             std::all_of(erasures.begin(), erasures.end(), [](std::size_t p) { return p < n; });
   const bool within_capacity = list_accepted && 2 * damage.errors + damage.erasures <= fec_length;
   std::string fault = detail::check_decoding(c, received, erasures, result, decoded, &original, within_capacity);
   if (!within_capacity) return fault;
@@ -410,7 +459,7 @@ std::string check_decoding(const codec<fec_length>& c, const typename codec<fec_
   detail::findings within;
   if (!result) within << "returned false within capacity; ";
   symbol_type wrong = 0;
-  for (std::size_t j = 0; j < code_length; ++j) {
+  for (std::size_t j = 0; j < n; ++j) {
     wrong |= decoded.data[j] ^ ((received.data[j] & ~symbol_type{0xFF}) | (original.data[j] & 0xFF));
   }
   if (wrong != 0) within << "the word was not restored; ";
