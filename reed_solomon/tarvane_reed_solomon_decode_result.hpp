@@ -1,5 +1,5 @@
 // What decoding one word of bytes found: the outcome and the statistics a
-// block carries, and the positions the decoder located with their error
+// block carries, and the positions the decoder corrected with their error
 // values. Fixed capacity: a word that decodes has at most fec_length located
 // positions, so a result needs no allocation.
 #ifndef TARVANE_REED_SOLOMON_DECODE_RESULT_HPP
@@ -22,15 +22,12 @@ struct decode_result {
   std::size_t zero_numerators = 0;
   bool unrecoverable = false;
 
-  // On success, entries 0 .. errors_detected - 1: each located position,
-  // and the value XORed into its byte, 0 where the byte was already right
-  // (errors_corrected of them are not 0). Nothing is located on failure.
-  // Entries beyond are unspecified.
+  // Entries 0 .. errors_corrected - 1: the position of each byte the
+  // decoder changed, in no particular order, and the value XORed into it
+  // (never 0). Nothing on failure, where errors_corrected is 0. Entries
+  // beyond are unspecified.
   std::array<std::size_t, fec_length> positions;
   std::array<std::uint8_t, fec_length> values;
-
-  // The number of valid entries of positions and values.
-  inline std::size_t located() const { return success ? errors_detected : 0; }
 };
 
 }  // namespace reed_solomon

@@ -356,11 +356,14 @@ class decoder {
     if (!fast_->forney(roots, root_count, lambda, omega, omega_degree, errors, corrected, zero_numerators))
       return give_up(outcome, root_count);
 
-    // An accepted locator has at most fec_length roots.
+    // An accepted locator has at most fec_length roots; a result lists the
+    // symbols changed.
+    std::size_t changed = 0;
+
     for (std::size_t n = 0; n < root_count; ++n) {
       const std::size_t p = fast_->position(roots[n]);
       word[p] = static_cast<Symbol>(word[p] ^ errors[n]);
-      record_location(outcome, n, p, errors[n]);
+      if (errors[n] != 0) record_correction(outcome, changed++, p, errors[n]);
     }
 
     return report_correction(outcome, root_count, corrected, zero_numerators);
@@ -497,7 +500,7 @@ class decoder {
   }
 
   // The outcome goes to a block's statistics or to a result; only a result
-  // keeps the located positions.
+  // keeps the corrected positions.
   template <typename Outcome>
   static bool accept_code_word(Outcome& outcome) {
     outcome.errors_detected = 0;
@@ -531,10 +534,10 @@ class decoder {
     return false;
   }
 
-  static void record_location(block_type&, std::size_t, std::size_t, std::uint8_t) {}
+  static void record_correction(block_type&, std::size_t, std::size_t, std::uint8_t) {}
 
-  static void record_location(result_type& result, const std::size_t n, const std::size_t position,
-                              const std::uint8_t value) {
+  static void record_correction(result_type& result, const std::size_t n, const std::size_t position,
+                                const std::uint8_t value) {
     result.positions[n] = position;
     result.values[n] = value;
   }
