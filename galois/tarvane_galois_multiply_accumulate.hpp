@@ -46,6 +46,20 @@ inline void multiply_accumulate_scalar(const Symbol* scalars, const std::size_t 
 
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
 
+// The nibble product table of s. From 6 row groups up the columns take
+// most of the L1 data cache (24 KB and more), and the 256 tables (8 KB) no
+// longer fit beside them: the table is then put together as the XOR of the
+// tables of s's low nibble and of its high nibble, 32 tables that stay in
+// the cache (the products are linear in s).
+template <bool from_nibbles>
+__attribute__((target("avx2"))) inline __m256i scalar_table(const nibble_products& products, const std::size_t s) {
+  if (from_nibbles) {
+    return _mm256_xor_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(products.table(s & 0x0F))),
+                            _mm256_load_si256(reinterpret_cast<const __m256i*>(products.table(s & 0xF0))));
+  }
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(products.table(s)));
+}
+
 template <std::size_t groups, typename Symbol>
 __attribute__((target("avx2"))) inline void multiply_accumulate_avx2(const Symbol* scalars, const std::size_t count,
                                                                      const std::uint8_t* columns,
@@ -64,8 +78,7 @@ __attribute__((target("avx2"))) inline void multiply_accumulate_avx2(const Symbo
 
 #pragma GCC unroll 4
   for (std::size_t j = 0; j < count; ++j) {
-    const __m256i table = _mm256_load_si256(
-        reinterpret_cast<const __m256i*>(products.table(static_cast<std::size_t>(scalars[j] & 0xFF))));
+    const __m256i table = scalar_table<(groups >= 6)>(products, static_cast<std::size_t>(scalars[j] & 0xFF));
     const std::uint8_t* column = columns + j * stride;
 
 #pragma GCC unroll 8

@@ -316,11 +316,16 @@ class decoder {
   // result, through the outcome rules below.
   template <typename Symbol, typename Position, typename Outcome>
   bool decode_word(Symbol* word, const Position* erasures, const std::size_t erasure_count, Outcome& outcome) const {
+    prefetch_list(erasures, erasure_count);
+
+    // The list is checked after the syndromes, which take long enough for
+    // its hinted memory to arrive; the outcome is the same in either order.
+    byte_buffer syndrome;
+    const bool damaged = fast_->syndromes(word, syndrome);
+
     if (!accept_erasure_list(erasures, erasure_count)) return refuse(outcome);
 
-    byte_buffer syndrome;
-
-    if (!fast_->syndromes(word, syndrome)) return accept_code_word(outcome);
+    if (!damaged) return accept_code_word(outcome);
 
     return correct(word, erasures, erasure_count, syndrome, outcome);
   }
@@ -422,6 +427,13 @@ class decoder {
     (void)start;
     (void)length;
 #endif
+  }
+
+  // The erasure list is read on every decode, code words included, and
+  // lives elsewhere in memory: hint its lines to the cache.
+  template <typename Position>
+  static void prefetch_list(const Position* erasures, const std::size_t count) {
+    prefetch(reinterpret_cast<std::uintptr_t>(erasures), std::min(count, fec_length + 1) * sizeof(Position));
   }
 
   // ---- outcome rules, shared by both paths ------------------------------

@@ -2,16 +2,30 @@
 // shifted up by fec_length places, divided by the generator polynomial. A
 // shortened code's message polynomial simply has fewer terms: the leading
 // zeros of the full code word add nothing to the remainder.
+//
+// encode computes it over GF(2^8) with the vector kernels: for up to
+// syndrome_parity_limit parity symbols from the word's values at the
+// generator's roots (syndrome_parity), above that, or for a generator
+// without distinct non-zero roots, as the message times the parity matrix
+// (parity_matrix, the decoder's code-word check). encode_straightforward is
+// the polynomial division itself: the reference encode is tested against,
+// and the path for other fields.
 #ifndef TARVANE_REED_SOLOMON_ENCODER_HPP
 #define TARVANE_REED_SOLOMON_ENCODER_HPP
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "../galois/tarvane_galois_field.hpp"
 #include "../galois/tarvane_galois_field_element.hpp"
 #include "../galois/tarvane_galois_field_polynomial.hpp"
+#include "../galois/tarvane_galois_kernel_path.hpp"
+#include "../galois/tarvane_galois_nibble_products.hpp"
 #include "tarvane_reed_solomon_block.hpp"
+#include "tarvane_reed_solomon_parity_matrix.hpp"
+#include "tarvane_reed_solomon_syndrome_parity.hpp"
 
 namespace tarvane {
 namespace reed_solomon {
@@ -21,18 +35,109 @@ class encoder {
  public:
   typedef block<code_length, fec_length, data_length> block_type;
 
-  encoder(const galois::field& gfield, const galois::field_polynomial& generator_polynomial)
-      : valid(code_length_fits(gfield.size(), code_length)), field_ref(gfield), generator(generator_polynomial) {}
+  // Up to this many parity symbols, evaluating the word at the roots beats
+  // the matrix product.
+  static constexpr std::size_t syndrome_parity_limit = 10;
+
+  encoder(const galois::field& gfield, const galois::field_polynomial& generator_polynomial,
+          const galois::kernel_path path = galois::kernel_path::automatic)
+      : valid(code_length_fits(gfield.size(), code_length)), field_ref(gfield), generator(generator_polynomial) {
+    if (valid && (gfield.pwr() == 8)) create_fast_form(path);
+  }
 
   // The encoder keeps a reference to its field, which a temporary would leave
   // dangling. The generator is copied, so a temporary one is fine.
-  encoder(const galois::field&&, const galois::field_polynomial&) = delete;
+  encoder(const galois::field&&, const galois::field_polynomial&,
+          galois::kernel_path = galois::kernel_path::automatic) = delete;
 
   // Writes the parity symbols from the message symbols. Returns false, and
   // writes nothing, when the encoder is invalid (code_length above the
   // field's size) or the generator does not
   // have degree fec_length on this encoder's field.
-  bool encode(block_type& code_block) const {
+  bool encode(block_type& code_block) const { return encode_word(code_block.data.data()); }
+
+  // The same for a word of code_length bytes: message bytes first, parity
+  // bytes written after them, in place.
+  bool encode(std::uint8_t* word) const { return encode_word(word); }
+
+  // The fec_length parity bytes of the data_length message bytes, written
+  // to parity; the two need not be next to each other.
+  bool encode(const std::uint8_t* message, std::uint8_t* parity) const {
+    if (!matrix_) return divide(message, parity);
+
+    matrix_->parity(message, parity);
+    return true;
+  }
+
+  // Encodes count words in place, word k at words + k * stride. Returns
+  // false, and writes nothing, where encode would, or for a stride below
+  // code_length, which would overlap the words.
+  bool encode_batch(std::uint8_t* words, const std::size_t count, const std::size_t stride) const {
+    if ((stride < code_length) || !is_valid()) return false;
+
+    for (std::size_t k = 0; k < count; ++k) {
+      // The next words are known: hint the one three words on to the cache.
+#if defined(__GNUC__) || defined(__clang__)
+      if (k + 3 < count) {
+        const std::uintptr_t next = reinterpret_cast<std::uintptr_t>(words + (k + 3) * stride);
+
+        for (std::size_t offset = 0; offset < code_length; offset += 64) {
+          __builtin_prefetch(reinterpret_cast<const void*>(next + offset));
+        }
+      }
+#endif
+      if (!encode_word(words + k * stride)) return false;
+    }
+
+    return true;
+  }
+
+  // The same parity by polynomial division, with the same refusals.
+  bool encode_straightforward(block_type& code_block) const {
+    return divide(code_block.data.data(), code_block.data.data() + data_length);
+  }
+
+  inline bool is_valid() const { return valid; }
+
+  inline const galois::field& field() const { return field_ref; }
+
+  // Whether encode runs the vector kernels (a valid encoder over GF(2^8)
+  // with a usable generator), and whether on the AVX2 path.
+  inline bool is_fast() const { return (matrix_ != nullptr) || (short_form_ != nullptr); }
+  inline bool uses_avx2() const { return is_fast() && avx2_; }
+
+ private:
+  static constexpr bool uses_syndrome_parity =
+      (code_length == syndrome_parity<1>::code_length) && (fec_length <= syndrome_parity_limit);
+
+  typedef syndrome_parity<uses_syndrome_parity ? fec_length : 1> short_form_type;
+
+  // One word in place: a block's symbols (32 bits, the low byte read) or
+  // bytes.
+  template <typename Symbol>
+  bool encode_word(Symbol* word) const {
+    if constexpr (uses_syndrome_parity) {
+      if (short_form_) {
+        short_form_->encode(word);
+        return true;
+      }
+    }
+
+    if (!matrix_) return divide(word, word + data_length);
+
+    std::uint8_t parity[fec_length];
+    matrix_->parity(word, parity);
+
+    for (std::size_t k = 0; k < fec_length; ++k) {
+      word[data_length + k] = parity[k];
+    }
+
+    return true;
+  }
+
+  // The polynomial division, from message symbols to parity symbols.
+  template <typename Symbol>
+  bool divide(const Symbol* message_symbols, Symbol* parity) const {
     if (!valid) return false;
 
     const int mask = static_cast<int>(field_ref.size());
@@ -40,7 +145,7 @@ class encoder {
     galois::field_polynomial message(field_ref, static_cast<std::uint32_t>(code_length));
 
     for (std::size_t i = fec_length; i < code_length; ++i) {
-      message[i] = static_cast<int>(code_block.data[code_length - 1 - i] & static_cast<std::uint32_t>(mask));
+      message[i] = static_cast<int>(message_symbols[code_length - 1 - i] & static_cast<Symbol>(mask));
     }
 
     galois::field_polynomial remainder = message;
@@ -49,21 +154,52 @@ class encoder {
     if (remainder.degree() != static_cast<int>(fec_length) - 1) return false;
 
     for (std::size_t j = 0; j < fec_length; ++j) {
-      code_block.data[data_length + j] =
-          static_cast<typename block_type::symbol_type>(remainder[fec_length - 1 - j].value() & mask);
+      parity[j] = static_cast<Symbol>(remainder[fec_length - 1 - j].value() & mask);
     }
 
     return true;
   }
 
-  inline bool is_valid() const { return valid; }
+  // Only for a generator on this field of degree fec_length whose top
+  // coefficient is not zero; encode_straightforward handles every other.
+  void create_fast_form(const galois::kernel_path path) {
+    if ((generator.galois_field() != field_ref) || (generator.degree() != static_cast<int>(fec_length)) ||
+        (generator[fec_length].value() == 0))
+      return;
 
-  inline const galois::field& field() const { return field_ref; }
+    avx2_ = galois::use_avx2(path);
+    const auto products = std::make_shared<const galois::nibble_products>(field_ref);
 
- private:
+    if constexpr (uses_syndrome_parity) {
+      std::vector<int> roots;
+
+      for (int v = 1; v <= static_cast<int>(field_ref.size()); ++v) {
+        if (generator.evaluate(v).is_zero()) roots.push_back(v);
+      }
+
+      // The matrix below serves the byte form with the parity apart from
+      // the message.
+      if (roots.size() == fec_length) {
+        short_form_ = std::make_shared<const short_form_type>(field_ref, roots, products, path);
+      }
+    }
+
+    std::vector<std::uint8_t> coefficients(fec_length + 1);
+
+    for (std::size_t i = 0; i <= fec_length; ++i) {
+      coefficients[i] = static_cast<std::uint8_t>(generator[i].value());
+    }
+
+    matrix_ = std::make_shared<const parity_matrix<code_length, fec_length>>(field_ref, coefficients, products, path);
+  }
+
   bool valid;
   const galois::field& field_ref;
   const galois::field_polynomial generator;
+
+  bool avx2_ = false;
+  std::shared_ptr<const short_form_type> short_form_;
+  std::shared_ptr<const parity_matrix<code_length, fec_length>> matrix_;
 };
 
 }  // namespace reed_solomon

@@ -149,17 +149,22 @@ class fast_decoder {
     std::uint8_t parity[fec_length];
     parity_.parity(word, parity);
 
-    // difference[d] is the coefficient of x^d, d < fec_length.
-    std::array<std::uint8_t, fec_length> difference;
-    std::uint8_t any = 0;
+    // The test first, in block order, which vectorizes; the difference
+    // only for a word that is not a code word.
+    std::uint32_t any = 0;
 
     for (std::size_t k = 0; k < fec_length; ++k) {
-      const std::uint8_t delta = static_cast<std::uint8_t>((word[data_length + k] & 0xFF) ^ parity[k]);
-      difference[fec_length - 1 - k] = delta;
-      any |= delta;
+      any |= (word[data_length + k] & 0xFF) ^ parity[k];
     }
 
     if (any == 0) return false;
+
+    // difference[d] is the coefficient of x^d, d < fec_length.
+    std::array<std::uint8_t, fec_length> difference;
+
+    for (std::size_t k = 0; k < fec_length; ++k) {
+      difference[fec_length - 1 - k] = static_cast<std::uint8_t>((word[data_length + k] & 0xFF) ^ parity[k]);
+    }
 
     for (std::size_t i = 0; i < 16 * fec_groups; ++i) {
       syndrome[i] = 0;

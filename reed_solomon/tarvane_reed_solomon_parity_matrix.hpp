@@ -1,9 +1,10 @@
 // The systematic parity of a code over GF(2^8) as a matrix: the code words
 // are the words that vanish at the generator's roots, so the parity of a
 // message is the sum of the parities of its symbols, x^d mod g(x) for the
-// degree d of each message position. The columns are built once from the
-// field and the roots, in the split form the multiply-accumulate kernel
-// reads, and parity() is one pass of that kernel over the message.
+// degree d of each message position. The columns are built once, from the
+// generator's roots (the decoder) or its coefficients (the encoder), in the
+// split form the multiply-accumulate kernel reads, and parity() is one pass
+// of that kernel over the message.
 //
 // Block layout: message position j (j < data_length) is the coefficient of
 // x^(code_length - 1 - j), parity symbol k (block position data_length + k)
@@ -58,25 +59,16 @@ class parity_matrix {
       generator[0] = tables.mul(root, generator[0]);
     }
 
-    // remainder[d] = x^d mod g(x), from d = fec_length upwards.
-    std::vector<std::vector<std::uint8_t>> remainder(code_length, std::vector<std::uint8_t>(fec_length, 0));
-    std::vector<std::uint8_t> current(generator.begin(), generator.begin() + fec_length);
+    build(tables, generator);
+  }
 
-    for (std::size_t d = fec_length; d < code_length; ++d) {
-      remainder[d] = current;
-
-      const std::uint8_t top = current[fec_length - 1];
-
-      for (std::size_t k = fec_length - 1; k > 0; --k) {
-        current[k] = static_cast<std::uint8_t>(current[k - 1] ^ tables.mul(top, generator[k]));
-      }
-
-      current[0] = tables.mul(top, generator[0]);
-    }
-
-    columns_ = galois::split_columns(data_length, fec_length, [&](const std::size_t j, const std::size_t k) {
-      return remainder[code_length - 1 - j][fec_length - 1 - k];
-    });
+  // The same from the generator's fec_length + 1 coefficients, coefficient i
+  // belonging to x^i; the top one must not be zero.
+  parity_matrix(const galois::field& gfield, const std::vector<std::uint8_t>& generator,
+                std::shared_ptr<const galois::nibble_products> products,
+                const galois::kernel_path path = galois::kernel_path::automatic)
+      : products_(std::move(products)), avx2_(galois::use_avx2(path)) {
+    build(galois::byte_tables(gfield), generator);
   }
 
   parity_matrix(const parity_matrix&) = delete;
@@ -99,6 +91,36 @@ class parity_matrix {
 
  private:
   static constexpr std::size_t groups = (fec_length + 15) / 16;
+
+  void build(const galois::byte_tables& tables, const std::vector<std::uint8_t>& generator) {
+    // x^fec_length mod g(x) = (g(x) - top x^fec_length) / top; each further
+    // power is the one before times x, reduced the same way.
+    const std::uint8_t top = generator[fec_length];
+    std::vector<std::uint8_t> current(fec_length, 0);
+
+    for (std::size_t k = 0; k < fec_length; ++k) {
+      current[k] = tables.div(generator[k], top);
+    }
+
+    // remainder[d] = x^d mod g(x), from d = fec_length upwards.
+    std::vector<std::vector<std::uint8_t>> remainder(code_length, std::vector<std::uint8_t>(fec_length, 0));
+
+    for (std::size_t d = fec_length; d < code_length; ++d) {
+      remainder[d] = current;
+
+      const std::uint8_t carry = tables.div(current[fec_length - 1], top);
+
+      for (std::size_t k = fec_length - 1; k > 0; --k) {
+        current[k] = static_cast<std::uint8_t>(current[k - 1] ^ tables.mul(carry, generator[k]));
+      }
+
+      current[0] = tables.mul(carry, generator[0]);
+    }
+
+    columns_ = galois::split_columns(data_length, fec_length, [&](const std::size_t j, const std::size_t k) {
+      return remainder[code_length - 1 - j][fec_length - 1 - k];
+    });
+  }
 
   std::shared_ptr<const galois::nibble_products> products_;
   bool avx2_;

@@ -261,3 +261,72 @@ TEST(ByteBatch, OverlappingStrideRefused) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ encoding
+
+template <std::size_t fec, std::size_t n>
+void check_byte_encoding(const codec<fec, n>& c, const std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  constexpr std::size_t data_length = n - fec;
+  constexpr std::size_t count = 5;
+  constexpr std::size_t stride = n + 3;
+  std::vector<std::uint8_t> batch(count * stride, 0xA5);
+  std::vector<std::vector<std::uint8_t>> expected;
+
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto b = c.random_code_word(rng);
+    const std::vector<std::uint8_t> code_word = bytes_of<n>(b.data);
+    expected.push_back(code_word);
+
+    // In place, over whatever the parity bytes held.
+    std::vector<std::uint8_t> word = code_word;
+    for (std::size_t j = data_length; j < n; ++j) word[j] = static_cast<std::uint8_t>(rng());
+    ASSERT_TRUE(c.rs_encoder.encode(word.data()));
+    EXPECT_EQ(word, code_word) << "word " << k;
+
+    // Message and parity apart, the parity in a buffer of its own size.
+    const std::vector<std::uint8_t> message(code_word.begin(), code_word.begin() + data_length);
+    std::vector<std::uint8_t> parity(fec, 0);
+    ASSERT_TRUE(c.rs_encoder.encode(message.data(), parity.data()));
+    EXPECT_TRUE(std::equal(parity.begin(), parity.end(), code_word.begin() + data_length)) << "word " << k;
+
+    std::copy(message.begin(), message.end(), batch.begin() + static_cast<std::ptrdiff_t>(k * stride));
+  }
+
+  ASSERT_TRUE(c.rs_encoder.encode_batch(batch.data(), count, stride));
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto start = batch.begin() + static_cast<std::ptrdiff_t>(k * stride);
+    EXPECT_TRUE(std::equal(expected[k].begin(), expected[k].end(), start)) << "batch word " << k;
+    EXPECT_TRUE(std::all_of(start + n, start + stride, [](std::uint8_t v) { return v == 0xA5; })) << "after " << k;
+  }
+
+  const std::vector<std::uint8_t> before = batch;
+  EXPECT_FALSE(c.rs_encoder.encode_batch(batch.data(), count, n - 1));
+  EXPECT_EQ(batch, before);
+}
+
+template <typename codec_type>
+class ByteEncoding : public ::testing::Test {};
+
+TYPED_TEST_SUITE(ByteEncoding, every_codec<::testing::Types>, configuration_name);
+
+TYPED_TEST(ByteEncoding, SameParityAsTheBlockForm) {
+  check_byte_encoding(TypeParam::instance(), 0xE4Cu + static_cast<std::uint32_t>(TypeParam::fec_length));
+}
+
+TEST(ByteEncoding, ShortenedAndSpacedCodes) {
+  check_byte_encoding(shortened_codec(), 4);
+  check_byte_encoding(spaced_codec(), 5);
+  check_byte_encoding(shortened_spaced_codec(), 6);
+}
+
+TEST(ByteEncoding, RefusedWhereTheBlockFormIs) {
+  // A generator of another degree: nothing is written.
+  const tarvane::reed_solomon::encoder<code_length, 16> wrong_degree(test_field(), generator_for(8));
+  std::vector<std::uint8_t> word(code_length, 7);
+  const std::vector<std::uint8_t> before = word;
+  EXPECT_FALSE(wrong_degree.encode(word.data()));
+  EXPECT_FALSE(wrong_degree.encode(word.data(), word.data() + code_length - 16));
+  EXPECT_FALSE(wrong_degree.encode_batch(word.data(), 1, code_length));
+  EXPECT_EQ(word, before);
+}
