@@ -1,10 +1,12 @@
 // Encoders and decoders are immutable after construction: many threads
-// encoding and decoding with one shared encoder and one shared decoder get
-// exactly what one thread gets. Run under ThreadSanitizer in CI, which also
+// encoding and decoding, block and byte forms, with one shared encoder and
+// one shared decoder get exactly what one thread gets. Run under ThreadSanitizer in CI, which also
 // reports any data race between them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <thread>
@@ -69,6 +71,17 @@ TYPED_TEST(ThreadSafety, ManyThreadsShareOneEncoderAndOneDecoder) {
         const bool result = c.rs_decoder.decode(decoded, d.erasure_list);
         const std::string found = check_decoding(c, original, d.counts, received, d.erasure_list, result, decoded);
         if (!found.empty()) fault = "word " + std::to_string(w) + ", " + d.describe() + ": " + found;
+
+        // The byte forms on the same shared objects.
+        std::array<std::uint8_t, code_length> bytes;
+        for (std::size_t j = 0; j < code_length; ++j) bytes[j] = static_cast<std::uint8_t>(received.data[j]);
+        const auto byte_result = c.rs_decoder.decode(bytes.data(), d.erasure_list.data(), d.erasure_list.size());
+        bool same = byte_result.success == result && byte_result.errors_corrected == decoded.errors_corrected;
+        for (std::size_t j = 0; j < code_length; ++j) same &= bytes[j] == (decoded.data[j] & 0xFF);
+        for (std::size_t j = codec_type::data_length; j < code_length; ++j) bytes[j] = 0;
+        same &= c.rs_encoder.encode(bytes.data());
+        for (std::size_t j = 0; j < code_length; ++j) same &= bytes[j] == original.data[j];
+        if (!same && fault.empty()) fault = "word " + std::to_string(w) + ": the byte forms differ";
       }
     });
   }
