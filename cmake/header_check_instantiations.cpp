@@ -26,3 +26,13 @@ template class tarvane::reed_solomon::decoder<204, 16>;
 template class tarvane::reed_solomon::decoder<3, 2>;
 template class tarvane::reed_solomon::codec<16, 204>;
 template class tarvane::reed_solomon::codec<32>;
+
+// The byte forms' member templates: erasure lists of a signed, an unsigned
+// and a narrow type.
+template struct tarvane::reed_solomon::decode_result<16>;
+template tarvane::reed_solomon::decoder<255, 16>::result_type tarvane::reed_solomon::decoder<255, 16>::decode<int>(
+    std::uint8_t*, const int*, std::size_t) const;
+template tarvane::reed_solomon::decoder<204, 16>::result_type
+tarvane::reed_solomon::decoder<204, 16>::decode<std::size_t>(std::uint8_t*, const std::size_t*, std::size_t) const;
+template tarvane::reed_solomon::decoder<255, 2>::result_type
+tarvane::reed_solomon::decoder<255, 2>::decode<std::uint8_t>(std::uint8_t*, const std::uint8_t*, std::size_t) const;

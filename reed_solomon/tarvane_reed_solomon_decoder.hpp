@@ -26,13 +26,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
+#include "../galois/tarvane_galois_builtins.hpp"
 #include "../galois/tarvane_galois_field.hpp"
 #include "../galois/tarvane_galois_field_element.hpp"
 #include "../galois/tarvane_galois_field_polynomial.hpp"
 #include "../galois/tarvane_galois_kernel_path.hpp"
 #include "tarvane_reed_solomon_block.hpp"
+#include "tarvane_reed_solomon_decode_result.hpp"
 #include "tarvane_reed_solomon_fast_decoder.hpp"
 #include "tarvane_reed_solomon_generator_polynomial.hpp"
 #include "tarvane_reed_solomon_symbol_positions.hpp"
@@ -48,6 +51,7 @@ class decoder {
 
   typedef block<code_length, fec_length, data_length> block_type;
   typedef std::vector<std::size_t> erasure_list;
+  typedef decode_result<fec_length> result_type;
 
   // Invalid (every decode fails) when the field has fewer than code_length
   // non-zero elements, when the root exponents b ... b + fec_length - 1 do
@@ -90,25 +94,59 @@ class decoder {
   bool decode(block_type& code_block, const erasure_list& erasure_locations) const {
     if (!fast_) return decode_straightforward(code_block, erasure_locations);
 
-    prefetch_following(code_block);
-    prefetch_list(erasure_locations);
+    prefetch(reinterpret_cast<std::uintptr_t>(&code_block) + prefetch_distance * sizeof(block_type),
+             sizeof(block_type));
 
-    // The list is checked after the syndromes, which take long enough for
-    // its hinted memory to arrive; the outcome is the same in either order.
-    byte_buffer syndrome;
-    const bool damaged = fast_->syndromes(code_block, syndrome);
+    return decode_word(code_block.data.data(), erasure_locations.data(), erasure_locations.size(), code_block);
+  }
 
-    if (!accept_erasure_list(erasure_locations)) return refuse(code_block);
+  // The same decoding of a word of code_length bytes, corrected in place,
+  // with erasure_count positions at erasures, of any integer type (a
+  // negative one is out of range). The result carries the outcome, the
+  // statistics and the located positions with their error values. Needs a
+  // field of power 8; on another field every word is refused.
+  template <typename Position>
+  result_type decode(std::uint8_t* word, const Position* erasures, const std::size_t erasure_count) const {
+    result_type result;
+    result.success = fast_ ? decode_word(word, erasures, erasure_count, result) : refuse(result);
+    return result;
+  }
 
-    if (!damaged) return accept_code_word(code_block);
+  result_type decode(std::uint8_t* word) const { return decode(word, static_cast<const std::size_t*>(nullptr), 0); }
 
-    return correct(code_block, erasure_locations, syndrome);
+  // Decodes count words without erasures, word k at words + k * stride and
+  // corrected in place, into results[k]; returns how many are code words
+  // afterwards. A stride below code_length, which would overlap the words,
+  // is refused: every word is left as it is and its result unrecoverable.
+  std::size_t decode_batch(std::uint8_t* words, const std::size_t count, const std::size_t stride,
+                           result_type* results) const {
+    std::size_t decoded = 0;
+
+    for (std::size_t k = 0; k < count; ++k) {
+      std::uint8_t* word = words + k * stride;
+      result_type& result = results[k];
+
+      if (!fast_ || (stride < code_length)) {
+        result = result_type();
+        result.success = refuse(result);
+        continue;
+      }
+
+      if (k + prefetch_distance < count) {
+        prefetch(reinterpret_cast<std::uintptr_t>(word + prefetch_distance * stride), code_length);
+      }
+
+      result.success = decode_word(word, static_cast<const std::size_t*>(nullptr), 0, result);
+      decoded += result.success ? 1 : 0;
+    }
+
+    return decoded;
   }
 
   // The same decoding built from the polynomial steps below; the reference
   // the fast path is tested against, and the path for fields above GF(2^8).
   bool decode_straightforward(block_type& code_block, const erasure_list& erasure_locations) const {
-    if (!accept_erasure_list(erasure_locations)) return refuse(code_block);
+    if (!accept_erasure_list(erasure_locations.data(), erasure_locations.size())) return refuse(code_block);
 
     const int mask = static_cast<int>(field_.size());
 
@@ -125,8 +163,9 @@ class decoder {
     galois::field_polynomial lambda(field_);
     lambda = galois::field_element(field_, 1);
 
-    const std::size_t erasure_count = for_each_distinct(
-        erasure_locations, [&](const std::size_t p) { lambda *= locator_factors_[positions_.locator_exponent(p)]; });
+    const std::size_t erasure_count =
+        for_each_distinct(erasure_locations.data(), erasure_locations.size(),
+                          [&](const std::size_t p) { lambda *= locator_factors_[positions_.locator_exponent(p)]; });
 
     if (erasure_count < fec_length) modified_berlekamp_massey_algorithm(lambda, syndrome, erasure_count);
 
@@ -270,15 +309,35 @@ class decoder {
   typedef typename fast_type::byte_buffer byte_buffer;
   typedef typename fast_type::byte_poly byte_poly;
 
-  // The rest of the fast pipeline, for a block whose syndromes are not all
+  // The fast pipeline, for the symbols of a block (32 bits, the low byte
+  // read) or a word of bytes, in place. Its outcome goes to a block or to a
+  // result, through the outcome rules below.
+  template <typename Symbol, typename Position, typename Outcome>
+  bool decode_word(Symbol* word, const Position* erasures, const std::size_t erasure_count, Outcome& outcome) const {
+    prefetch_list(erasures, erasure_count);
+
+    // The list is checked after the syndromes, which take long enough for
+    // its hinted memory to arrive; the outcome is the same in either order.
+    byte_buffer syndrome;
+    const bool damaged = fast_->syndromes(word, syndrome);
+
+    if (!accept_erasure_list(erasures, erasure_count)) return refuse(outcome);
+
+    if (!damaged) return accept_code_word(outcome);
+
+    return correct(word, erasures, erasure_count, syndrome, outcome);
+  }
+
+  // The rest of the fast pipeline, for a word whose syndromes are not all
   // zero. Kept out of line so that the code-word check stays small.
-  TARVANE_GALOIS_NOINLINE
-  bool correct(block_type& code_block, const erasure_list& erasure_locations, const byte_buffer& syndrome) const {
+  template <typename Symbol, typename Position, typename Outcome>
+  TARVANE_GALOIS_NOINLINE bool correct(Symbol* word, const Position* erasures, const std::size_t listed,
+                                       const byte_buffer& syndrome, Outcome& outcome) const {
     byte_poly lambda;
     fast_->start_locator(lambda);
 
     const std::size_t erasure_count =
-        for_each_distinct(erasure_locations, [&](const std::size_t p) { fast_->add_erasure(lambda, p); });
+        for_each_distinct(erasures, listed, [&](const std::size_t p) { fast_->add_erasure(lambda, p); });
 
     // omega = lambda * S mod x^fec_length, kept up to date through the
     // Berlekamp-Massey steps, whose discrepancies are its coefficients.
@@ -291,20 +350,26 @@ class decoder {
     const std::size_t root_count = fast_->find_roots(lambda, roots);
     const int omega_degree = fast_type::degree(omega);
 
-    if (!accept_error_locator(code_block, root_count, erasure_count, lambda.degree(), omega_degree)) return false;
+    if (!accept_error_locator(outcome, root_count, erasure_count, lambda.degree(), omega_degree)) return false;
 
     typename fast_type::error_array errors;
     std::size_t corrected = 0;
     std::size_t zero_numerators = 0;
 
     if (!fast_->forney(roots, root_count, lambda, omega, omega_degree, errors, corrected, zero_numerators))
-      return give_up(code_block, root_count);
+      return give_up(outcome, root_count);
+
+    // An accepted locator has at most fec_length roots; a result lists the
+    // symbols changed.
+    std::size_t changed = 0;
 
     for (std::size_t n = 0; n < root_count; ++n) {
-      code_block.data[fast_->position(roots[n])] ^= errors[n];
+      const std::size_t p = fast_->position(roots[n]);
+      word[p] = static_cast<Symbol>(word[p] ^ errors[n]);
+      if (errors[n] != 0) record_correction(outcome, changed++, p, errors[n]);
     }
 
-    return report_correction(code_block, root_count, corrected, zero_numerators);
+    return report_correction(outcome, root_count, corrected, zero_numerators);
   }
 
   // Forney factors and syndrome points; with spacing s the syndrome points
@@ -347,57 +412,65 @@ class decoder {
   // before). A hint never faults and changes no result.
   static constexpr std::size_t prefetch_distance = 3;
 
-  static void prefetch_following(const block_type& code_block) {
+  // Hints the cache lines of length bytes from start: for a block, three
+  // blocks on; in a batch, the word three words on. The address is never
+  // read, so it may lie past the last block.
+  static void prefetch(const std::uintptr_t start, const std::size_t length) {
 #if defined(TARVANE_GALOIS_GNU_BUILTINS)
-    const std::uintptr_t next = reinterpret_cast<std::uintptr_t>(&code_block) + prefetch_distance * sizeof(block_type);
-
     TARVANE_GALOIS_UNROLL(32)
-    for (std::size_t offset = 0; offset < sizeof(block_type); offset += 64) {
-      galois::prefetch(reinterpret_cast<const void*>(next + offset));
+    for (std::size_t offset = 0; offset < length; offset += 64) {
+      galois::prefetch(reinterpret_cast<const void*>(start + offset));
     }
 #else
-    (void)code_block;
+    (void)start;
+    (void)length;
 #endif
   }
 
   // The erasure list is read on every decode, code words included, and
   // lives elsewhere in memory: hint its lines to the cache.
-  static void prefetch_list(const erasure_list& erasure_locations) {
-#if defined(__GNUC__) || defined(__clang__)
-    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(erasure_locations.data());
-    const std::size_t bytes = std::min(erasure_locations.size(), fec_length + 1) * sizeof(std::size_t);
-
-    for (std::size_t offset = 0; offset < bytes; offset += 64) {
-      __builtin_prefetch(reinterpret_cast<const void*>(first + offset));
-    }
-#else
-    (void)erasure_locations;
-#endif
+  template <typename Position>
+  static void prefetch_list(const Position* erasures, const std::size_t count) {
+    prefetch(reinterpret_cast<std::uintptr_t>(erasures), std::min(count, fec_length + 1) * sizeof(Position));
   }
 
   // ---- outcome rules, shared by both paths ------------------------------
 
-  bool accept_erasure_list(const erasure_list& erasure_locations) const {
-    if (!valid_ || (erasure_locations.size() > fec_length)) return false;
+  // The erasure list: at most fec_length entries, each naming a symbol.
+  template <typename Position>
+  bool accept_erasure_list(const Position* erasures, const std::size_t count) const {
+    if (!valid_ || (count > fec_length)) return false;
 
-    bool in_range = true;
-
-    for (const std::size_t p : erasure_locations) {
-      in_range &= (p < code_length);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!names_symbol(erasures[i])) return false;
     }
 
-    return in_range;
+    return true;
+  }
+
+  template <typename Position>
+  static bool names_symbol(const Position p) {
+    static_assert(std::is_integral<Position>::value && !std::is_same<Position, bool>::value,
+                  "erasure positions are integers");
+
+    if constexpr (std::is_signed<Position>::value) {
+      return (p >= 0) && (static_cast<std::uintmax_t>(p) < code_length);
+    } else {
+      return static_cast<std::uintmax_t>(p) < code_length;
+    }
   }
 
   // Calls visit once for each distinct position of an accepted list, in
   // list order, and returns how many there were: a position listed twice
   // counts once.
-  template <typename Visit>
-  static std::size_t for_each_distinct(const erasure_list& erasure_locations, Visit visit) {
+  template <typename Position, typename Visit>
+  static std::size_t for_each_distinct(const Position* erasures, const std::size_t listed, Visit visit) {
     std::array<bool, code_length> seen{};
     std::size_t count = 0;
 
-    for (const std::size_t p : erasure_locations) {
+    for (std::size_t i = 0; i < listed; ++i) {
+      const std::size_t p = static_cast<std::size_t>(erasures[i]);
+
       if (!seen[p]) {
         seen[p] = true;
         ++count;
@@ -417,14 +490,15 @@ class decoder {
   //   (the rest lie outside the positions or repeat), or omega's degree not
   //   below lambda's (no error pattern at the roots gives these syndromes):
   //   given up, with the roots found.
-  static bool accept_error_locator(block_type& code_block, const std::size_t root_count,
-                                   const std::size_t erasure_count, const int lambda_degree, const int omega_degree) {
-    if (root_count == 0) return refuse(code_block);
+  template <typename Outcome>
+  static bool accept_error_locator(Outcome& outcome, const std::size_t root_count, const std::size_t erasure_count,
+                                   const int lambda_degree, const int omega_degree) {
+    if (root_count == 0) return refuse(outcome);
 
     if (!within_capacity(root_count, erasure_count) || (root_count != static_cast<std::size_t>(lambda_degree)))
-      return give_up(code_block, root_count);
+      return give_up(outcome, root_count);
 
-    if (omega_degree >= lambda_degree) return give_up(code_block, root_count);
+    if (omega_degree >= lambda_degree) return give_up(outcome, root_count);
 
     return true;
   }
@@ -435,31 +509,47 @@ class decoder {
     return ((2 * root_count) - erasure_count) <= fec_length;
   }
 
-  static bool accept_code_word(block_type& code_block) {
-    code_block.errors_detected = 0;
-    code_block.errors_corrected = 0;
-    code_block.zero_numerators = 0;
-    code_block.unrecoverable = false;
+  // The outcome goes to a block's statistics or to a result; only a result
+  // keeps the corrected positions.
+  template <typename Outcome>
+  static bool accept_code_word(Outcome& outcome) {
+    outcome.errors_detected = 0;
+    outcome.errors_corrected = 0;
+    outcome.zero_numerators = 0;
+    outcome.unrecoverable = false;
     return true;
   }
 
-  static bool report_correction(block_type& code_block, const std::size_t root_count, const std::size_t corrected,
+  template <typename Outcome>
+  static bool report_correction(Outcome& outcome, const std::size_t root_count, const std::size_t corrected,
                                 const std::size_t zero_numerators) {
-    code_block.errors_detected = root_count;
-    code_block.errors_corrected = corrected;
-    code_block.zero_numerators = zero_numerators;
-    code_block.unrecoverable = false;
+    outcome.errors_detected = root_count;
+    outcome.errors_corrected = corrected;
+    outcome.zero_numerators = zero_numerators;
+    outcome.unrecoverable = false;
     return true;
   }
 
-  static bool refuse(block_type& code_block) { return give_up(code_block, 0); }
+  template <typename Outcome>
+  static bool refuse(Outcome& outcome) {
+    return give_up(outcome, 0);
+  }
 
-  static bool give_up(block_type& code_block, const std::size_t roots_found) {
-    code_block.errors_detected = roots_found;
-    code_block.errors_corrected = 0;
-    code_block.zero_numerators = 0;
-    code_block.unrecoverable = true;
+  template <typename Outcome>
+  static bool give_up(Outcome& outcome, const std::size_t roots_found) {
+    outcome.errors_detected = roots_found;
+    outcome.errors_corrected = 0;
+    outcome.zero_numerators = 0;
+    outcome.unrecoverable = true;
     return false;
+  }
+
+  static void record_correction(block_type&, std::size_t, std::size_t, std::uint8_t) {}
+
+  static void record_correction(result_type& result, const std::size_t n, const std::size_t position,
+                                const std::uint8_t value) {
+    result.positions[n] = position;
+    result.values[n] = value;
   }
 
   bool valid_;

@@ -54,21 +54,39 @@ class encoder {
   // writes nothing, when the encoder is invalid (code_length above the
   // field's size) or the generator does not
   // have degree fec_length on this encoder's field.
-  bool encode(block_type& code_block) const {
-    if constexpr (uses_syndrome_parity) {
-      if (short_form_) {
-        short_form_->encode(code_block.data.data());
-        return true;
+  bool encode(block_type& code_block) const { return encode_word(code_block.data.data()); }
+
+  // The same for a word of code_length bytes: message bytes first, parity
+  // bytes written after them, in place.
+  bool encode(std::uint8_t* word) const { return encode_word(word); }
+
+  // The fec_length parity bytes of the data_length message bytes, written
+  // to parity; the two need not be next to each other.
+  bool encode(const std::uint8_t* message, std::uint8_t* parity) const {
+    if (!matrix_) return divide(message, parity);
+
+    matrix_->parity(message, parity);
+    return true;
+  }
+
+  // Encodes count words in place, word k at words + k * stride. Returns
+  // false, and writes nothing, where encode would, or for a stride below
+  // code_length, which would overlap the words.
+  bool encode_batch(std::uint8_t* words, const std::size_t count, const std::size_t stride) const {
+    if ((stride < code_length) || !is_valid()) return false;
+
+    for (std::size_t k = 0; k < count; ++k) {
+      // The next words are known: hint the one three words on to the cache.
+#if defined(__GNUC__) || defined(__clang__)
+      if (k + 3 < count) {
+        const std::uintptr_t next = reinterpret_cast<std::uintptr_t>(words + (k + 3) * stride);
+
+        for (std::size_t offset = 0; offset < code_length; offset += 64) {
+          __builtin_prefetch(reinterpret_cast<const void*>(next + offset));
+        }
       }
-    }
-
-    if (!matrix_) return encode_straightforward(code_block);
-
-    std::uint8_t parity[fec_length];
-    matrix_->parity(code_block.data.data(), parity);
-
-    for (std::size_t k = 0; k < fec_length; ++k) {
-      code_block.data[data_length + k] = parity[k];
+#endif
+      if (!encode_word(words + k * stride)) return false;
     }
 
     return true;
@@ -76,27 +94,7 @@ class encoder {
 
   // The same parity by polynomial division, with the same refusals.
   bool encode_straightforward(block_type& code_block) const {
-    if (!valid) return false;
-
-    const int mask = static_cast<int>(field_ref.size());
-
-    galois::field_polynomial message(field_ref, static_cast<std::uint32_t>(code_length));
-
-    for (std::size_t i = fec_length; i < code_length; ++i) {
-      message[i] = static_cast<int>(code_block.data[code_length - 1 - i] & static_cast<std::uint32_t>(mask));
-    }
-
-    galois::field_polynomial remainder = message;
-    remainder %= generator;
-
-    if (remainder.degree() != static_cast<int>(fec_length) - 1) return false;
-
-    for (std::size_t j = 0; j < fec_length; ++j) {
-      code_block.data[data_length + j] =
-          static_cast<typename block_type::symbol_type>(remainder[fec_length - 1 - j].value() & mask);
-    }
-
-    return true;
+    return divide(code_block.data.data(), code_block.data.data() + data_length);
   }
 
   inline bool is_valid() const { return valid; }
@@ -116,6 +114,54 @@ class encoder {
 
   typedef syndrome_parity<uses_syndrome_parity ? fec_length : 1> short_form_type;
 
+  // One word in place: a block's symbols (32 bits, the low byte read) or
+  // bytes.
+  template <typename Symbol>
+  bool encode_word(Symbol* word) const {
+    if constexpr (uses_syndrome_parity) {
+      if (short_form_) {
+        short_form_->encode(word);
+        return true;
+      }
+    }
+
+    if (!matrix_) return divide(word, word + data_length);
+
+    std::uint8_t parity[fec_length];
+    matrix_->parity(word, parity);
+
+    for (std::size_t k = 0; k < fec_length; ++k) {
+      word[data_length + k] = parity[k];
+    }
+
+    return true;
+  }
+
+  // The polynomial division, from message symbols to parity symbols.
+  template <typename Symbol>
+  bool divide(const Symbol* message_symbols, Symbol* parity) const {
+    if (!valid) return false;
+
+    const int mask = static_cast<int>(field_ref.size());
+
+    galois::field_polynomial message(field_ref, static_cast<std::uint32_t>(code_length));
+
+    for (std::size_t i = fec_length; i < code_length; ++i) {
+      message[i] = static_cast<int>(message_symbols[code_length - 1 - i] & static_cast<Symbol>(mask));
+    }
+
+    galois::field_polynomial remainder = message;
+    remainder %= generator;
+
+    if (remainder.degree() != static_cast<int>(fec_length) - 1) return false;
+
+    for (std::size_t j = 0; j < fec_length; ++j) {
+      parity[j] = static_cast<Symbol>(remainder[fec_length - 1 - j].value() & mask);
+    }
+
+    return true;
+  }
+
   // Only for a generator on this field of degree fec_length whose top
   // coefficient is not zero; encode_straightforward handles every other.
   void create_fast_form(const galois::kernel_path path) {
@@ -133,9 +179,10 @@ class encoder {
         if (generator.evaluate(v).is_zero()) roots.push_back(v);
       }
 
+      // The matrix below serves the byte form with the parity apart from
+      // the message.
       if (roots.size() == fec_length) {
         short_form_ = std::make_shared<const short_form_type>(field_ref, roots, products, path);
-        return;
       }
     }
 

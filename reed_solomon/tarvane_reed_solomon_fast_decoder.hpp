@@ -135,23 +135,26 @@ class fast_decoder {
   // difference; the message part re-encoded gives a code word, so the
   // received word and its parity difference have the same syndromes, and
   // the difference is zero exactly when the word is a code word.
-  bool syndromes(const block_type& code_block, byte_buffer& syndrome) const {
+  //
+  // The word's symbols are a block's (32 bits, the low byte read) or bytes.
+  template <typename Symbol>
+  bool syndromes(const Symbol* word, byte_buffer& syndrome) const {
     if constexpr (uses_word_evaluator) {
-      if (word_evaluator_->vanishes<fec_length>(path_, code_block.data.data())) return false;
+      if (word_evaluator_->vanishes<fec_length>(path_, word)) return false;
 
-      word_evaluator_->evaluate<fec_length>(path_, code_block.data.data(), syndrome.data());
+      word_evaluator_->evaluate<fec_length>(path_, word, syndrome.data());
       return true;
     }
 
     std::uint8_t parity[fec_length];
-    parity_.parity(code_block.data.data(), parity);
+    parity_.parity(word, parity);
 
     // The test first, in block order, which vectorizes; the difference
     // only for a word that is not a code word.
     std::uint32_t any = 0;
 
     for (std::size_t k = 0; k < fec_length; ++k) {
-      any |= (code_block.data[data_length + k] & 0xFF) ^ parity[k];
+      any |= (word[data_length + k] & 0xFF) ^ parity[k];
     }
 
     if (any == 0) return false;
@@ -160,7 +163,7 @@ class fast_decoder {
     std::array<std::uint8_t, fec_length> difference;
 
     for (std::size_t k = 0; k < fec_length; ++k) {
-      difference[fec_length - 1 - k] = static_cast<std::uint8_t>((code_block.data[data_length + k] & 0xFF) ^ parity[k]);
+      difference[fec_length - 1 - k] = static_cast<std::uint8_t>((word[data_length + k] & 0xFF) ^ parity[k]);
     }
 
     for (std::size_t i = 0; i < 16 * fec_groups; ++i) {

@@ -96,18 +96,19 @@ class syndrome_parity {
   syndrome_parity& operator=(const syndrome_parity&) = delete;
 
   // Replaces the parity symbols of word (code_length symbols, low bytes
-  // read) by those of its message symbols.
-  void encode(std::uint32_t* word) const {
+  // read, or bytes) by those of its message symbols.
+  template <typename Symbol>
+  void encode(Symbol* word) const {
     alignas(32) std::uint8_t values[16];
     alignas(32) std::uint8_t rows[16] = {};
 
     evaluator_.evaluate<fec_length>(path_, word, values);
     galois::multiply_accumulate<1>(path_, values, fec_length, inverse_.data(), inverse_.stride(), *products_, rows);
 
-    std::uint32_t* parity = word + data_length;
+    Symbol* parity = word + data_length;
 
     for (std::size_t t = 0; t < fec_length; ++t) {
-      parity[t] = (parity[t] & 0xFF) ^ rows[t];
+      parity[t] = static_cast<Symbol>((parity[t] & 0xFF) ^ rows[t]);
     }
   }
 

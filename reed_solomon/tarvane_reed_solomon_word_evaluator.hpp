@@ -1,5 +1,5 @@
 // Evaluates one code word of the 255-symbol codes over GF(2^8), its symbols
-// held in 32 bits as in a block, at a few fixed points:
+// held in 32 bits as in a block or in bytes, at a few fixed points:
 //
 //    value_i = W(point_i),  W(x) = sum over j of (symbol_j & 0xFF) x^(254 - j)
 //
@@ -9,7 +9,8 @@
 // constant point^32, so that 32 symbols take one step; a halving fold with
 // the constants point^4, point^16, point^8, point^2 and point then sums the
 // 32 lanes with their weights. Multiplying by a constant is two byte
-// shuffles of its nibble product tables.
+// shuffles of its nibble product tables. Bytes go into the chunks with one
+// permutation of their 4-byte groups.
 //
 // The SSSE3 and NEON versions, in their own headers, do the same with
 // 16-byte chunks. The plain version, Horner's rule one symbol at a time, runs
@@ -20,6 +21,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "../galois/tarvane_galois_aligned_buffer.hpp"
@@ -117,35 +119,14 @@ class word_evaluator {
   // interleaved, two at a time. With exact false the values come out
   // multiplied by their points, which keeps them zero or non-zero alike and
   // saves the last multiplication when only that is asked.
-  template <std::size_t points, bool exact = true>
-  __attribute__((target("avx2"))) int evaluate_avx2(const std::uint32_t* word, std::uint8_t* values) const {
-    const __m256i low_bytes = _mm256_set1_epi32(0xFF);
-
+  template <std::size_t points, bool exact = true, typename Symbol>
+  __attribute__((target("avx2"))) int evaluate_avx2(const Symbol* word, std::uint8_t* values) const {
     // Chunk c holds symbols 32c .. 32c + 31 as bytes in the lane order of
     // the two packs: byte k is symbol 8(k/4 % 4) + k%4 (+4 for k >= 16).
     // The word has 255 symbols; the 256th byte is zero, which makes the
     // folded sum a * W(a).
     __m256i chunk[8];
-
-#pragma GCC unroll 8
-    for (std::size_t c = 0; c < 8; ++c) {
-      const std::uint32_t* base = word + 32 * c;
-      const __m256i a = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base)), low_bytes);
-      const __m256i b = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 8)), low_bytes);
-      const __m256i d3 = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 16)), low_bytes);
-      __m256i d4;
-
-      if (c < 7) {
-        d4 = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 24)), low_bytes);
-      } else {
-        // Symbols 248 .. 254 then the zero pad, without reading past 254.
-        const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 23));
-        const __m256i moved = _mm256_permutevar8x32_epi32(tail, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
-        d4 = _mm256_and_si256(moved, _mm256_setr_epi32(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0));
-      }
-
-      chunk[c] = _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(d3, d4));
-    }
+    load_chunks(word, chunk);
 
     int any = 0;
 
@@ -204,8 +185,12 @@ class word_evaluator {
   // resolved path (resolve_kernel_path); the SIMD versions run when points
   // equals point_count(). With exact false the values may come out
   // multiplied by their points, which keeps them zero or non-zero alike.
-  template <std::size_t points, bool exact = true>
-  int evaluate(const galois::kernel_path path, const std::uint32_t* word, std::uint8_t* values) const {
+  // The word's symbols are 32-bit (the low byte read) or bytes; the SSSE3
+  // and NEON versions take 32-bit symbols, bytes take the plain version there.
+  template <std::size_t points, bool exact = true, typename Symbol>
+  int evaluate(const galois::kernel_path path, const Symbol* word, std::uint8_t* values) const {
+    constexpr bool wide = std::is_same<Symbol, std::uint32_t>::value;
+    static_cast<void>(wide);
     if (points == point_count_) {
       switch (path) {
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
@@ -214,11 +199,13 @@ class word_evaluator {
 #endif
 #if defined(TARVANE_GALOIS_HAVE_SSSE3_KERNEL)
         case galois::kernel_path::ssse3:
-          return evaluate_word_ssse3<points, exact>(word, narrow_constants_.data(), values);
+          if constexpr (wide) return evaluate_word_ssse3<points, exact>(word, narrow_constants_.data(), values);
+          break;
 #endif
 #if defined(TARVANE_GALOIS_HAVE_NEON_KERNEL)
         case galois::kernel_path::neon:
-          return evaluate_word_neon<points, exact>(word, narrow_constants_.data(), values);
+          if constexpr (wide) return evaluate_word_neon<points, exact>(word, narrow_constants_.data(), values);
+          break;
 #endif
         default:
           break;
@@ -228,8 +215,8 @@ class word_evaluator {
   }
 
   // True when the word vanishes at every point.
-  template <std::size_t points>
-  bool vanishes(const galois::kernel_path path, const std::uint32_t* word) const {
+  template <std::size_t points, typename Symbol>
+  bool vanishes(const galois::kernel_path path, const Symbol* word) const {
     std::uint8_t values[points > 0 ? points : 1];
     return evaluate<points, false>(path, word, values) == 0;
   }
@@ -251,6 +238,48 @@ class word_evaluator {
   __attribute__((target("avx2"))) static inline __m128i multiply(const __m128i v, const std::uint8_t* table) {
     return galois::multiply_by_tables(v, _mm_load_si128(reinterpret_cast<const __m128i*>(table)),
                                       _mm_load_si128(reinterpret_cast<const __m128i*>(table + 32)));
+  }
+
+  __attribute__((target("avx2"))) static inline void load_chunks(const std::uint32_t* word, __m256i* chunk) {
+    const __m256i low_bytes = _mm256_set1_epi32(0xFF);
+
+#pragma GCC unroll 8
+    for (std::size_t c = 0; c < 8; ++c) {
+      const std::uint32_t* base = word + 32 * c;
+      const __m256i a = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base)), low_bytes);
+      const __m256i b = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 8)), low_bytes);
+      const __m256i d3 = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 16)), low_bytes);
+      __m256i d4;
+
+      if (c < 7) {
+        d4 = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 24)), low_bytes);
+      } else {
+        // Symbols 248 .. 254 then the zero pad, without reading past 254.
+        const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 23));
+        const __m256i moved = _mm256_permutevar8x32_epi32(tail, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
+        d4 = _mm256_and_si256(moved, _mm256_setr_epi32(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0));
+      }
+
+      chunk[c] = _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(d3, d4));
+    }
+  }
+
+  // Bytes: 4-byte group g of a chunk (symbols 4g .. 4g + 3) goes to
+  // position g / 2 + 4 (g % 2), the order the packs above leave.
+  __attribute__((target("avx2"))) static inline void load_chunks(const std::uint8_t* word, __m256i* chunk) {
+    const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+
+#pragma GCC unroll 7
+    for (std::size_t c = 0; c < 7; ++c) {
+      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + 32 * c));
+      chunk[c] = _mm256_permutevar8x32_epi32(bytes, order);
+    }
+
+    // Symbols 224 .. 254 then the zero pad, without reading past 254: the
+    // 32 bytes from 223, moved down one byte across the two lanes.
+    const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + 223));
+    const __m256i high_down = _mm256_permute2x128_si256(tail, tail, 0x81);
+    chunk[7] = _mm256_permutevar8x32_epi32(_mm256_alignr_epi8(high_down, tail, 1), order);
   }
 
   // The eight chunks combined lane by lane with the weights a^(32 (7 - c)),

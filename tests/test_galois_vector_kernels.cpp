@@ -92,6 +92,16 @@ void check_word_evaluator(const field& f, std::mt19937& rng) {
       EXPECT_EQ(any, expected_any) << tarvane::galois::kernel_path_name(path);
       EXPECT_EQ(evaluator.vanishes<points>(path, word.data()), expected_any == 0)
           << tarvane::galois::kernel_path_name(path);
+
+      // The same word as 255 bytes, in a buffer of exactly that size.
+      std::vector<std::uint8_t> bytes(255);
+      for (std::size_t j = 0; j < bytes.size(); ++j) bytes[j] = static_cast<std::uint8_t>(word[j] & 0xFF);
+      std::vector<std::uint8_t> from_bytes(points, 0xEE);
+      EXPECT_EQ(evaluator.evaluate<points>(path, bytes.data(), from_bytes.data()), expected_any)
+          << tarvane::galois::kernel_path_name(path);
+      EXPECT_EQ(from_bytes, values) << tarvane::galois::kernel_path_name(path);
+      EXPECT_EQ(evaluator.vanishes<points>(path, bytes.data()), expected_any == 0)
+          << tarvane::galois::kernel_path_name(path);
     }
   }
 }
