@@ -238,7 +238,7 @@ void print_row(const result_row& r) {
 
 void usage(const char* program) {
   std::printf(
-      "usage: %s [--words N] [--runs R] [--fec L,L,...] [--kernel automatic|scalar|avx2]\n"
+      "usage: %s [--words N] [--runs R] [--fec L,L,...] [--kernel automatic|scalar|ssse3|avx2|neon]\n"
       "          [--output FILE]\n"
       "  --words N      code words per run (default 4096)\n"
       "  --runs R       runs per encoder, the median counts (default 9)\n"
@@ -284,15 +284,8 @@ bool parse_options(const int argc, char** argv, options& opt) {
         opt.fec_lengths.insert(fec_length);
       }
     } else if (arg == "--kernel" && has_value) {
-      const std::string k = argv[++a];
-      if (k == "automatic") {
-        opt.path = gf::kernel_path::automatic;
-      } else if (k == "scalar") {
-        opt.path = gf::kernel_path::scalar;
-      } else if (k == "avx2") {
-        opt.path = gf::kernel_path::avx2;
-      } else {
-        std::fprintf(stderr, "--kernel takes automatic, scalar or avx2\n");
+      if (!tarvane::test_support::kernel_path_named(argv[++a], opt.path)) {
+        std::fprintf(stderr, "--kernel takes automatic, scalar, ssse3, avx2 or neon\n");
         return false;
       }
     } else if (arg == "--output" && has_value) {
@@ -316,7 +309,7 @@ int main(int argc, char** argv) {
   std::printf("Encoding speed: tarvane encoder, libfec encode_rs_char, ISA-L ec_encode_data\n");
   std::printf("%zu random distinct messages per configuration; median of %zu runs; ns per code word.\n", opt.words,
               opt.runs);
-  std::printf("Our kernel path: %s.\n", gf::use_avx2(opt.path) ? "avx2" : "scalar");
+  std::printf("Our kernel path: %s.\n", gf::kernel_path_name(gf::resolve_kernel_path(opt.path)));
   std::printf(
       "tarvane and libfec: GF(2^8) x^8+x^7+x^2+x+1 (0x187), first root alpha^120, one code word\n"
       "per call; their parity is compared for every message.\n");

@@ -416,15 +416,10 @@ class decoder {
   // blocks on; in a batch, the word three words on. The address is never
   // read, so it may lie past the last block.
   static void prefetch(const std::uintptr_t start, const std::size_t length) {
-#if defined(TARVANE_GALOIS_GNU_BUILTINS)
     TARVANE_GALOIS_UNROLL(32)
     for (std::size_t offset = 0; offset < length; offset += 64) {
       galois::prefetch(reinterpret_cast<const void*>(start + offset));
     }
-#else
-    (void)start;
-    (void)length;
-#endif
   }
 
   // The erasure list is read on every decode, code words included, and

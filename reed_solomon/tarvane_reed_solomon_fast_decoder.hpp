@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "../galois/tarvane_galois_byte_tables.hpp"
@@ -88,8 +89,9 @@ class fast_decoder {
                const galois::kernel_path path)
       : path_(galois::resolve_kernel_path(path)),
         tables_(gfield),
-        products_(std::make_shared<const galois::nibble_products>(gfield)),
-        parity_(gfield, syndrome_points, products_, path) {
+        products_(std::make_shared<const galois::nibble_products>(gfield)) {
+    if constexpr (!uses_word_evaluator) parity_.emplace(gfield, syndrome_points, products_, path);
+
     for (std::size_t r = 0; r < forney_factors_.size(); ++r) {
       forney_factors_[r] = static_cast<std::uint8_t>(forney_factors[r]);
       positions_[r] = static_cast<std::uint8_t>(positions.position(r));
@@ -147,7 +149,7 @@ class fast_decoder {
     }
 
     std::uint8_t parity[fec_length];
-    parity_.parity(word, parity);
+    parity_->parity(word, parity);
 
     // The test first, in block order, which vectorizes; the difference
     // only for a word that is not a code word.
@@ -409,7 +411,9 @@ class fast_decoder {
   std::array<std::uint64_t, shortened ? 32 : 0> root_mask_{};
   std::shared_ptr<const galois::nibble_products> products_;
   std::unique_ptr<word_evaluator> word_evaluator_;
-  parity_matrix<code_length, fec_length> parity_;
+  // The code-word check's re-encoding, for the codes the word evaluator
+  // does not check.
+  std::optional<parity_matrix<code_length, fec_length>> parity_;
   galois::split_columns syndrome_columns_;
   galois::split_columns value_columns_;
 };
