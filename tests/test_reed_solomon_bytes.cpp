@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -181,6 +182,58 @@ TEST(ByteErasureLists, AnyIntegerTypeUnderTheBlockFormsRule) {
   EXPECT_TRUE(accepted.success);
   EXPECT_EQ(accepted.errors_detected, 0u);
   EXPECT_EQ(word, before);
+}
+
+// One entry out of range anywhere in a list of any length refuses it, for
+// every integer type: a branch-free check of a long list must not let an
+// entry through because of where it sits (vector body, tail, first, last).
+template <typename Position, std::size_t fec, std::size_t n>
+void expect_one_bad_entry_refused(const codec<fec, n>& c, const std::vector<Position>& bad_values, const char* type) {
+  std::mt19937 rng(static_cast<std::uint32_t>(fec + n));
+  const typename codec<fec, n>::block_type code_word = c.random_code_word(rng);
+  std::vector<std::uint8_t> word(n);
+  for (std::size_t j = 0; j < n; ++j) word[j] = static_cast<std::uint8_t>(code_word.data[j]);
+  const std::vector<std::uint8_t> before = word;
+
+  for (std::size_t length = 1; length <= fec; ++length) {
+    std::vector<Position> list;
+    for (std::size_t i = 0; i < length; ++i) list.push_back(static_cast<Position>((i * 7) % n));
+    EXPECT_TRUE(c.rs_decoder.decode(word.data(), list.data(), list.size()).success) << type << ", length " << length;
+
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const Position bad : bad_values) {
+        std::vector<Position> refused = list;
+        refused[at] = bad;
+        const auto r = c.rs_decoder.decode(word.data(), refused.data(), refused.size());
+        EXPECT_FALSE(r.success) << type << ": " << +bad << " at " << at << " of " << length;
+        EXPECT_TRUE(r.unrecoverable);
+      }
+    }
+  }
+  EXPECT_EQ(word, before);
+}
+
+template <std::size_t fec, std::size_t n>
+void expect_bad_entries_refused(const codec<fec, n>& c) {
+  expect_one_bad_entry_refused<std::size_t>(
+      c,
+      {n, n + 1, std::size_t{256}, (std::size_t{1} << 32) + 3, std::numeric_limits<std::size_t>::max(),
+       std::numeric_limits<std::size_t>::max() - n + 1, std::size_t{1} << 63},
+      "size_t");
+  expect_one_bad_entry_refused<int>(c,
+                                    {static_cast<int>(n), -1, -static_cast<int>(n) + 3, std::numeric_limits<int>::min(),
+                                     std::numeric_limits<int>::max()},
+                                    "int");
+  expect_one_bad_entry_refused<long long>(c, {static_cast<long long>(n), -1, std::numeric_limits<long long>::min()},
+                                          "long long");
+  expect_one_bad_entry_refused<std::uint16_t>(c, {static_cast<std::uint16_t>(n), 0xFFFF}, "uint16_t");
+  if (n < 255) expect_one_bad_entry_refused<std::uint8_t>(c, {static_cast<std::uint8_t>(n), 0xFF}, "uint8_t");
+}
+
+TEST(ByteErasureLists, OneBadEntryAnywhereRefused) {
+  expect_bad_entries_refused(codec<128>::instance());
+  expect_bad_entries_refused(shortened_codec());
+  expect_bad_entries_refused(shortened_spaced_codec());
 }
 
 TEST(ByteDecode, RefusedOnAFieldOfAnotherPower) {
