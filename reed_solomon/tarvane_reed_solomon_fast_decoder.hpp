@@ -26,6 +26,7 @@
 #include "../galois/tarvane_galois_kernel_path.hpp"
 #include "../galois/tarvane_galois_multiply_accumulate.hpp"
 #include "../galois/tarvane_galois_nibble_products.hpp"
+#include "../galois/tarvane_galois_quadratic_solver.hpp"
 #include "../galois/tarvane_galois_scaled_add.hpp"
 #include "../galois/tarvane_galois_split_columns.hpp"
 #include "tarvane_reed_solomon_block.hpp"
@@ -89,6 +90,7 @@ class fast_decoder {
                const galois::kernel_path path)
       : path_(galois::resolve_kernel_path(path)),
         tables_(gfield),
+        quadratic_(tables_),
         products_(std::make_shared<const galois::nibble_products>(gfield)) {
     if constexpr (!uses_word_evaluator) parity_.emplace(gfield, syndrome_points, products_, path);
 
@@ -260,8 +262,17 @@ class fast_decoder {
   }
 
   // Root exponents r that name a symbol with lambda(alpha^r) = 0, in
-  // increasing order; returns how many.
+  // increasing order; returns how many. lambda's constant term is 1, as
+  // every locator's is. Locators of degree 1 and 2 are solved directly,
+  // larger ones searched at every field element.
   std::size_t find_roots(const byte_poly& lambda, root_array& roots) const {
+    if (lambda.size == 2) return linear_root(lambda, roots);
+    if (lambda.size == 3) return quadratic_roots(lambda, roots);
+    return search_roots(lambda, roots);
+  }
+
+  // The same roots, found by evaluating lambda at every field element.
+  std::size_t search_roots(const byte_poly& lambda, root_array& roots) const {
     byte_values values;
     evaluate_everywhere(lambda.c.data(), lambda.size, values);
 
@@ -403,8 +414,66 @@ class fast_decoder {
     return value;
   }
 
+  // The root exponent of alpha^e, e taken mod 255: 1 .. 255.
+  static std::size_t root_exponent(const std::size_t e) {
+    const std::size_t r = e % 255;
+    return (r == 0) ? 255 : r;
+  }
+
+  // Whether root exponent r, 1 .. 255, names a symbol of the word.
+  inline bool names_symbol(const std::size_t r) const {
+    if constexpr (shortened) return ((root_mask_[r / 8] >> (8 * (r % 8) + 7)) & 1) != 0;
+    return true;
+  }
+
+  // 1 + l1 x: the root 1 / l1.
+  std::size_t linear_root(const byte_poly& lambda, root_array& roots) const {
+    const std::size_t r = root_exponent(255 - tables_.log(lambda.c[1]));
+
+    if (!names_symbol(r)) return 0;
+
+    roots[0] = static_cast<int>(r);
+    return 1;
+  }
+
+  // 1 + l1 x + l2 x^2. With l1 = 0 it is l2 (x + 1 / sqrt(l2))^2: one
+  // distinct root. Otherwise x = (l1 / l2) y gives y^2 + y = l2 / l1^2,
+  // with two roots y or none.
+  std::size_t quadratic_roots(const byte_poly& lambda, root_array& roots) const {
+    const std::size_t log_l2 = tables_.log(lambda.c[2]);
+
+    if (lambda.c[1] == 0) {
+      // The square root of alpha^e is alpha^(128 e), 2 * 128 = 1 mod 255.
+      const std::size_t r = root_exponent(128 * (255 - log_l2));
+
+      if (!names_symbol(r)) return 0;
+
+      roots[0] = static_cast<int>(r);
+      return 1;
+    }
+
+    const std::size_t log_l1 = tables_.log(lambda.c[1]);
+    const std::uint8_t y = quadratic_.root(tables_.exp((log_l2 + 2 * (255 - log_l1)) % 255));
+
+    if (y == 0) return 0;
+
+    const std::size_t shift = log_l1 + 255 - log_l2;
+    std::size_t low = root_exponent(shift + tables_.log(y));
+    std::size_t high = root_exponent(shift + tables_.log(static_cast<std::uint8_t>(y ^ 1)));
+
+    if (low > high) std::swap(low, high);
+
+    std::size_t count = 0;
+
+    if (names_symbol(low)) roots[count++] = static_cast<int>(low);
+    if (names_symbol(high)) roots[count++] = static_cast<int>(high);
+
+    return count;
+  }
+
   galois::kernel_path path_;
   galois::byte_tables tables_;
+  galois::quadratic_solver quadratic_;
   std::array<std::uint8_t, 256> forney_factors_{};
   std::array<std::uint8_t, 256> positions_{};
   std::array<std::uint8_t, code_length> erasure_locators_{};
