@@ -189,7 +189,7 @@ class fast_decoder {
 
   void add_erasure(byte_poly& lambda, const std::size_t p) const {
     // lambda += X x lambda, in place.
-    galois::scaled_add(path_, lambda.c.data() + 1, lambda.c.data(), lambda.size, *products_, erasure_locators_[p]);
+    scaled_add(lambda.c.data() + 1, lambda.c.data(), lambda.size, erasure_locators_[p]);
     ++lambda.size;
   }
 
@@ -198,7 +198,7 @@ class fast_decoder {
     omega.zero();
 
     for (std::size_t j = 0; (j < lambda.size) && (j < fec_length); ++j) {
-      galois::scaled_add(path_, omega.data() + j, syndrome.data(), fec_length - j, *products_, lambda.c[j]);
+      scaled_add(omega.data() + j, syndrome.data(), fec_length - j, lambda.c[j]);
     }
   }
 
@@ -234,17 +234,16 @@ class fast_decoder {
         if (length_change) {
           // previous = lambda / discrepancy, before lambda changes.
           const std::uint8_t inverse = tables_.div(1, discrepancy);
-          galois::scale(path_, next_b->c.data(), lambda.c.data(), lambda.size, *products_, inverse);
-          galois::scale(path_, next_theta->data(), delta.data(), fec_length, *products_, inverse);
+          scale(next_b->c.data(), lambda.c.data(), lambda.size, inverse);
+          scale(next_theta->data(), delta.data(), fec_length, inverse);
           next_b->size = lambda.size;
         }
 
-        galois::scaled_add(path_, lambda.c.data() + shift, b->c.data(), b->size, *products_, discrepancy);
+        scaled_add(lambda.c.data() + shift, b->c.data(), b->size, discrepancy);
         lambda.size = std::max(lambda.size, shift + b->size);
         lambda.trim();
 
-        if (shift < fec_length)
-          galois::scaled_add(path_, delta.data() + shift, theta->data(), fec_length - shift, *products_, discrepancy);
+        if (shift < fec_length) scaled_add(delta.data() + shift, theta->data(), fec_length - shift, discrepancy);
 
         if (length_change) {
           std::swap(b, next_b);
@@ -412,6 +411,30 @@ class fast_decoder {
     }
 
     return value;
+  }
+
+  // The polynomial updates by one scalar, dst[m] ^= c * src[m] and
+  // dst[m] = c * src[m] for m < count, with the kernels' rules for
+  // overlapping arrays. Below fec_length 8 the polynomials are shorter than
+  // the kernels' shortest vector (8 bytes): the byte loop, inline, saves the
+  // call and its branches.
+  static constexpr bool bytewise_updates = fec_length < 8;
+
+  inline void scaled_add(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
+                         const std::uint8_t c) const {
+    if constexpr (bytewise_updates) {
+      galois::scale_bytes<true>(dst, src, count, products_->table(c));
+    } else {
+      galois::scaled_add(path_, dst, src, count, *products_, c);
+    }
+  }
+
+  inline void scale(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count, const std::uint8_t c) const {
+    if constexpr (bytewise_updates) {
+      galois::scale_bytes<false>(dst, src, count, products_->table(c));
+    } else {
+      galois::scale(path_, dst, src, count, *products_, c);
+    }
   }
 
   // The root exponent of alpha^e, e taken mod 255: 1 .. 255.
