@@ -24,9 +24,9 @@
 #include "../galois/tarvane_galois_byte_tables.hpp"
 #include "../galois/tarvane_galois_field.hpp"
 #include "../galois/tarvane_galois_kernel_path.hpp"
+#include "../galois/tarvane_galois_low_degree_roots.hpp"
 #include "../galois/tarvane_galois_multiply_accumulate.hpp"
 #include "../galois/tarvane_galois_nibble_products.hpp"
-#include "../galois/tarvane_galois_quadratic_solver.hpp"
 #include "../galois/tarvane_galois_scaled_add.hpp"
 #include "../galois/tarvane_galois_split_columns.hpp"
 #include "tarvane_reed_solomon_block.hpp"
@@ -90,7 +90,7 @@ class fast_decoder {
                const galois::kernel_path path)
       : path_(galois::resolve_kernel_path(path)),
         tables_(gfield),
-        quadratic_(tables_),
+        low_degree_(tables_),
         products_(std::make_shared<const galois::nibble_products>(gfield)) {
     if constexpr (!uses_word_evaluator) parity_.emplace(gfield, syndrome_points, products_, path);
 
@@ -261,12 +261,19 @@ class fast_decoder {
   }
 
   // Root exponents r that name a symbol with lambda(alpha^r) = 0, in
-  // increasing order; returns how many. lambda's constant term is 1, as
-  // every locator's is. Locators of degree 1 and 2 are solved directly,
-  // larger ones searched at every field element.
+  // increasing order; returns how many. Locators of degree 1 to 4 are
+  // solved directly (but for a quartic with a single root), larger ones
+  // searched at every field element.
   std::size_t find_roots(const byte_poly& lambda, root_array& roots) const {
-    if (lambda.size == 2) return linear_root(lambda, roots);
-    if (lambda.size == 3) return quadratic_roots(lambda, roots);
+    const std::size_t degree = lambda.size - 1;
+
+    if ((lambda.size >= 2) && (degree <= galois::low_degree_roots::max_degree) && (lambda.c[0] != 0)) {
+      std::size_t exponents[galois::low_degree_roots::max_degree];
+      const std::size_t count = low_degree_.find(lambda.c.data(), degree, exponents);
+
+      if (count != galois::low_degree_roots::unsolved) return named_roots(exponents, count, roots);
+    }
+
     return search_roots(lambda, roots);
   }
 
@@ -437,11 +444,8 @@ class fast_decoder {
     }
   }
 
-  // The root exponent of alpha^e, e taken mod 255: 1 .. 255.
-  static std::size_t root_exponent(const std::size_t e) {
-    const std::size_t r = e % 255;
-    return (r == 0) ? 255 : r;
-  }
+  // The root exponent of alpha^e, e in 0 ... 254: 1 ... 255.
+  static std::size_t root_exponent(const std::size_t e) { return (e == 0) ? 255 : e; }
 
   // Whether root exponent r, 1 .. 255, names a symbol of the word.
   inline bool names_symbol(const std::size_t r) const {
@@ -449,54 +453,32 @@ class fast_decoder {
     return true;
   }
 
-  // 1 + l1 x: the root 1 / l1.
-  std::size_t linear_root(const byte_poly& lambda, root_array& roots) const {
-    const std::size_t r = root_exponent(255 - tables_.log(lambda.c[1]));
+  // The root exponents of the roots alpha^e found directly that name a
+  // symbol, in increasing order.
+  std::size_t named_roots(const std::size_t* exponents, const std::size_t count, root_array& roots) const {
+    std::size_t named = 0;
 
-    if (!names_symbol(r)) return 0;
+    for (std::size_t n = 0; n < count; ++n) {
+      const std::size_t r = root_exponent(exponents[n]);
 
-    roots[0] = static_cast<int>(r);
-    return 1;
-  }
+      if (!names_symbol(r)) continue;
 
-  // 1 + l1 x + l2 x^2. With l1 = 0 it is l2 (x + 1 / sqrt(l2))^2: one
-  // distinct root. Otherwise x = (l1 / l2) y gives y^2 + y = l2 / l1^2,
-  // with two roots y or none.
-  std::size_t quadratic_roots(const byte_poly& lambda, root_array& roots) const {
-    const std::size_t log_l2 = tables_.log(lambda.c[2]);
+      // Insertion into the sorted ones; at most four.
+      std::size_t m = named++;
 
-    if (lambda.c[1] == 0) {
-      // The square root of alpha^e is alpha^(128 e), 2 * 128 = 1 mod 255.
-      const std::size_t r = root_exponent(128 * (255 - log_l2));
+      for (; (m > 0) && (static_cast<std::size_t>(roots[m - 1]) > r); --m) {
+        roots[m] = roots[m - 1];
+      }
 
-      if (!names_symbol(r)) return 0;
-
-      roots[0] = static_cast<int>(r);
-      return 1;
+      roots[m] = static_cast<int>(r);
     }
 
-    const std::size_t log_l1 = tables_.log(lambda.c[1]);
-    const std::uint8_t y = quadratic_.root(tables_.exp((log_l2 + 2 * (255 - log_l1)) % 255));
-
-    if (y == 0) return 0;
-
-    const std::size_t shift = log_l1 + 255 - log_l2;
-    std::size_t low = root_exponent(shift + tables_.log(y));
-    std::size_t high = root_exponent(shift + tables_.log(static_cast<std::uint8_t>(y ^ 1)));
-
-    if (low > high) std::swap(low, high);
-
-    std::size_t count = 0;
-
-    if (names_symbol(low)) roots[count++] = static_cast<int>(low);
-    if (names_symbol(high)) roots[count++] = static_cast<int>(high);
-
-    return count;
+    return named;
   }
 
   galois::kernel_path path_;
   galois::byte_tables tables_;
-  galois::quadratic_solver quadratic_;
+  galois::low_degree_roots low_degree_;
   std::array<std::uint8_t, 256> forney_factors_{};
   std::array<std::uint8_t, 256> positions_{};
   std::array<std::uint8_t, code_length> erasure_locators_{};
