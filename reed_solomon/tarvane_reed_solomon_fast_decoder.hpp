@@ -422,14 +422,14 @@ class fast_decoder {
 
   // The polynomial updates by one scalar, dst[m] ^= c * src[m] and
   // dst[m] = c * src[m] for m < count, with the kernels' rules for
-  // overlapping arrays. Below fec_length 8 the polynomials are shorter than
-  // the kernels' shortest vector (8 bytes): the byte loop, inline, saves the
-  // call and its branches.
+  // overlapping arrays. Below 8 bytes, the kernels' shortest vector, they
+  // run the kernels' byte loop inline, which saves the call and its
+  // branches; below fec_length 8 every update is that short.
   static constexpr bool bytewise_updates = fec_length < 8;
 
   inline void scaled_add(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
                          const std::uint8_t c) const {
-    if constexpr (bytewise_updates) {
+    if (bytewise_updates || (count < 8)) {
       galois::scale_bytes<true>(dst, src, count, products_->table(c));
     } else {
       galois::scaled_add(path_, dst, src, count, *products_, c);
@@ -437,7 +437,7 @@ class fast_decoder {
   }
 
   inline void scale(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count, const std::uint8_t c) const {
-    if constexpr (bytewise_updates) {
+    if (bytewise_updates || (count < 8)) {
       galois::scale_bytes<false>(dst, src, count, products_->table(c));
     } else {
       galois::scale(path_, dst, src, count, *products_, c);
