@@ -422,15 +422,19 @@ class fast_decoder {
 
   // The polynomial updates by one scalar, dst[m] ^= c * src[m] and
   // dst[m] = c * src[m] for m < count, with the kernels' rules for
-  // overlapping arrays. Below 8 bytes, the kernels' shortest vector, they
-  // run the kernels' byte loop inline, which saves the call and its
-  // branches; below fec_length 8 every update is that short.
+  // overlapping arrays. Below 8 bytes, the kernels' shortest vector, a byte
+  // loop inline with log and antilog tables saves the call, its branches
+  // and the nibble split; below fec_length 8 every update is that short.
   static constexpr bool bytewise_updates = fec_length < 8;
 
   inline void scaled_add(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
                          const std::uint8_t c) const {
     if (bytewise_updates || (count < 8)) {
-      galois::scale_bytes<true>(dst, src, count, products_->table(c));
+      // From the top down, as the kernels: dst may lie above src.
+      for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t m = count - 1 - k;
+        dst[m] = static_cast<std::uint8_t>(dst[m] ^ tables_.mul(src[m], c));
+      }
     } else {
       galois::scaled_add(path_, dst, src, count, *products_, c);
     }
@@ -438,7 +442,9 @@ class fast_decoder {
 
   inline void scale(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count, const std::uint8_t c) const {
     if (bytewise_updates || (count < 8)) {
-      galois::scale_bytes<false>(dst, src, count, products_->table(c));
+      for (std::size_t m = 0; m < count; ++m) {
+        dst[m] = tables_.mul(src[m], c);
+      }
     } else {
       galois::scale(path_, dst, src, count, *products_, c);
     }
