@@ -1,8 +1,9 @@
 // The decoder's steps over GF(2^8) on plain byte arrays, with table lookups
 // and the vector kernels of galois/: syndromes, erasure locator, error
-// evaluator, Berlekamp-Massey, root search and Forney's error values. They
-// compute what the polynomial steps of the decoder compute; the decoder
-// chains them and applies its outcome rules.
+// evaluator, Berlekamp-Massey, the locator's roots (solved directly up to
+// degree 4, searched above) and Forney's error values. They compute what
+// the polynomial steps of the decoder compute; the decoder chains them and
+// applies its outcome rules.
 //
 // Index conventions are the decoder's (symbol_positions): symbol j of a
 // block is the coefficient of x^(code_length - 1 - j) and is named by its

@@ -193,7 +193,7 @@ TEST(LocatorRoots, DegreeThreeAndFourLocators) {
   const locator_roots<16, 204> shortened(shortened_codec(), field_of(0x11D), 1);
   const locator_roots<10, 100> shortened_spaced(shortened_spaced_codec(), field_of(0x12B), 7);
 
-  for (const std::size_t degree : {3, 4}) {
+  for (const std::size_t degree : {std::size_t{3}, std::size_t{4}}) {
     root_counts counts;
     full.compare_random(rng, degree, 200000, counts);
     shortened.compare_random(rng, degree, 50000, counts);
