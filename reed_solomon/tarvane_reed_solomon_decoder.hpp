@@ -485,6 +485,8 @@ class decoder {
   // counts once.
   template <typename Position, typename Visit>
   static std::size_t for_each_distinct(const Position* erasures, const std::size_t listed, Visit visit) {
+    if (listed == 0) return 0;
+
     std::array<bool, code_length> seen{};
     std::size_t count = 0;
 

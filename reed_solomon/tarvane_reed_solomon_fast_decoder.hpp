@@ -1,8 +1,9 @@
 // The decoder's steps over GF(2^8) on plain byte arrays, with table lookups
 // and the vector kernels of galois/: syndromes, erasure locator, error
-// evaluator, Berlekamp-Massey, root search and Forney's error values. They
-// compute what the polynomial steps of the decoder compute; the decoder
-// chains them and applies its outcome rules.
+// evaluator, Berlekamp-Massey, the locator's roots (solved directly up to
+// degree 4, searched above) and Forney's error values. They compute what
+// the polynomial steps of the decoder compute; the decoder chains them and
+// applies its outcome rules.
 //
 // Index conventions are the decoder's (symbol_positions): symbol j of a
 // block is the coefficient of x^(code_length - 1 - j) and is named by its
@@ -24,6 +25,7 @@
 #include "../galois/tarvane_galois_byte_tables.hpp"
 #include "../galois/tarvane_galois_field.hpp"
 #include "../galois/tarvane_galois_kernel_path.hpp"
+#include "../galois/tarvane_galois_low_degree_roots.hpp"
 #include "../galois/tarvane_galois_multiply_accumulate.hpp"
 #include "../galois/tarvane_galois_nibble_products.hpp"
 #include "../galois/tarvane_galois_scaled_add.hpp"
@@ -89,6 +91,7 @@ class fast_decoder {
                const galois::kernel_path path)
       : path_(galois::resolve_kernel_path(path)),
         tables_(gfield),
+        low_degree_(tables_),
         products_(std::make_shared<const galois::nibble_products>(gfield)) {
     if constexpr (!uses_word_evaluator) parity_.emplace(gfield, syndrome_points, products_, path);
 
@@ -187,7 +190,7 @@ class fast_decoder {
 
   void add_erasure(byte_poly& lambda, const std::size_t p) const {
     // lambda += X x lambda, in place.
-    galois::scaled_add(path_, lambda.c.data() + 1, lambda.c.data(), lambda.size, *products_, erasure_locators_[p]);
+    scaled_add(lambda.c.data() + 1, lambda.c.data(), lambda.size, erasure_locators_[p]);
     ++lambda.size;
   }
 
@@ -196,7 +199,7 @@ class fast_decoder {
     omega.zero();
 
     for (std::size_t j = 0; (j < lambda.size) && (j < fec_length); ++j) {
-      galois::scaled_add(path_, omega.data() + j, syndrome.data(), fec_length - j, *products_, lambda.c[j]);
+      scaled_add(omega.data() + j, syndrome.data(), fec_length - j, lambda.c[j]);
     }
   }
 
@@ -232,17 +235,16 @@ class fast_decoder {
         if (length_change) {
           // previous = lambda / discrepancy, before lambda changes.
           const std::uint8_t inverse = tables_.div(1, discrepancy);
-          galois::scale(path_, next_b->c.data(), lambda.c.data(), lambda.size, *products_, inverse);
-          galois::scale(path_, next_theta->data(), delta.data(), fec_length, *products_, inverse);
+          scale(next_b->c.data(), lambda.c.data(), lambda.size, inverse);
+          scale(next_theta->data(), delta.data(), fec_length, inverse);
           next_b->size = lambda.size;
         }
 
-        galois::scaled_add(path_, lambda.c.data() + shift, b->c.data(), b->size, *products_, discrepancy);
+        scaled_add(lambda.c.data() + shift, b->c.data(), b->size, discrepancy);
         lambda.size = std::max(lambda.size, shift + b->size);
         lambda.trim();
 
-        if (shift < fec_length)
-          galois::scaled_add(path_, delta.data() + shift, theta->data(), fec_length - shift, *products_, discrepancy);
+        if (shift < fec_length) scaled_add(delta.data() + shift, theta->data(), fec_length - shift, discrepancy);
 
         if (length_change) {
           std::swap(b, next_b);
@@ -260,8 +262,24 @@ class fast_decoder {
   }
 
   // Root exponents r that name a symbol with lambda(alpha^r) = 0, in
-  // increasing order; returns how many.
+  // increasing order; returns how many. Locators of degree 1 to 4 are
+  // solved directly (but for a quartic with a single root), larger ones
+  // searched at every field element.
   std::size_t find_roots(const byte_poly& lambda, root_array& roots) const {
+    const std::size_t degree = lambda.size - 1;
+
+    if ((lambda.size >= 2) && (degree <= galois::low_degree_roots::max_degree) && (lambda.c[0] != 0)) {
+      std::size_t exponents[galois::low_degree_roots::max_degree];
+      const std::size_t count = low_degree_.find(lambda.c.data(), degree, exponents);
+
+      if (count != galois::low_degree_roots::unsolved) return named_roots(exponents, count, roots);
+    }
+
+    return search_roots(lambda, roots);
+  }
+
+  // The same roots, found by evaluating lambda at every field element.
+  std::size_t search_roots(const byte_poly& lambda, root_array& roots) const {
     byte_values values;
     evaluate_everywhere(lambda.c.data(), lambda.size, values);
 
@@ -403,8 +421,71 @@ class fast_decoder {
     return value;
   }
 
+  // The polynomial updates by one scalar, dst[m] ^= c * src[m] and
+  // dst[m] = c * src[m] for m < count, with the kernels' rules for
+  // overlapping arrays. Below 8 bytes, the kernels' shortest vector, a byte
+  // loop inline with log and antilog tables saves the call, its branches
+  // and the nibble split; below fec_length 8 every update is that short.
+  static constexpr bool bytewise_updates = fec_length < 8;
+
+  inline void scaled_add(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
+                         const std::uint8_t c) const {
+    if (bytewise_updates || (count < 8)) {
+      // From the top down, as the kernels: dst may lie above src.
+      for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t m = count - 1 - k;
+        dst[m] = static_cast<std::uint8_t>(dst[m] ^ tables_.mul(src[m], c));
+      }
+    } else {
+      galois::scaled_add(path_, dst, src, count, *products_, c);
+    }
+  }
+
+  inline void scale(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count, const std::uint8_t c) const {
+    if (bytewise_updates || (count < 8)) {
+      for (std::size_t m = 0; m < count; ++m) {
+        dst[m] = tables_.mul(src[m], c);
+      }
+    } else {
+      galois::scale(path_, dst, src, count, *products_, c);
+    }
+  }
+
+  // The root exponent of alpha^e, e in 0 ... 254: 1 ... 255.
+  static std::size_t root_exponent(const std::size_t e) { return (e == 0) ? 255 : e; }
+
+  // Whether root exponent r, 1 .. 255, names a symbol of the word.
+  inline bool names_symbol(const std::size_t r) const {
+    if constexpr (shortened) return ((root_mask_[r / 8] >> (8 * (r % 8) + 7)) & 1) != 0;
+    return true;
+  }
+
+  // The root exponents of the roots alpha^e found directly that name a
+  // symbol, in increasing order.
+  std::size_t named_roots(const std::size_t* exponents, const std::size_t count, root_array& roots) const {
+    std::size_t named = 0;
+
+    for (std::size_t n = 0; n < count; ++n) {
+      const std::size_t r = root_exponent(exponents[n]);
+
+      if (!names_symbol(r)) continue;
+
+      // Insertion into the sorted ones; at most four.
+      std::size_t m = named++;
+
+      for (; (m > 0) && (static_cast<std::size_t>(roots[m - 1]) > r); --m) {
+        roots[m] = roots[m - 1];
+      }
+
+      roots[m] = static_cast<int>(r);
+    }
+
+    return named;
+  }
+
   galois::kernel_path path_;
   galois::byte_tables tables_;
+  galois::low_degree_roots low_degree_;
   std::array<std::uint8_t, 256> forney_factors_{};
   std::array<std::uint8_t, 256> positions_{};
   std::array<std::uint8_t, code_length> erasure_locators_{};
