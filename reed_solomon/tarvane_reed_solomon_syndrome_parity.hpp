@@ -117,12 +117,23 @@ class syndrome_parity {
 
     evaluator_.evaluate<fec_length>(path_, word, values);
     galois::multiply_accumulate<1>(path_, values, fec_length, inverse_.data(), inverse_.stride(), *products_, rows);
+    add_rows(word, rows);
+  }
 
-    Symbol* parity = word + data_length;
-
-    for (std::size_t t = 0; t < fec_length; ++t) {
-      parity[t] = static_cast<Symbol>((parity[t] & 0xFF) ^ rows[t]);
+  // The same for two words. On the AVX2 path the two evaluations come
+  // first, then the two products: one word's sums fill the time the other's
+  // fold and product wait on each other.
+  template <typename Symbol>
+  void encode_two(Symbol* first, Symbol* second) const {
+#if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
+    if (path_ == galois::kernel_path::avx2) {
+      encode_two_avx2(first, second);
+      return;
     }
+#endif
+
+    encode(first);
+    encode(second);
   }
 
   inline bool uses_avx2() const { return path_ == galois::kernel_path::avx2; }
@@ -140,13 +151,33 @@ class syndrome_parity {
     galois::multiply_accumulate_avx2<1>(values, fec_length, scaled_inverse_.data(), scaled_inverse_.stride(),
                                         *products_, rows);
 
+    add_rows(word, rows);
+  }
+
+  template <typename Symbol>
+  __attribute__((target("avx2"))) void encode_two_avx2(Symbol* first, Symbol* second) const {
+    alignas(32) std::uint8_t values[2][16];
+    alignas(32) std::uint8_t rows[2][16] = {};
+
+    evaluator_.evaluate_avx2<fec_length, false>(first, values[0]);
+    evaluator_.evaluate_avx2<fec_length, false>(second, values[1]);
+    galois::multiply_accumulate_avx2<1>(values[0], fec_length, scaled_inverse_.data(), scaled_inverse_.stride(),
+                                        *products_, rows[0]);
+    galois::multiply_accumulate_avx2<1>(values[1], fec_length, scaled_inverse_.data(), scaled_inverse_.stride(),
+                                        *products_, rows[1]);
+    add_rows(first, rows[0]);
+    add_rows(second, rows[1]);
+  }
+#endif
+
+  template <typename Symbol>
+  static inline void add_rows(Symbol* word, const std::uint8_t* rows) {
     Symbol* parity = word + data_length;
 
     for (std::size_t t = 0; t < fec_length; ++t) {
       parity[t] = static_cast<Symbol>((parity[t] & 0xFF) ^ rows[t]);
     }
   }
-#endif
 
   std::shared_ptr<const galois::nibble_products> products_;
   galois::kernel_path path_;

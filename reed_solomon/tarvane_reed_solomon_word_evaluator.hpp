@@ -6,13 +6,14 @@
 // This is the syndrome computation of the short codes, where few points make
 // a matrix product wasteful. The AVX2 version packs the word into eight
 // 32-byte chunks and sums them lane by lane, chunk c times the constant
-// point^(32 (7 - c)), so that 32 symbols take one step; a halving fold with
-// the constants point^4, point^16, point^8, point^2 and point then sums the
-// 32 lanes with their weights. Multiplying by a constant is two byte
+// point^(32 (7 - c)), so that 32 symbols take one step; a halving fold
+// then sums the 32 lanes with their weights, with the constants point^16,
+// point^8, point^4, point^2 and point for bytes (in the order they come) and
+// point^4, point^16, point^8, point^2 and point for 32-bit symbols (in the
+// lane order their packs leave). Multiplying by a constant is two byte
 // shuffles of its nibble product tables, indexed by the nibbles of the
 // chunk: each chunk is split into nibbles once for all points, and the
-// points' sums are independent of each other. Bytes go into the chunks with
-// one permutation of their 4-byte groups.
+// points' sums are independent of each other.
 //
 // The SSSE3 and NEON versions, in their own headers, do the same with
 // 16-byte chunks. The plain version, Horner's rule one symbol at a time, runs
@@ -51,10 +52,9 @@ class word_evaluator {
     constants_ = storage_.data();
     pair_constants_ = constants_ + points.size() * constants_per_point * constant_bytes;
 
-    // Per point: the weights of chunks 0 .. 6, the fold constants in the
-    // order the fold uses them, and the inverse that turns a * W(a) into
-    // W(a).
-    const int exponents[constants_per_point] = {224, 192, 160, 128, 96, 64, 32, 4, 16, 8, 2, 1, -1};
+    // Per point: the weights of chunks 0 .. 6, the fold constants, and the
+    // inverse that turns a * W(a) into W(a).
+    const int exponents[constants_per_point] = {224, 192, 160, 128, 96, 64, 32, 16, 8, 4, 2, 1, -1};
 
     for (std::size_t i = 0; i < point_count_; ++i) {
       const int a = points[i];
@@ -141,12 +141,12 @@ class word_evaluator {
       const __m256i lows = _mm256_permute2x128_si256(first, second, 0x20);
       const __m256i highs = _mm256_permute2x128_si256(first, second, 0x31);
 
-      __m256i v = _mm256_xor_si256(multiply(lows, table), highs);
-      v = _mm256_xor_si256(multiply(v, table + 1 * constant_bytes), _mm256_srli_si256(v, 8));
-      v = _mm256_xor_si256(multiply(v, table + 2 * constant_bytes), _mm256_srli_si256(v, 4));
-      v = _mm256_xor_si256(multiply(v, table + 3 * constant_bytes), _mm256_srli_si256(v, 2));
-      v = _mm256_xor_si256(multiply(v, table + 4 * constant_bytes), _mm256_srli_si256(v, 1));
-      if (exact) v = multiply(v, table + 5 * constant_bytes);
+      __m256i v = _mm256_xor_si256(multiply(lows, table + fold_table<Symbol>(0)), highs);
+      v = _mm256_xor_si256(multiply(v, table + fold_table<Symbol>(1)), _mm256_srli_si256(v, 8));
+      v = _mm256_xor_si256(multiply(v, table + fold_table<Symbol>(2)), _mm256_srli_si256(v, 4));
+      v = _mm256_xor_si256(multiply(v, table + fold_table<Symbol>(3)), _mm256_srli_si256(v, 2));
+      v = _mm256_xor_si256(multiply(v, table + fold_table<Symbol>(4)), _mm256_srli_si256(v, 1));
+      if (exact) v = multiply(v, table + inverse_table);
 
       const std::uint8_t value_first = static_cast<std::uint8_t>(_mm256_extract_epi8(v, 0));
       const std::uint8_t value_second = static_cast<std::uint8_t>(_mm256_extract_epi8(v, 16));
@@ -161,13 +161,13 @@ class word_evaluator {
       const std::uint8_t* constants = constants_ + (i * constants_per_point + first_fold_constant) * constant_bytes;
       const __m256i acc = sum[i];
 
-      // Fold: lane k and its partner differ by 4, 16, 8, 2 and 1 positions.
-      __m128i v = _mm_xor_si128(multiply(_mm256_castsi256_si128(acc), constants), _mm256_extracti128_si256(acc, 1));
-      v = _mm_xor_si128(multiply(v, constants + 1 * constant_bytes), _mm_srli_si128(v, 8));
-      v = _mm_xor_si128(multiply(v, constants + 2 * constant_bytes), _mm_srli_si128(v, 4));
-      v = _mm_xor_si128(multiply(v, constants + 3 * constant_bytes), _mm_srli_si128(v, 2));
-      v = _mm_xor_si128(multiply(v, constants + 4 * constant_bytes), _mm_srli_si128(v, 1));
-      if (exact) v = multiply(v, constants + 5 * constant_bytes);
+      __m128i v = _mm_xor_si128(multiply(_mm256_castsi256_si128(acc), constants + fold_table<Symbol>(0)),
+                                _mm256_extracti128_si256(acc, 1));
+      v = _mm_xor_si128(multiply(v, constants + fold_table<Symbol>(1)), _mm_srli_si128(v, 8));
+      v = _mm_xor_si128(multiply(v, constants + fold_table<Symbol>(2)), _mm_srli_si128(v, 4));
+      v = _mm_xor_si128(multiply(v, constants + fold_table<Symbol>(3)), _mm_srli_si128(v, 2));
+      v = _mm_xor_si128(multiply(v, constants + fold_table<Symbol>(4)), _mm_srli_si128(v, 1));
+      if (exact) v = multiply(v, constants + inverse_table);
 
       const std::uint8_t value = static_cast<std::uint8_t>(_mm_cvtsi128_si32(v) & 0xFF);
       values[i] = value;
@@ -232,6 +232,18 @@ class word_evaluator {
   // then high-nibble products for both halves.
   static constexpr std::size_t constant_bytes = 64;
 
+  // Offset of the inverse among a point's or a pair's fold constants.
+  static constexpr std::size_t inverse_table = 5 * constant_bytes;
+
+  // Offset of the constant of fold step s among the fold constants
+  // (a^16, a^8, a^4, a^2, a): lane k's partner is 16, 8, 4, 2 then 1 lanes
+  // on for bytes, 4, 16, 8, 2 then 1 for the lane order of the packs.
+  template <typename Symbol>
+  static constexpr std::size_t fold_table(const std::size_t s) {
+    constexpr bool packed = !std::is_same<Symbol, std::uint8_t>::value;
+    return (packed && (s < 3) ? (s + 2) % 3 : s) * constant_bytes;
+  }
+
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
   __attribute__((target("avx2"))) static inline __m256i multiply(const __m256i v, const std::uint8_t* table) {
     return galois::multiply_by_tables(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(table)),
@@ -268,20 +280,17 @@ class word_evaluator {
     return _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(d3, d4));
   }
 
-  // Bytes: 4-byte group g of a chunk (symbols 4g .. 4g + 3) goes to
-  // position g / 2 + 4 (g % 2), the order the packs above leave.
+  // Bytes stay in their order: byte k of chunk c is symbol 32c + k.
   template <std::size_t c>
   __attribute__((target("avx2"))) static inline __m256i load_chunk(const std::uint8_t* word) {
-    const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-
     if constexpr (c < 7) {
-      return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + 32 * c)), order);
+      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + 32 * c));
     } else {
       // Symbols 224 .. 254 then the zero pad, without reading past 254: the
       // 32 bytes from 223, moved down one byte across the two lanes.
       const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + 223));
       const __m256i high_down = _mm256_permute2x128_si256(tail, tail, 0x81);
-      return _mm256_permutevar8x32_epi32(_mm256_alignr_epi8(high_down, tail, 1), order);
+      return _mm256_alignr_epi8(high_down, tail, 1);
     }
   }
 
