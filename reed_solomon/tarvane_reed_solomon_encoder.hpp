@@ -36,8 +36,9 @@ class encoder {
   typedef block<code_length, fec_length, data_length> block_type;
 
   // Up to this many parity symbols, evaluating the word at the roots beats
-  // the matrix product.
-  static constexpr std::size_t syndrome_parity_limit = 10;
+  // the matrix product (at 12 on bytes; a block's 32-bit symbols take about
+  // the same time either way there).
+  static constexpr std::size_t syndrome_parity_limit = 12;
 
   encoder(const galois::field& gfield, const galois::field_polynomial& generator_polynomial,
           const galois::kernel_path path = galois::kernel_path::automatic)

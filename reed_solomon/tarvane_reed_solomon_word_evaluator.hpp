@@ -184,12 +184,9 @@ class word_evaluator {
   // resolved path (resolve_kernel_path); the SIMD versions run when points
   // equals point_count(). With exact false the values may come out
   // multiplied by their points, which keeps them zero or non-zero alike.
-  // The word's symbols are 32-bit (the low byte read) or bytes; the SSSE3
-  // and NEON versions take 32-bit symbols, bytes take the plain version there.
+  // The word's symbols are 32-bit (the low byte read) or bytes.
   template <std::size_t points, bool exact = true, typename Symbol>
   int evaluate(const galois::kernel_path path, const Symbol* word, std::uint8_t* values) const {
-    constexpr bool wide = std::is_same<Symbol, std::uint32_t>::value;
-    static_cast<void>(wide);
     if (points == point_count_) {
       switch (path) {
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
@@ -198,13 +195,11 @@ class word_evaluator {
 #endif
 #if defined(TARVANE_GALOIS_HAVE_SSSE3_KERNEL)
         case galois::kernel_path::ssse3:
-          if constexpr (wide) return evaluate_word_ssse3<points, exact>(word, narrow_constants_.data(), values);
-          break;
+          return evaluate_word_ssse3<points, exact>(word, narrow_constants_.data(), values);
 #endif
 #if defined(TARVANE_GALOIS_HAVE_NEON_KERNEL)
         case galois::kernel_path::neon:
-          if constexpr (wide) return evaluate_word_neon<points, exact>(word, narrow_constants_.data(), values);
-          break;
+          return evaluate_word_neon<points, exact>(word, narrow_constants_.data(), values);
 #endif
         default:
           break;
