@@ -231,12 +231,13 @@ class word_evaluator {
   static constexpr std::size_t inverse_table = 5 * constant_bytes;
 
   // Offset of the constant of fold step s among the fold constants
-  // (a^16, a^8, a^4, a^2, a): lane k's partner is 16, 8, 4, 2 then 1 lanes
-  // on for bytes, 4, 16, 8, 2 then 1 for the lane order of the packs.
+  // (a^16, a^8, a^4, a^2, a): the symbol in lane k's partner is 16, 8, 4, 2
+  // then 1 symbols on for bytes, 4, 16, 8, 2 then 1 in the lane order of
+  // the packs of 32-bit symbols.
   template <typename Symbol>
   static constexpr std::size_t fold_table(const std::size_t s) {
     constexpr bool packed = !std::is_same<Symbol, std::uint8_t>::value;
-    return (packed && (s < 3) ? (s + 2) % 3 : s) * constant_bytes;
+    return ((packed && (s < 3)) ? (s + 2) % 3 : s) * constant_bytes;
   }
 
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
@@ -250,12 +251,12 @@ class word_evaluator {
                                       _mm_load_si128(reinterpret_cast<const __m128i*>(table + 32)));
   }
 
-  // Chunk c holds symbols 32c .. 32c + 31 as bytes in the lane order of
-  // the two packs: byte k is symbol 8(k/4 % 4) + k%4 (+4 for k >= 16).
-  // The word has 255 symbols; the 256th byte is zero, which makes the
-  // folded sum a * W(a).
+  // 32-bit symbols: chunk c holds symbols 32c .. 32c + 31 as bytes in the
+  // lane order of the two packs: byte k is symbol 8(k/4 % 4) + k%4 (+4 for
+  // k >= 16). The word has 255 symbols; the 256th byte is zero, which makes
+  // the folded sum a * W(a).
   template <std::size_t c>
-  __attribute__((target("avx2"))) static inline __m256i load_chunk(const std::uint32_t* word) {
+  __attribute__((target("avx2"), always_inline)) static inline __m256i load_chunk(const std::uint32_t* word) {
     const __m256i low_bytes = _mm256_set1_epi32(0xFF);
     const std::uint32_t* base = word + 32 * c;
     const __m256i a = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base)), low_bytes);
@@ -277,7 +278,7 @@ class word_evaluator {
 
   // Bytes stay in their order: byte k of chunk c is symbol 32c + k.
   template <std::size_t c>
-  __attribute__((target("avx2"))) static inline __m256i load_chunk(const std::uint8_t* word) {
+  __attribute__((target("avx2"), always_inline)) static inline __m256i load_chunk(const std::uint8_t* word) {
     if constexpr (c < 7) {
       return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + 32 * c));
     } else {
@@ -291,13 +292,15 @@ class word_evaluator {
 
   // sum[i] for points first .. last - 1, in passes of points_per_pass: the
   // chunks combined lane by lane with the weights a^(32 (7 - c)).
+  // Inlined, so that the sums stay in registers.
   template <std::size_t first, std::size_t last, typename Symbol>
-  __attribute__((target("avx2"))) inline void sum_chunks(const Symbol* word, __m256i* sum) const {
+  __attribute__((target("avx2"), always_inline)) inline void sum_chunks(const Symbol* word, __m256i* sum) const {
     constexpr std::size_t end = (last - first > points_per_pass) ? first + points_per_pass : last;
+    const __m256i last_chunk = load_chunk<7>(word);
 
 #pragma GCC unroll 16
     for (std::size_t i = first; i < end; ++i) {
-      sum[i] = load_chunk<7>(word);
+      sum[i] = last_chunk;
     }
 
     add_weighted_chunk<first, end, 0>(word, sum);
@@ -312,7 +315,8 @@ class word_evaluator {
   }
 
   template <std::size_t first, std::size_t end, std::size_t c, typename Symbol>
-  __attribute__((target("avx2"))) inline void add_weighted_chunk(const Symbol* word, __m256i* sum) const {
+  __attribute__((target("avx2"), always_inline)) inline void add_weighted_chunk(const Symbol* word,
+                                                                                __m256i* sum) const {
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     const __m256i chunk = load_chunk<c>(word);
     const __m256i lo = _mm256_and_si256(chunk, nibble);
