@@ -15,8 +15,8 @@
 // chunk: each chunk is split into nibbles once for all points, and the
 // points' sums are independent of each other.
 //
-// The SSSE3 and NEON versions, in their own headers, do the same with
-// 16-byte chunks. The plain version, Horner's rule one symbol at a time, runs
+// The SSSE3 and NEON versions, in their own headers, work on 16-byte chunks,
+// combined as a tree of Horner steps per point. The plain version, Horner's rule one symbol at a time, runs
 // on every CPU and is the reference the SIMD versions are tested against.
 #ifndef TARVANE_REED_SOLOMON_WORD_EVALUATOR_HPP
 #define TARVANE_REED_SOLOMON_WORD_EVALUATOR_HPP
@@ -296,11 +296,10 @@ class word_evaluator {
   template <std::size_t first, std::size_t last, typename Symbol>
   __attribute__((target("avx2"), always_inline)) inline void sum_chunks(const Symbol* word, __m256i* sum) const {
     constexpr std::size_t end = (last - first > points_per_pass) ? first + points_per_pass : last;
-    const __m256i last_chunk = load_chunk<7>(word);
 
 #pragma GCC unroll 16
     for (std::size_t i = first; i < end; ++i) {
-      sum[i] = last_chunk;
+      sum[i] = _mm256_setzero_si256();
     }
 
     add_weighted_chunk<first, end, 0>(word, sum);
@@ -310,6 +309,15 @@ class word_evaluator {
     add_weighted_chunk<first, end, 4>(word, sum);
     add_weighted_chunk<first, end, 5>(word, sum);
     add_weighted_chunk<first, end, 6>(word, sum);
+
+    // The last chunk, weight 1, comes last: its load straddles what a copy
+    // of the word just stored, which can keep it waiting.
+    const __m256i last_chunk = load_chunk<7>(word);
+
+#pragma GCC unroll 16
+    for (std::size_t i = first; i < end; ++i) {
+      sum[i] = _mm256_xor_si256(sum[i], last_chunk);
+    }
 
     if constexpr (end < last) sum_chunks<end, last>(word, sum);
   }
