@@ -1,17 +1,20 @@
-// Encoding speed in one process: this codec's encoder, libfec's
-// encode_rs_char (init_rs_char(8, 0x187, 120, 1, fec_length, 0), the same
-// code, so the same parity) and ISA-L's ec_encode_data, for the sixteen
-// RS(255, 255 - fec_length) codes.
+// Encoding speed in one process: this codec's encoder in its two forms (a
+// block of 32-bit symbols per call, and encode_batch over byte words one
+// after another), libfec's encode_rs_char (init_rs_char(8, 0x187, 120, 1,
+// fec_length, 0), the same code, so the same parity) and ISA-L's
+// ec_encode_data, for the sixteen RS(255, 255 - fec_length) codes.
 //
 // ISA-L computes in its own GF(2^8) (polynomial 0x11D) with its own matrix,
 // so its parity is not ours: it is the speed reference for the same shape of
 // work, fec_length x data_length multiply-adds per code word, batched over all
 // code words at once in its column layout (symbol j of every code word in one
-// buffer). Ours and libfec encode one code word per call.
+// buffer). ISA-L reads bytes, so our byte form is the like-for-like figure;
+// the block form is what the speed evaluation and block users run. libfec
+// encodes one byte code word per call.
 //
 // The messages are random and distinct. Each encoder encodes all of them once
 // per run; the figure is the median run. Our parity is compared with libfec's
-// for every message, and ISA-L's parity of a few code words with the product
+// (both forms) for every message, and ISA-L's parity of a few code words with the product
 // of its matrix, written out; any difference makes the exit status 1.
 #include <algorithm>
 #include <chrono>
@@ -58,7 +61,8 @@ struct options {
 struct result_row {
   std::size_t fec_length = 0;
   std::size_t data_length = 0;
-  double ours_ns = 0.0;    // per code word, median run
+  double ours_ns = 0.0;    // block form, per code word, median run
+  double bytes_ns = 0.0;   // byte form (encode_batch), per code word, median run
   double libfec_ns = 0.0;  // per code word, median run
   double isal_ns = 0.0;    // per code word, median run
   std::size_t parity_mismatches = 0;
@@ -137,6 +141,15 @@ result_row run_configuration(const options& opt) {
       refusals += encoder.encode(b) ? 0 : 1;
     }
   });
+
+  // Ours on bytes: the code words one after another, encoded in place by one
+  // encode_batch call a run.
+  std::vector<std::uint8_t> byte_words(words * code_length, 0);
+  for (std::size_t w = 0; w < words; ++w) {
+    std::copy_n(messages.data() + w * data_length, data_length, byte_words.data() + w * code_length);
+  }
+  row.bytes_ns =
+      median_ns_per_word(opt, [&] { refusals += encoder.encode_batch(byte_words.data(), words, code_length) ? 0 : 1; });
   row.refusals = refusals;
 
   // libfec: byte code words one after another.
@@ -160,7 +173,8 @@ result_row run_configuration(const options& opt) {
 
   for (std::size_t w = 0; w < words; ++w) {
     const std::uint8_t* theirs = libfec_words.data() + w * code_length + data_length;
-    if (!std::equal(theirs, theirs + fec_length, blocks[w].data.begin() + data_length)) {
+    if (!std::equal(theirs, theirs + fec_length, blocks[w].data.begin() + data_length) ||
+        !std::equal(theirs, theirs + fec_length, byte_words.data() + w * code_length + data_length)) {
       ++row.parity_mismatches;
     }
   }
@@ -215,15 +229,18 @@ void run_all(const options& opt, std::vector<result_row>& rows, void (*print)(co
 }
 
 void print_table_head() {
-  std::printf("%-15s  %9s  %9s  %9s  %10s  %10s  %10s  %8s  %8s\n", "configuration", "ours_ns", "libfec_ns", "isal_ns",
-              "ours_Mbps", "libfec_Mbps", "isal_Mbps", "x_libfec", "x_isal");
+  std::printf("%-15s  %9s  %9s  %9s  %9s  %10s  %10s  %10s  %10s  %8s  %8s  %8s\n", "configuration", "block_ns",
+              "bytes_ns", "libfec_ns", "isal_ns", "block_Mbps", "bytes_Mbps", "libfec_Mbps", "isal_Mbps", "x_libfec",
+              "x_isal_b", "x_isal");
 }
 
 void print_row(const result_row& r) {
-  std::printf("RS(%03zu,%03zu,%03zu)  %9.1f  %9.1f  %9.1f  %10.0f  %10.0f  %10.0f  %8.1f  %8.2f\n", code_length,
-              r.data_length, r.fec_length, r.ours_ns, r.libfec_ns, r.isal_ns, rate_mbps(r.data_length, r.ours_ns),
-              rate_mbps(r.data_length, r.libfec_ns), rate_mbps(r.data_length, r.isal_ns), r.libfec_ns / r.ours_ns,
-              r.isal_ns / r.ours_ns);
+  std::printf(
+      "RS(%03zu,%03zu,%03zu)  %9.1f  %9.1f  %9.1f  %9.1f  %10.0f  %10.0f  %10.0f  %10.0f  %8.1f  %8.2f  %8.2f\n",
+      code_length, r.data_length, r.fec_length, r.ours_ns, r.bytes_ns, r.libfec_ns, r.isal_ns,
+      rate_mbps(r.data_length, r.ours_ns), rate_mbps(r.data_length, r.bytes_ns), rate_mbps(r.data_length, r.libfec_ns),
+      rate_mbps(r.data_length, r.isal_ns), r.libfec_ns / std::max(r.ours_ns, r.bytes_ns), r.isal_ns / r.ours_ns,
+      r.isal_ns / r.bytes_ns);
   if (r.parity_mismatches != 0) {
     std::printf("  %zu messages: libfec computes different parity\n", r.parity_mismatches);
   }
@@ -244,7 +261,8 @@ void usage(const char* program) {
       "  --runs R       runs per encoder, the median counts (default 9)\n"
       "  --fec L,...    only these fec_lengths\n"
       "  --kernel K     our encoder's kernel path (default automatic)\n"
-      "  --output FILE  also write 'fec_length ours_mbps libfec_mbps isal_mbps' rows\n",
+      "  --output FILE  also write 'fec_length ours_mbps libfec_mbps isal_mbps bytes_mbps' rows\n"
+      "                 (ours_mbps: the block form)\n",
       program);
 }
 
@@ -306,20 +324,23 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::printf("Encoding speed: tarvane encoder, libfec encode_rs_char, ISA-L ec_encode_data\n");
+  std::printf("Encoding speed: tarvane encoder (block and byte forms), libfec encode_rs_char, ISA-L ec_encode_data\n");
   std::printf("%zu random distinct messages per configuration; median of %zu runs; ns per code word.\n", opt.words,
               opt.runs);
   std::printf("Our kernel path: %s.\n", gf::kernel_path_name(gf::resolve_kernel_path(opt.path)));
   std::printf(
-      "tarvane and libfec: GF(2^8) x^8+x^7+x^2+x+1 (0x187), first root alpha^120, one code word\n"
-      "per call; their parity is compared for every message.\n");
+      "tarvane and libfec: GF(2^8) x^8+x^7+x^2+x+1 (0x187), first root alpha^120; their parity\n"
+      "is compared for every message.\n"
+      "block: tarvane encode(block&), one block of 32-bit symbols (1020 bytes) per call.\n"
+      "bytes: tarvane encode_batch, 255-byte words one after another, in place, one call.\n"
+      "libfec: encode_rs_char, one 255-byte code word per call.\n");
   std::printf(
       "ISA-L: its own field (0x11D) and matrix, so not the same parity: a speed reference for\n"
       "the same shape of work (fec_length x data_length multiply-adds per code word), batched:\n"
       "one call encodes all code words, symbol j of every code word in one buffer.\n");
   std::printf(
-      "Mbps = data_length * 8 / (ns * 2^20 / 10^9); x_libfec = libfec_ns / ours_ns;\n"
-      "x_isal = isal_ns / ours_ns (above 1: ours is faster).\n\n");
+      "Mbps = data_length * 8 / (ns * 2^20 / 10^9); x_libfec = libfec_ns / the slower of ours;\n"
+      "x_isal_b = isal_ns / block_ns, x_isal = isal_ns / bytes_ns (above 1: ours is faster).\n\n");
   print_table_head();
 
   std::vector<result_row> rows;
@@ -332,11 +353,12 @@ int main(int argc, char** argv) {
 
   if (!opt.output.empty()) {
     std::ofstream out(opt.output);
-    out << "fec_length ours_mbps libfec_mbps isal_mbps\n";
+    out << "fec_length ours_mbps libfec_mbps isal_mbps bytes_mbps\n";
     char line[128];
     for (const result_row& r : rows) {
-      std::snprintf(line, sizeof line, "%zu %.1f %.1f %.1f\n", r.fec_length, rate_mbps(r.data_length, r.ours_ns),
-                    rate_mbps(r.data_length, r.libfec_ns), rate_mbps(r.data_length, r.isal_ns));
+      std::snprintf(line, sizeof line, "%zu %.1f %.1f %.1f %.1f\n", r.fec_length, rate_mbps(r.data_length, r.ours_ns),
+                    rate_mbps(r.data_length, r.libfec_ns), rate_mbps(r.data_length, r.isal_ns),
+                    rate_mbps(r.data_length, r.bytes_ns));
       out << line;
     }
     if (!out) {

@@ -36,8 +36,9 @@ class encoder {
   typedef block<code_length, fec_length, data_length> block_type;
 
   // Up to this many parity symbols, evaluating the word at the roots beats
-  // the matrix product.
-  static constexpr std::size_t syndrome_parity_limit = 10;
+  // the matrix product (at 12 on bytes; a block's 32-bit symbols take about
+  // the same time either way there).
+  static constexpr std::size_t syndrome_parity_limit = 12;
 
   encoder(const galois::field& gfield, const galois::field_polynomial& generator_polynomial,
           const galois::kernel_path path = galois::kernel_path::automatic)
@@ -75,17 +76,25 @@ class encoder {
   bool encode_batch(std::uint8_t* words, const std::size_t count, const std::size_t stride) const {
     if ((stride < code_length) || !is_valid()) return false;
 
+    if constexpr (uses_syndrome_parity) {
+      if (short_form_) {
+        // Two words at a time, the two after them hinted to the cache.
+        std::size_t k = 0;
+
+        for (; k + 2 <= count; k += 2) {
+          hint(words, count, stride, k + 3);
+          hint(words, count, stride, k + 4);
+          short_form_->encode_two(words + k * stride, words + (k + 1) * stride);
+        }
+
+        if (k < count) short_form_->encode(words + k * stride);
+        return true;
+      }
+    }
+
     for (std::size_t k = 0; k < count; ++k) {
       // The next words are known: hint the one three words on to the cache.
-#if defined(__GNUC__) || defined(__clang__)
-      if (k + 3 < count) {
-        const std::uintptr_t next = reinterpret_cast<std::uintptr_t>(words + (k + 3) * stride);
-
-        for (std::size_t offset = 0; offset < code_length; offset += 64) {
-          __builtin_prefetch(reinterpret_cast<const void*>(next + offset));
-        }
-      }
-#endif
+      hint(words, count, stride, k + 3);
       if (!encode_word(words + k * stride)) return false;
     }
 
@@ -109,6 +118,25 @@ class encoder {
   inline galois::kernel_path kernel() const { return is_fast() ? path_ : galois::kernel_path::scalar; }
 
  private:
+  // Asks for word k of a batch in the cache, if there is one.
+  static inline void hint(const std::uint8_t* words, const std::size_t count, const std::size_t stride,
+                          const std::size_t k) {
+#if defined(__GNUC__) || defined(__clang__)
+    if (k < count) {
+      const std::uintptr_t next = reinterpret_cast<std::uintptr_t>(words + k * stride);
+
+      for (std::size_t offset = 0; offset < code_length; offset += 64) {
+        __builtin_prefetch(reinterpret_cast<const void*>(next + offset));
+      }
+    }
+#else
+    static_cast<void>(words);
+    static_cast<void>(count);
+    static_cast<void>(stride);
+    static_cast<void>(k);
+#endif
+  }
+
   static constexpr bool uses_syndrome_parity =
       (code_length == syndrome_parity<1>::code_length) && (fec_length <= syndrome_parity_limit);
 

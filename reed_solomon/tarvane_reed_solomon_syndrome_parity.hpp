@@ -10,7 +10,10 @@
 // p = V^-1 S + q: one evaluation of the whole word, a small matrix product
 // and an XOR, with no copy of the message. The evaluation is the word
 // evaluator's, 32 symbols a step; a 16-row group of the multiply-accumulate
-// kernel holds V^-1.
+// kernel holds V^-1. On the AVX2 path the evaluator leaves a_i S_i (one
+// multiplication fewer per root), and a second copy of V^-1 with column i
+// divided by a_i takes them; the two steps are one function there, so that
+// nothing but the values passes between them.
 #ifndef TARVANE_REED_SOLOMON_SYNDROME_PARITY_HPP
 #define TARVANE_REED_SOLOMON_SYNDROME_PARITY_HPP
 
@@ -90,6 +93,9 @@ class syndrome_parity {
     // Column i of the inverse multiplies the value at root i; row t is
     // parity symbol t.
     inverse_ = galois::split_columns(f, f, [&](const std::size_t i, const std::size_t t) { return v[t][f + i]; });
+    scaled_inverse_ = galois::split_columns(f, f, [&](const std::size_t i, const std::size_t t) {
+      return tables.div(v[t][f + i], static_cast<std::uint8_t>(roots[i]));
+    });
   }
 
   syndrome_parity(const syndrome_parity&) = delete;
@@ -99,17 +105,35 @@ class syndrome_parity {
   // read, or bytes) by those of its message symbols.
   template <typename Symbol>
   void encode(Symbol* word) const {
+#if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
+    if (path_ == galois::kernel_path::avx2) {
+      encode_avx2(word);
+      return;
+    }
+#endif
+
     alignas(32) std::uint8_t values[16];
     alignas(32) std::uint8_t rows[16] = {};
 
     evaluator_.evaluate<fec_length>(path_, word, values);
     galois::multiply_accumulate<1>(path_, values, fec_length, inverse_.data(), inverse_.stride(), *products_, rows);
+    add_rows(word, rows);
+  }
 
-    Symbol* parity = word + data_length;
-
-    for (std::size_t t = 0; t < fec_length; ++t) {
-      parity[t] = static_cast<Symbol>((parity[t] & 0xFF) ^ rows[t]);
+  // The same for two words. On the AVX2 path the two evaluations come
+  // first, then the two products: one word's sums fill the time the other's
+  // fold and product wait on each other.
+  template <typename Symbol>
+  void encode_two(Symbol* first, Symbol* second) const {
+#if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
+    if (path_ == galois::kernel_path::avx2) {
+      encode_two_avx2(first, second);
+      return;
     }
+#endif
+
+    encode(first);
+    encode(second);
   }
 
   inline bool uses_avx2() const { return path_ == galois::kernel_path::avx2; }
@@ -117,10 +141,49 @@ class syndrome_parity {
   inline galois::kernel_path kernel() const { return path_; }
 
  private:
+#if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
+  template <typename Symbol>
+  __attribute__((target("avx2"))) void encode_avx2(Symbol* word) const {
+    alignas(32) std::uint8_t values[16];
+    alignas(32) std::uint8_t rows[16] = {};
+
+    evaluator_.evaluate_avx2<fec_length, false>(word, values);
+    galois::multiply_accumulate_avx2<1>(values, fec_length, scaled_inverse_.data(), scaled_inverse_.stride(),
+                                        *products_, rows);
+
+    add_rows(word, rows);
+  }
+
+  template <typename Symbol>
+  __attribute__((target("avx2"))) void encode_two_avx2(Symbol* first, Symbol* second) const {
+    alignas(32) std::uint8_t values[2][16];
+    alignas(32) std::uint8_t rows[2][16] = {};
+
+    evaluator_.evaluate_avx2<fec_length, false>(first, values[0]);
+    evaluator_.evaluate_avx2<fec_length, false>(second, values[1]);
+    galois::multiply_accumulate_avx2<1>(values[0], fec_length, scaled_inverse_.data(), scaled_inverse_.stride(),
+                                        *products_, rows[0]);
+    galois::multiply_accumulate_avx2<1>(values[1], fec_length, scaled_inverse_.data(), scaled_inverse_.stride(),
+                                        *products_, rows[1]);
+    add_rows(first, rows[0]);
+    add_rows(second, rows[1]);
+  }
+#endif
+
+  template <typename Symbol>
+  static inline void add_rows(Symbol* word, const std::uint8_t* rows) {
+    Symbol* parity = word + data_length;
+
+    for (std::size_t t = 0; t < fec_length; ++t) {
+      parity[t] = static_cast<Symbol>((parity[t] & 0xFF) ^ rows[t]);
+    }
+  }
+
   std::shared_ptr<const galois::nibble_products> products_;
   galois::kernel_path path_;
   word_evaluator evaluator_;
   galois::split_columns inverse_;
+  galois::split_columns scaled_inverse_;
 };
 
 }  // namespace reed_solomon

@@ -5,15 +5,18 @@
 //
 // This is the syndrome computation of the short codes, where few points make
 // a matrix product wasteful. The AVX2 version packs the word into eight
-// 32-byte chunks and runs Horner's rule over the chunks, multiplying by the
-// constant point^32, so that 32 symbols take one step; a halving fold with
-// the constants point^4, point^16, point^8, point^2 and point then sums the
-// 32 lanes with their weights. Multiplying by a constant is two byte
-// shuffles of its nibble product tables. Bytes go into the chunks with one
-// permutation of their 4-byte groups.
+// 32-byte chunks and sums them lane by lane, chunk c times the constant
+// point^(32 (7 - c)), so that 32 symbols take one step; a halving fold
+// then sums the 32 lanes with their weights, with the constants point^16,
+// point^8, point^4, point^2 and point for bytes (in the order they come) and
+// point^4, point^16, point^8, point^2 and point for 32-bit symbols (in the
+// lane order their packs leave). Multiplying by a constant is two byte
+// shuffles of its nibble product tables, indexed by the nibbles of the
+// chunk: each chunk is split into nibbles once for all points, and the
+// points' sums are independent of each other.
 //
-// The SSSE3 and NEON versions, in their own headers, do the same with
-// 16-byte chunks. The plain version, Horner's rule one symbol at a time, runs
+// The SSSE3 and NEON versions, in their own headers, work on 16-byte chunks,
+// combined as a tree of Horner steps per point. The plain version, Horner's rule one symbol at a time, runs
 // on every CPU and is the reference the SIMD versions are tested against.
 #ifndef TARVANE_REED_SOLOMON_WORD_EVALUATOR_HPP
 #define TARVANE_REED_SOLOMON_WORD_EVALUATOR_HPP
@@ -49,9 +52,9 @@ class word_evaluator {
     constants_ = storage_.data();
     pair_constants_ = constants_ + points.size() * constants_per_point * constant_bytes;
 
-    // Per point: the tree constants, the fold constants in the order the
-    // fold uses them, and the inverse that turns a * W(a) into W(a).
-    const int exponents[constants_per_point] = {32, 64, 128, 4, 16, 8, 2, 1, -1};
+    // Per point: the weights of chunks 0 .. 6, the fold constants, and the
+    // inverse that turns a * W(a) into W(a).
+    const int exponents[constants_per_point] = {224, 192, 160, 128, 96, 64, 32, 16, 8, 4, 2, 1, -1};
 
     for (std::size_t i = 0; i < point_count_; ++i) {
       const int a = points[i];
@@ -121,19 +124,16 @@ class word_evaluator {
   // saves the last multiplication when only that is asked.
   template <std::size_t points, bool exact = true, typename Symbol>
   __attribute__((target("avx2"))) int evaluate_avx2(const Symbol* word, std::uint8_t* values) const {
-    // Chunk c holds symbols 32c .. 32c + 31 as bytes in the lane order of
-    // the two packs: byte k is symbol 8(k/4 % 4) + k%4 (+4 for k >= 16).
-    // The word has 255 symbols; the 256th byte is zero, which makes the
-    // folded sum a * W(a).
-    __m256i chunk[8];
-    load_chunks(word, chunk);
+    // The weighted chunks, lane by lane, for every point.
+    __m256i sum[points];
+    sum_chunks<0, points>(word, sum);
 
     int any = 0;
 
 #pragma GCC unroll 16
     for (std::size_t i = 0; i + 1 < points; i += 2) {
-      const __m256i first = sum_chunks(chunk, constants_ + i * constants_per_point * constant_bytes);
-      const __m256i second = sum_chunks(chunk, constants_ + (i + 1) * constants_per_point * constant_bytes);
+      const __m256i first = sum[i];
+      const __m256i second = sum[i + 1];
 
       // Both points' lanes folded at once: the first in the low half of
       // the register, the second in the high half.
@@ -141,12 +141,12 @@ class word_evaluator {
       const __m256i lows = _mm256_permute2x128_si256(first, second, 0x20);
       const __m256i highs = _mm256_permute2x128_si256(first, second, 0x31);
 
-      __m256i v = _mm256_xor_si256(multiply(lows, table), highs);
-      v = _mm256_xor_si256(multiply(v, table + 1 * constant_bytes), _mm256_srli_si256(v, 8));
-      v = _mm256_xor_si256(multiply(v, table + 2 * constant_bytes), _mm256_srli_si256(v, 4));
-      v = _mm256_xor_si256(multiply(v, table + 3 * constant_bytes), _mm256_srli_si256(v, 2));
-      v = _mm256_xor_si256(multiply(v, table + 4 * constant_bytes), _mm256_srli_si256(v, 1));
-      if (exact) v = multiply(v, table + 5 * constant_bytes);
+      __m256i v = _mm256_xor_si256(multiply(lows, table + fold_table<Symbol>(0)), highs);
+      v = _mm256_xor_si256(multiply(v, table + fold_table<Symbol>(1)), _mm256_srli_si256(v, 8));
+      v = _mm256_xor_si256(multiply(v, table + fold_table<Symbol>(2)), _mm256_srli_si256(v, 4));
+      v = _mm256_xor_si256(multiply(v, table + fold_table<Symbol>(3)), _mm256_srli_si256(v, 2));
+      v = _mm256_xor_si256(multiply(v, table + fold_table<Symbol>(4)), _mm256_srli_si256(v, 1));
+      if (exact) v = multiply(v, table + inverse_table);
 
       const std::uint8_t value_first = static_cast<std::uint8_t>(_mm256_extract_epi8(v, 0));
       const std::uint8_t value_second = static_cast<std::uint8_t>(_mm256_extract_epi8(v, 16));
@@ -158,17 +158,16 @@ class word_evaluator {
 
     if ((points % 2) != 0) {
       const std::size_t i = points - 1;
-      const std::uint8_t* constants = constants_ + i * constants_per_point * constant_bytes;
-      const __m256i acc = sum_chunks(chunk, constants);
+      const std::uint8_t* constants = constants_ + (i * constants_per_point + first_fold_constant) * constant_bytes;
+      const __m256i acc = sum[i];
 
-      // Fold: lane k and its partner differ by 4, 16, 8, 2 and 1 positions.
-      __m128i v = _mm_xor_si128(multiply(_mm256_castsi256_si128(acc), constants + 3 * constant_bytes),
+      __m128i v = _mm_xor_si128(multiply(_mm256_castsi256_si128(acc), constants + fold_table<Symbol>(0)),
                                 _mm256_extracti128_si256(acc, 1));
-      v = _mm_xor_si128(multiply(v, constants + 4 * constant_bytes), _mm_srli_si128(v, 8));
-      v = _mm_xor_si128(multiply(v, constants + 5 * constant_bytes), _mm_srli_si128(v, 4));
-      v = _mm_xor_si128(multiply(v, constants + 6 * constant_bytes), _mm_srli_si128(v, 2));
-      v = _mm_xor_si128(multiply(v, constants + 7 * constant_bytes), _mm_srli_si128(v, 1));
-      if (exact) v = multiply(v, constants + 8 * constant_bytes);
+      v = _mm_xor_si128(multiply(v, constants + fold_table<Symbol>(1)), _mm_srli_si128(v, 8));
+      v = _mm_xor_si128(multiply(v, constants + fold_table<Symbol>(2)), _mm_srli_si128(v, 4));
+      v = _mm_xor_si128(multiply(v, constants + fold_table<Symbol>(3)), _mm_srli_si128(v, 2));
+      v = _mm_xor_si128(multiply(v, constants + fold_table<Symbol>(4)), _mm_srli_si128(v, 1));
+      if (exact) v = multiply(v, constants + inverse_table);
 
       const std::uint8_t value = static_cast<std::uint8_t>(_mm_cvtsi128_si32(v) & 0xFF);
       values[i] = value;
@@ -185,12 +184,9 @@ class word_evaluator {
   // resolved path (resolve_kernel_path); the SIMD versions run when points
   // equals point_count(). With exact false the values may come out
   // multiplied by their points, which keeps them zero or non-zero alike.
-  // The word's symbols are 32-bit (the low byte read) or bytes; the SSSE3
-  // and NEON versions take 32-bit symbols, bytes take the plain version there.
+  // The word's symbols are 32-bit (the low byte read) or bytes.
   template <std::size_t points, bool exact = true, typename Symbol>
   int evaluate(const galois::kernel_path path, const Symbol* word, std::uint8_t* values) const {
-    constexpr bool wide = std::is_same<Symbol, std::uint32_t>::value;
-    static_cast<void>(wide);
     if (points == point_count_) {
       switch (path) {
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
@@ -199,13 +195,11 @@ class word_evaluator {
 #endif
 #if defined(TARVANE_GALOIS_HAVE_SSSE3_KERNEL)
         case galois::kernel_path::ssse3:
-          if constexpr (wide) return evaluate_word_ssse3<points, exact>(word, narrow_constants_.data(), values);
-          break;
+          return evaluate_word_ssse3<points, exact>(word, narrow_constants_.data(), values);
 #endif
 #if defined(TARVANE_GALOIS_HAVE_NEON_KERNEL)
         case galois::kernel_path::neon:
-          if constexpr (wide) return evaluate_word_neon<points, exact>(word, narrow_constants_.data(), values);
-          break;
+          return evaluate_word_neon<points, exact>(word, narrow_constants_.data(), values);
 #endif
         default:
           break;
@@ -222,12 +216,29 @@ class word_evaluator {
   }
 
  private:
-  static constexpr std::size_t constants_per_point = 9;
-  static constexpr std::size_t first_fold_constant = 3;
+  static constexpr std::size_t constants_per_point = 13;
+  static constexpr std::size_t first_fold_constant = 7;
+  // Points whose sums are formed in one pass over the chunks; more take
+  // another pass (their sums and the two nibble registers stay in the 16
+  // vector registers).
+  static constexpr std::size_t points_per_pass = 12;
   static constexpr std::size_t constants_per_pair = 6;
   // 64 bytes a constant: low-nibble products for both register halves,
   // then high-nibble products for both halves.
   static constexpr std::size_t constant_bytes = 64;
+
+  // Offset of the inverse among a point's or a pair's fold constants.
+  static constexpr std::size_t inverse_table = 5 * constant_bytes;
+
+  // Offset of the constant of fold step s among the fold constants
+  // (a^16, a^8, a^4, a^2, a): the symbol in lane k's partner is 16, 8, 4, 2
+  // then 1 symbols on for bytes, 4, 16, 8, 2 then 1 in the lane order of
+  // the packs of 32-bit symbols.
+  template <typename Symbol>
+  static constexpr std::size_t fold_table(const std::size_t s) {
+    constexpr bool packed = !std::is_same<Symbol, std::uint8_t>::value;
+    return ((packed && (s < 3)) ? (s + 2) % 3 : s) * constant_bytes;
+  }
 
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
   __attribute__((target("avx2"))) static inline __m256i multiply(const __m256i v, const std::uint8_t* table) {
@@ -240,63 +251,97 @@ class word_evaluator {
                                       _mm_load_si128(reinterpret_cast<const __m128i*>(table + 32)));
   }
 
-  __attribute__((target("avx2"))) static inline void load_chunks(const std::uint32_t* word, __m256i* chunk) {
+  // 32-bit symbols: chunk c holds symbols 32c .. 32c + 31 as bytes in the
+  // lane order of the two packs: byte k is symbol 8(k/4 % 4) + k%4 (+4 for
+  // k >= 16). The word has 255 symbols; the 256th byte is zero, which makes
+  // the folded sum a * W(a).
+  template <std::size_t c>
+  __attribute__((target("avx2"), always_inline)) static inline __m256i load_chunk(const std::uint32_t* word) {
     const __m256i low_bytes = _mm256_set1_epi32(0xFF);
+    const std::uint32_t* base = word + 32 * c;
+    const __m256i a = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base)), low_bytes);
+    const __m256i b = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 8)), low_bytes);
+    const __m256i d3 = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 16)), low_bytes);
+    __m256i d4;
 
-#pragma GCC unroll 8
-    for (std::size_t c = 0; c < 8; ++c) {
-      const std::uint32_t* base = word + 32 * c;
-      const __m256i a = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base)), low_bytes);
-      const __m256i b = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 8)), low_bytes);
-      const __m256i d3 = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 16)), low_bytes);
-      __m256i d4;
+    if constexpr (c < 7) {
+      d4 = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 24)), low_bytes);
+    } else {
+      // Symbols 248 .. 254 then the zero pad, without reading past 254.
+      const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 23));
+      const __m256i moved = _mm256_permutevar8x32_epi32(tail, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
+      d4 = _mm256_and_si256(moved, _mm256_setr_epi32(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0));
+    }
 
-      if (c < 7) {
-        d4 = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 24)), low_bytes);
-      } else {
-        // Symbols 248 .. 254 then the zero pad, without reading past 254.
-        const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 23));
-        const __m256i moved = _mm256_permutevar8x32_epi32(tail, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
-        d4 = _mm256_and_si256(moved, _mm256_setr_epi32(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0));
-      }
+    return _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(d3, d4));
+  }
 
-      chunk[c] = _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(d3, d4));
+  // Bytes stay in their order: byte k of chunk c is symbol 32c + k.
+  template <std::size_t c>
+  __attribute__((target("avx2"), always_inline)) static inline __m256i load_chunk(const std::uint8_t* word) {
+    if constexpr (c < 7) {
+      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + 32 * c));
+    } else {
+      // Symbols 224 .. 254 then the zero pad, without reading past 254: the
+      // 32 bytes from 223, moved down one byte across the two lanes.
+      const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + 223));
+      const __m256i high_down = _mm256_permute2x128_si256(tail, tail, 0x81);
+      return _mm256_alignr_epi8(high_down, tail, 1);
     }
   }
 
-  // Bytes: 4-byte group g of a chunk (symbols 4g .. 4g + 3) goes to
-  // position g / 2 + 4 (g % 2), the order the packs above leave.
-  __attribute__((target("avx2"))) static inline void load_chunks(const std::uint8_t* word, __m256i* chunk) {
-    const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+  // sum[i] for points first .. last - 1, in passes of points_per_pass: the
+  // chunks combined lane by lane with the weights a^(32 (7 - c)).
+  // Inlined, so that the sums stay in registers.
+  template <std::size_t first, std::size_t last, typename Symbol>
+  __attribute__((target("avx2"), always_inline)) inline void sum_chunks(const Symbol* word, __m256i* sum) const {
+    constexpr std::size_t end = (last - first > points_per_pass) ? first + points_per_pass : last;
 
-#pragma GCC unroll 7
-    for (std::size_t c = 0; c < 7; ++c) {
-      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + 32 * c));
-      chunk[c] = _mm256_permutevar8x32_epi32(bytes, order);
+#pragma GCC unroll 16
+    for (std::size_t i = first; i < end; ++i) {
+      sum[i] = _mm256_setzero_si256();
     }
 
-    // Symbols 224 .. 254 then the zero pad, without reading past 254: the
-    // 32 bytes from 223, moved down one byte across the two lanes.
-    const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + 223));
-    const __m256i high_down = _mm256_permute2x128_si256(tail, tail, 0x81);
-    chunk[7] = _mm256_permutevar8x32_epi32(_mm256_alignr_epi8(high_down, tail, 1), order);
+    add_weighted_chunk<first, end, 0>(word, sum);
+    add_weighted_chunk<first, end, 1>(word, sum);
+    add_weighted_chunk<first, end, 2>(word, sum);
+    add_weighted_chunk<first, end, 3>(word, sum);
+    add_weighted_chunk<first, end, 4>(word, sum);
+    add_weighted_chunk<first, end, 5>(word, sum);
+    add_weighted_chunk<first, end, 6>(word, sum);
+
+    // The last chunk, weight 1, comes last: its load straddles what a copy
+    // of the word just stored, which can keep it waiting.
+    const __m256i last_chunk = load_chunk<7>(word);
+
+#pragma GCC unroll 16
+    for (std::size_t i = first; i < end; ++i) {
+      sum[i] = _mm256_xor_si256(sum[i], last_chunk);
+    }
+
+    if constexpr (end < last) sum_chunks<end, last>(word, sum);
   }
 
-  // The eight chunks combined lane by lane with the weights a^(32 (7 - c)),
-  // as a tree three multiplications deep rather than a chain of seven.
-  __attribute__((target("avx2"))) static inline __m256i sum_chunks(const __m256i* chunk,
-                                                                   const std::uint8_t* constants) {
-    const std::uint8_t* a32 = constants;
-    const std::uint8_t* a64 = constants + constant_bytes;
-    const std::uint8_t* a128 = constants + 2 * constant_bytes;
+  template <std::size_t first, std::size_t end, std::size_t c, typename Symbol>
+  __attribute__((target("avx2"), always_inline)) inline void add_weighted_chunk(const Symbol* word,
+                                                                                __m256i* sum) const {
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i chunk = load_chunk<c>(word);
+    const __m256i lo = _mm256_and_si256(chunk, nibble);
+    const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(chunk, 4), nibble);
 
-    const __m256i t01 = _mm256_xor_si256(multiply(chunk[0], a32), chunk[1]);
-    const __m256i t23 = _mm256_xor_si256(multiply(chunk[2], a32), chunk[3]);
-    const __m256i t45 = _mm256_xor_si256(multiply(chunk[4], a32), chunk[5]);
-    const __m256i t67 = _mm256_xor_si256(multiply(chunk[6], a32), chunk[7]);
-    const __m256i u0 = _mm256_xor_si256(multiply(t01, a64), t23);
-    const __m256i u1 = _mm256_xor_si256(multiply(t45, a64), t67);
-    return _mm256_xor_si256(multiply(u0, a128), u1);
+#pragma GCC unroll 16
+    for (std::size_t i = first; i < end; ++i) {
+      const std::uint8_t* table = constants_ + (i * constants_per_point + c) * constant_bytes;
+      const __m256i product =
+          _mm256_xor_si256(_mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(table)), lo),
+                           _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(table + 32)), hi));
+      sum[i] = _mm256_xor_si256(sum[i], product);
+      // Each sum is complete after each chunk: left to itself the compiler
+      // reorders the XORs to the end and keeps every product until then,
+      // which runs out of registers.
+      asm("" : "+x"(sum[i]));
+    }
   }
 #endif
 

@@ -22,18 +22,12 @@ inline uint8x16_t multiply_by_constant_neon(const uint8x16_t v, const std::uint8
   return galois::multiply_by_tables_neon(v, vld1q_u8(table), vld1q_u8(table + 16));
 }
 
-// Fills values[0 .. points - 1] with W(point_i), or point_i * W(point_i)
-// when not exact, and returns their OR. constants holds narrow_constants for
-// each point.
-template <std::size_t points, bool exact>
-inline int evaluate_word_neon(const std::uint32_t* word, const std::uint8_t* constants, std::uint8_t* values) {
+// Chunk c holds symbols 16c .. 16c + 15 as bytes, in order: the low bytes
+// of 16 little-endian 32-bit symbols are every fourth byte, which vld4q_u8
+// gathers. The word has 255 symbols; the 256th byte is zero, which makes
+// the folded sum a * W(a).
+inline void load_chunks_neon(const std::uint32_t* word, uint8x16_t* chunk) {
   const std::uint8_t* bytes = reinterpret_cast<const std::uint8_t*>(word);
-
-  // Chunk c holds symbols 16c .. 16c + 15 as bytes, in order: the low bytes
-  // of 16 little-endian 32-bit symbols are every fourth byte, which vld4q_u8
-  // gathers. The word has 255 symbols; the 256th byte is zero, which makes
-  // the folded sum a * W(a).
-  uint8x16_t chunk[16];
 
   TARVANE_GALOIS_UNROLL(15)
   for (std::size_t c = 0; c < 15; ++c) {
@@ -41,6 +35,25 @@ inline int evaluate_word_neon(const std::uint32_t* word, const std::uint8_t* con
   }
   // Symbols 239 .. 254 moved down one lane, without reading past 254.
   chunk[15] = vextq_u8(vld4q_u8(bytes + 4 * 239).val[0], vdupq_n_u8(0), 1);
+}
+
+// The same from bytes, read as they are.
+inline void load_chunks_neon(const std::uint8_t* word, uint8x16_t* chunk) {
+  TARVANE_GALOIS_UNROLL(15)
+  for (std::size_t c = 0; c < 15; ++c) {
+    chunk[c] = vld1q_u8(word + 16 * c);
+  }
+  // Symbols 239 .. 254 moved down one lane, without reading past 254.
+  chunk[15] = vextq_u8(vld1q_u8(word + 239), vdupq_n_u8(0), 1);
+}
+
+// Fills values[0 .. points - 1] with W(point_i), or point_i * W(point_i)
+// when not exact, and returns their OR. The word's symbols are 32-bit (the
+// low byte read) or bytes. constants holds narrow_constants for each point.
+template <std::size_t points, bool exact, typename Symbol>
+inline int evaluate_word_neon(const Symbol* word, const std::uint8_t* constants, std::uint8_t* values) {
+  uint8x16_t chunk[16];
+  load_chunks_neon(word, chunk);
 
   int any = 0;
 

@@ -23,17 +23,11 @@ inline __m128i multiply_by_constant_ssse3(const __m128i v, const std::uint8_t* t
   return galois::multiply_by_tables_ssse3(v, galois::low_table_ssse3(table), galois::high_table_ssse3(table));
 }
 
-// Fills values[0 .. points - 1] with W(point_i), or point_i * W(point_i)
-// when not exact, and returns their OR. constants holds narrow_constants for
-// each point.
-template <std::size_t points, bool exact>
+// Chunk c holds symbols 16c .. 16c + 15 as bytes, in order. The word has
+// 255 symbols; the 256th byte is zero, which makes the folded sum a * W(a).
 TARVANE_GALOIS_TARGET("ssse3")
-inline int evaluate_word_ssse3(const std::uint32_t* word, const std::uint8_t* constants, std::uint8_t* values) {
+inline void load_chunks_ssse3(const std::uint32_t* word, __m128i* chunk) {
   const __m128i low_bytes = _mm_set1_epi32(0xFF);
-
-  // Chunk c holds symbols 16c .. 16c + 15 as bytes, in order. The word has
-  // 255 symbols; the 256th byte is zero, which makes the folded sum a * W(a).
-  __m128i chunk[16];
 
   TARVANE_GALOIS_UNROLL(16)
   for (std::size_t c = 0; c < 16; ++c) {
@@ -48,6 +42,27 @@ inline int evaluate_word_ssse3(const std::uint32_t* word, const std::uint8_t* co
             : _mm_and_si128(_mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 11)), 4), low_bytes);
     chunk[c] = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(d, e));
   }
+}
+
+// The same from bytes, read as they are.
+TARVANE_GALOIS_TARGET("ssse3")
+inline void load_chunks_ssse3(const std::uint8_t* word, __m128i* chunk) {
+  TARVANE_GALOIS_UNROLL(15)
+  for (std::size_t c = 0; c < 15; ++c) {
+    chunk[c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word + 16 * c));
+  }
+  // Symbols 240 .. 254 then the zero pad, without reading past 254.
+  chunk[15] = _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(word + 239)), 1);
+}
+
+// Fills values[0 .. points - 1] with W(point_i), or point_i * W(point_i)
+// when not exact, and returns their OR. The word's symbols are 32-bit (the
+// low byte read) or bytes. constants holds narrow_constants for each point.
+template <std::size_t points, bool exact, typename Symbol>
+TARVANE_GALOIS_TARGET("ssse3")
+inline int evaluate_word_ssse3(const Symbol* word, const std::uint8_t* constants, std::uint8_t* values) {
+  __m128i chunk[16];
+  load_chunks_ssse3(word, chunk);
 
   int any = 0;
 

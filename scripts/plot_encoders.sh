@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Draws the encoding rates of the encoder comparison against fec_length as an
-# SVG chart: this codec's encoder, libfec's encode_rs_char and ISA-L's batched
-# ec_encode_data.
+# SVG chart: this codec's encoder (block form, and byte form when the table
+# has it), libfec's encode_rs_char and ISA-L's batched ec_encode_data.
 #
 #   scripts/plot_encoders.sh -o encoders.svg [--title TEXT] [TABLE]
 #
 # TABLE is what tarvane_bench_compare_encoders --output writes (standard input
 # when it is missing or "-"): whitespace-separated rows
-#   fec_length ours_mbps libfec_mbps isal_mbps
-# with a header line, which is skipped like any row whose first field is not
+#   fec_length ours_mbps libfec_mbps isal_mbps [bytes_mbps]
+# (ours_mbps: the block form; bytes_mbps: the byte form) with a header line, which is skipped like any row whose first field is not
 # a number. It must hold at least one row and no fec_length twice.
 set -euo pipefail
 
@@ -52,7 +52,8 @@ else
   source_name=$input
 fi
 
-awk 'NF >= 4 && $1 ~ /^[0-9]+$/ { print $1 + 0, $2, $3, $4 }' "$work/table" | sort -k1,1n > "$work/rates"
+awk 'NF >= 4 && $1 ~ /^[0-9]+$/ { print $1 + 0, $2, $3, $4, (NF >= 5 ? $5 : "NaN") }' "$work/table" |
+  sort -k1,1n > "$work/rates"
 [ -s "$work/rates" ] || fail "$source_name holds no rows 'fec_length ours_mbps libfec_mbps isal_mbps'"
 duplicate=$(awk '{ print $1 }' "$work/rates" | uniq -d | head -n 1)
 [ -z "$duplicate" ] || fail "$source_name lists fec_length $duplicate twice"
@@ -81,10 +82,14 @@ set key outside right top vertical
 set style line 1 linecolor rgb "#1f77b4" linewidth 2 pointtype 7 pointsize 0.8
 set style line 2 linecolor rgb "#7f7f7f" linewidth 2 dashtype 2 pointtype 6 pointsize 0.8
 set style line 3 linecolor rgb "#2ca02c" linewidth 2 dashtype 3 pointtype 4 pointsize 0.8
+set style line 4 linecolor rgb "#d62728" linewidth 2 pointtype 5 pointsize 0.8
 GNUPLOT
   printf 'set title "%s"\n' "$quoted_title"
   printf 'set output "%s"\n' "$work/chart.svg"
-  printf 'plot $rates using 1:2 with linespoints linestyle 1 title "tarvane encode", '
+  printf 'plot $rates using 1:2 with linespoints linestyle 1 title "tarvane encode, block", '
+  if awk '$5 != "NaN" { found = 1 } END { exit !found }' "$work/rates"; then
+    printf '$rates using 1:5 with linespoints linestyle 4 title "tarvane encode, bytes", '
+  fi
   printf '$rates using 1:3 with linespoints linestyle 2 title "libfec encode_rs_char", '
   printf '$rates using 1:4 with linespoints linestyle 3 title "ISA-L ec_encode_data, batched (own field)"\n'
   printf 'unset output\n'

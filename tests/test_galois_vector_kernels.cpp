@@ -118,6 +118,8 @@ TEST(WordEvaluator, MatchesDirectEvaluationForEveryPointCount) {
   check_word_evaluator<8>(f, rng);
   check_word_evaluator<11>(f, rng);
   check_word_evaluator<12>(f, rng);
+  check_word_evaluator<13>(f, rng);
+  check_word_evaluator<16>(f, rng);
 }
 
 TEST(WordEvaluator, CodeWordVanishesEverywhere) {

@@ -33,6 +33,15 @@ check "chart from a file: all three series named" \
   bash -c 'for t in "tarvane encode" "libfec encode_rs_char" "ISA-L ec_encode_data, batched (own field)"; do
              grep -qF "$t" "$1" || exit 1; done' _ "$work/encoders.svg"
 
+check "four-column table: no byte-form series" bash -c '! grep -qF "tarvane encode, bytes" "$1"' _ "$work/encoders.svg"
+
+# A fifth column is the byte form: a fourth series.
+awk 'NR == 1 { print $0, "bytes_mbps"; next } { print $0, $2 * 1.5 }' "$table" > "$work/with_bytes.txt"
+"$plot" -o "$work/with_bytes.svg" "$work/with_bytes.txt"
+check "five-column table: exit status 0" test $? -eq 0
+check "five-column table: block and byte series named" \
+  bash -c 'grep -qF "tarvane encode, block" "$1" && grep -qF "tarvane encode, bytes" "$1"' _ "$work/with_bytes.svg"
+
 "$plot" -o "$work/stdin.svg" --title 'Sample "run"' < "$table"
 check "chart from standard input: exit status 0" test $? -eq 0
 check "chart from standard input: the given title" grep -qF 'Sample "run"' "$work/stdin.svg"
