@@ -6,6 +6,7 @@
 #ifndef TARVANE_GALOIS_BUILTINS_HPP
 #define TARVANE_GALOIS_BUILTINS_HPP
 
+#include <cstddef>
 #include <cstdint>
 
 #if !defined(TARVANE_NO_SIMD) && (defined(__GNUC__) || defined(__clang__))
@@ -52,6 +53,16 @@ inline void prefetch(const void* address) {
 #else
   (void)address;
 #endif
+}
+
+// Hints the cache lines of the length bytes from address start. Nothing
+// there is read, so the range need not belong to any object (a caller may
+// hint past the end of its array).
+inline void prefetch_range(const std::uintptr_t start, const std::size_t length) {
+  TARVANE_GALOIS_UNROLL(32)
+  for (std::size_t offset = 0; offset < length; offset += 64) {
+    prefetch(reinterpret_cast<const void*>(start + offset));
+  }
 }
 
 }  // namespace galois

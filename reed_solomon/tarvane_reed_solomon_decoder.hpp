@@ -416,12 +416,7 @@ class decoder {
   // Hints the cache lines of length bytes from start: for a block, three
   // blocks on; in a batch, the word three words on. The address is never
   // read, so it may lie past the last block.
-  static void prefetch(const std::uintptr_t start, const std::size_t length) {
-    TARVANE_GALOIS_UNROLL(32)
-    for (std::size_t offset = 0; offset < length; offset += 64) {
-      galois::prefetch(reinterpret_cast<const void*>(start + offset));
-    }
-  }
+  static void prefetch(const std::uintptr_t start, const std::size_t length) { galois::prefetch_range(start, length); }
 
   // The erasure list is read on every decode, code words included, and
   // lives elsewhere in memory: hint its lines to the cache.

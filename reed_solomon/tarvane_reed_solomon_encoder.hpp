@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "../galois/tarvane_galois_builtins.hpp"
 #include "../galois/tarvane_galois_field.hpp"
 #include "../galois/tarvane_galois_field_element.hpp"
 #include "../galois/tarvane_galois_field_polynomial.hpp"
@@ -121,20 +122,7 @@ class encoder {
   // Asks for word k of a batch in the cache, if there is one.
   static inline void hint(const std::uint8_t* words, const std::size_t count, const std::size_t stride,
                           const std::size_t k) {
-#if defined(__GNUC__) || defined(__clang__)
-    if (k < count) {
-      const std::uintptr_t next = reinterpret_cast<std::uintptr_t>(words + k * stride);
-
-      for (std::size_t offset = 0; offset < code_length; offset += 64) {
-        __builtin_prefetch(reinterpret_cast<const void*>(next + offset));
-      }
-    }
-#else
-    static_cast<void>(words);
-    static_cast<void>(count);
-    static_cast<void>(stride);
-    static_cast<void>(k);
-#endif
+    if (k < count) galois::prefetch_range(reinterpret_cast<std::uintptr_t>(words) + k * stride, code_length);
   }
 
   static constexpr bool uses_syndrome_parity =
