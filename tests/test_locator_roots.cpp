@@ -164,27 +164,24 @@ TEST(LocatorRoots, FullCodeEveryDegreeOneAndTwoLocator) {
   EXPECT_EQ(quadratic.by_count[0], 256u * 255u - 255u * 254u / 2u - 255u);
 }
 
+// On a code of n symbols, n of the 255 root exponents name symbols: a
+// locator with two roots among them takes a pair of the n; one with a
+// single named root has a double root there, or one root outside.
+template <std::size_t fec, std::size_t n>
+void expect_shortened_counts(const locator_roots<fec, n>& roots) {
+  root_counts linear;
+  root_counts quadratic;
+  roots.compare_all(linear, quadratic);
+  EXPECT_EQ(linear.by_count[1], n);
+  EXPECT_EQ(quadratic.by_count[2], n * (n - 1) / 2);
+  EXPECT_EQ(quadratic.by_count[1], n + n * (255 - n));
+}
+
 TEST(LocatorRoots, ShortenedCodesEveryDegreeOneAndTwoLocator) {
   // RS(204,188): 204 of the 255 root exponents name symbols.
-  {
-    const locator_roots<16, 204> roots(shortened_codec(), field_of(0x11D), 1);
-    root_counts linear;
-    root_counts quadratic;
-    roots.compare_all(linear, quadratic);
-    EXPECT_EQ(linear.by_count[1], 204u);
-    EXPECT_EQ(quadratic.by_count[2], 204u * 203u / 2u);
-    EXPECT_EQ(quadratic.by_count[1], 204u + 204u * 51u);
-  }
+  expect_shortened_counts(locator_roots<16, 204>(shortened_codec(), field_of(0x11D), 1));
   // Shortened with roots spaced by 7: the named exponents are scattered.
-  {
-    const locator_roots<10, 100> roots(shortened_spaced_codec(), field_of(0x12B), 7);
-    root_counts linear;
-    root_counts quadratic;
-    roots.compare_all(linear, quadratic);
-    EXPECT_EQ(linear.by_count[1], 100u);
-    EXPECT_EQ(quadratic.by_count[2], 100u * 99u / 2u);
-    EXPECT_EQ(quadratic.by_count[1], 100u + 100u * 155u);
-  }
+  expect_shortened_counts(locator_roots<10, 100>(shortened_spaced_codec(), field_of(0x12B), 7));
 }
 
 TEST(LocatorRoots, DegreeThreeAndFourLocators) {
