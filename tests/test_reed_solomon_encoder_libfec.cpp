@@ -81,15 +81,16 @@ TYPED_TEST(EncoderPaths, SameParityAsTheDivisionAndLibfec) {
 
 // ------------------------------------------------- generators of other kinds
 
-template <std::size_t fec>
-void expect_same_parity_as_division(const field_polynomial& generator, const char* name) {
-  SCOPED_TRACE(std::string(name) + ", fec_length " + std::to_string(fec));
-  using block_type = tarvane::reed_solomon::block<code_length, fec>;
-  const tarvane::reed_solomon::encoder<code_length, fec> automatic(test_field(), generator);
-  const tarvane::reed_solomon::encoder<code_length, fec> plain(test_field(), generator, kernel_path::scalar);
+// A code of length symbols with this generator: the same parity on the
+// automatic and the plain path as by the division, on random words.
+template <std::size_t length, std::size_t fec>
+void expect_parity_as_division(const field_polynomial& generator, const std::uint32_t seed) {
+  using block_type = tarvane::reed_solomon::block<length, fec>;
+  const tarvane::reed_solomon::encoder<length, fec> automatic(test_field(), generator);
+  const tarvane::reed_solomon::encoder<length, fec> plain(test_field(), generator, kernel_path::scalar);
   EXPECT_TRUE(automatic.is_fast());
 
-  std::mt19937 rng(static_cast<std::uint32_t>(fec));
+  std::mt19937 rng(seed);
   std::uniform_int_distribution<std::uint32_t> any_bits;
   for (int trial = 0; trial < 50; ++trial) {
     block_type word;
@@ -103,6 +104,12 @@ void expect_same_parity_as_division(const field_polynomial& generator, const cha
     ASSERT_EQ(by_automatic.data, by_division.data) << "case " << trial;
     ASSERT_EQ(by_plain.data, by_division.data) << "case " << trial;
   }
+}
+
+template <std::size_t fec>
+void expect_same_parity_as_division(const field_polynomial& generator, const char* name) {
+  SCOPED_TRACE(std::string(name) + ", fec_length " + std::to_string(fec));
+  expect_parity_as_division<code_length, fec>(generator, static_cast<std::uint32_t>(fec));
 }
 
 field_polynomial spaced_generator(const std::size_t fec, const std::size_t spacing) {
@@ -147,25 +154,7 @@ TEST(EncoderGenerators, OtherGeneratorsGiveTheDivisionsParity) {
 template <std::size_t length, std::size_t fec>
 void expect_shortened_code_as_division() {
   SCOPED_TRACE("RS(" + std::to_string(length) + "," + std::to_string(length - fec) + ")");
-  using block_type = tarvane::reed_solomon::block<length, fec>;
-  const tarvane::reed_solomon::encoder<length, fec> automatic(test_field(), generator_for(fec));
-  const tarvane::reed_solomon::encoder<length, fec> plain(test_field(), generator_for(fec), kernel_path::scalar);
-  EXPECT_TRUE(automatic.is_fast());
-
-  std::mt19937 rng(static_cast<std::uint32_t>(length + fec));
-  std::uniform_int_distribution<std::uint32_t> any_bits;
-  for (int trial = 0; trial < 50; ++trial) {
-    block_type word;
-    for (auto& s : word.data) s = any_bits(rng);
-    block_type by_automatic = word;
-    block_type by_plain = word;
-    block_type by_division = word;
-    ASSERT_TRUE(automatic.encode_straightforward(by_division));
-    ASSERT_TRUE(automatic.encode(by_automatic));
-    ASSERT_TRUE(plain.encode(by_plain));
-    ASSERT_EQ(by_automatic.data, by_division.data) << "case " << trial;
-    ASSERT_EQ(by_plain.data, by_division.data) << "case " << trial;
-  }
+  expect_parity_as_division<length, fec>(generator_for(fec), static_cast<std::uint32_t>(length + fec));
 }
 
 TEST(EncoderGenerators, ShortenedCodesGiveTheDivisionsParity) {
