@@ -25,9 +25,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 #include "../galois/tarvane_galois_builtins.hpp"
@@ -39,6 +37,7 @@
 #include "tarvane_reed_solomon_decode_result.hpp"
 #include "tarvane_reed_solomon_fast_decoder.hpp"
 #include "tarvane_reed_solomon_generator_polynomial.hpp"
+#include "tarvane_reed_solomon_position_check.hpp"
 #include "tarvane_reed_solomon_symbol_positions.hpp"
 
 namespace tarvane {
@@ -428,51 +427,12 @@ class decoder {
   // ---- outcome rules, shared by both paths ------------------------------
 
   // The erasure list: at most fec_length entries, each naming a symbol.
-  // The list is checked on every decode, code words included: the entries
-  // are tested eight at a time, with one branch for the eight.
+  // The list is checked on every decode, code words included.
   template <typename Position>
   bool accept_erasure_list(const Position* erasures, const std::size_t count) const {
     if (!valid_ || (count > fec_length)) return false;
 
-    std::size_t i = 0;
-
-    for (; i + 8 <= count; i += 8) {
-      std::uintmax_t all = ~std::uintmax_t{0};
-
-      for (std::size_t k = 0; k < 8; ++k) {
-        all &= symbol_test(erasures[i + k]);
-      }
-
-      if ((all >> top_bit) == 0) return false;
-    }
-
-    for (; i < count; ++i) {
-      if ((symbol_test(erasures[i]) >> top_bit) == 0) return false;
-    }
-
-    return true;
-  }
-
-  static constexpr unsigned top_bit = std::numeric_limits<std::uintmax_t>::digits - 1;
-
-  // The top bit is set exactly when p names a symbol, 0 <= p < code_length.
-  // A value v with its top bit clear is below code_length exactly when
-  // v - code_length wraps round to a value with the top bit set; a value
-  // with its top bit set (a negative p widens to one) is out of range.
-  template <typename Position>
-  static std::uintmax_t symbol_test(const Position p) {
-    static_assert(std::is_integral<Position>::value && !std::is_same<Position, bool>::value,
-                  "erasure positions are integers");
-
-    std::uintmax_t v;
-
-    if constexpr (std::is_signed<Position>::value) {
-      v = static_cast<std::uintmax_t>(static_cast<std::intmax_t>(p));
-    } else {
-      v = static_cast<std::uintmax_t>(p);
-    }
-
-    return (v - code_length) & ~v;
+    return position_check<code_length>::all_name_symbols(kernel(), erasures, count);
   }
 
   // Calls visit once for each distinct position of an accepted list, in

@@ -1,0 +1,113 @@
+// Whether every entry of a list of symbol positions names a symbol of a code
+// word of code_length symbols: 0 <= p < code_length, for positions of any
+// integer type (a negative one names none).
+//
+// The decoder checks the erasure list on every call, code words included,
+// so the check is written without a branch per entry: a value v with its top
+// bit clear is below code_length exactly when v - code_length wraps round to
+// a value with the top bit set, and a value with its top bit set (a negative
+// position widens to one) is out of range; (v - code_length) & ~v has its
+// top bit set exactly for a position that names a symbol. The plain version
+// runs on every CPU and is the reference; AVX2 checks 64-bit positions four
+// at a time.
+#ifndef TARVANE_REED_SOLOMON_POSITION_CHECK_HPP
+#define TARVANE_REED_SOLOMON_POSITION_CHECK_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+
+#include "../galois/tarvane_galois_kernel_path.hpp"
+
+namespace tarvane {
+namespace reed_solomon {
+
+template <std::size_t code_length>
+struct position_check {
+  static constexpr unsigned top_bit = std::numeric_limits<std::uintmax_t>::digits - 1;
+
+  // Top bit set exactly when p names a symbol.
+  template <typename Position>
+  static std::uintmax_t test(const Position p) {
+    static_assert(std::is_integral<Position>::value && !std::is_same<Position, bool>::value,
+                  "symbol positions are integers");
+
+    std::uintmax_t v;
+
+    if constexpr (std::is_signed<Position>::value) {
+      v = static_cast<std::uintmax_t>(static_cast<std::intmax_t>(p));
+    } else {
+      v = static_cast<std::uintmax_t>(p);
+    }
+
+    return (v - code_length) & ~v;
+  }
+
+  // The plain version: eight entries at a time, one branch for the eight.
+  template <typename Position>
+  static bool all_name_symbols_scalar(const Position* positions, const std::size_t count) {
+    std::size_t i = 0;
+
+    for (; i + 8 <= count; i += 8) {
+      std::uintmax_t all = ~std::uintmax_t{0};
+
+      for (std::size_t k = 0; k < 8; ++k) {
+        all &= test(positions[i + k]);
+      }
+
+      if ((all >> top_bit) == 0) return false;
+    }
+
+    for (; i < count; ++i) {
+      if ((test(positions[i]) >> top_bit) == 0) return false;
+    }
+
+    return true;
+  }
+
+#if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
+  // 64-bit positions, eight a step, one test of the whole list at its end
+  // (a list holds at most a few hundred entries).
+  template <typename Position>
+  TARVANE_GALOIS_TARGET("avx2")
+  static bool all_name_symbols_avx2(const Position* positions, const std::size_t count) {
+    static_assert(sizeof(Position) == sizeof(std::uint64_t), "64-bit positions");
+    const __m256i length = _mm256_set1_epi64x(static_cast<long long>(code_length));
+    __m256i all = _mm256_set1_epi64x(-1);
+    std::size_t i = 0;
+
+    for (; i + 8 <= count; i += 8) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(positions + i));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(positions + i + 4));
+      all = _mm256_and_si256(all, _mm256_andnot_si256(a, _mm256_sub_epi64(a, length)));
+      all = _mm256_and_si256(all, _mm256_andnot_si256(b, _mm256_sub_epi64(b, length)));
+    }
+
+    const bool whole_steps = _mm256_movemask_pd(_mm256_castsi256_pd(all)) == 0xF;
+    return whole_steps && all_name_symbols_scalar(positions + i, count - i);
+  }
+#endif
+
+  // The one entry point: path is a resolved path; positions of other widths,
+  // and paths without a version here, take the plain one.
+  template <typename Position>
+  static bool all_name_symbols(const galois::kernel_path path, const Position* positions, const std::size_t count) {
+#if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
+    if constexpr (std::is_integral<Position>::value && (sizeof(Position) == sizeof(std::uint64_t))) {
+      if (path == galois::kernel_path::avx2) {
+        // Signed positions test the same bits: a negative one has its top
+        // bit set either way.
+        return all_name_symbols_avx2(positions, count);
+      }
+    }
+#endif
+    static_cast<void>(path);
+    return all_name_symbols_scalar(positions, count);
+  }
+};
+
+}  // namespace reed_solomon
+}  // namespace tarvane
+
+#endif
