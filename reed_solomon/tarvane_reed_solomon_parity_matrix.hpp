@@ -4,7 +4,10 @@
 // degree d of each message position. The columns are built once, from the
 // generator's roots (the decoder) or its coefficients (the encoder), in the
 // split form the multiply-accumulate kernel reads, and parity() is one pass
-// of that kernel over the message.
+// of that kernel over the message. For many parity symbols on AVX2 it is the
+// shift register of the last 16 columns (x^(fec_length + 15) .. x^fec_length
+// mod g(x)) run over the message 16 symbols a step: the same parity, from
+// columns that stay in the L1 data cache.
 //
 // Block layout: message position j (j < data_length) is the coefficient of
 // x^(code_length - 1 - j), parity symbol k (block position data_length + k)
@@ -24,6 +27,7 @@
 #include "../galois/tarvane_galois_kernel_path.hpp"
 #include "../galois/tarvane_galois_multiply_accumulate.hpp"
 #include "../galois/tarvane_galois_nibble_products.hpp"
+#include "../galois/tarvane_galois_shift_register.hpp"
 #include "../galois/tarvane_galois_split_columns.hpp"
 
 namespace tarvane {
@@ -79,6 +83,17 @@ class parity_matrix {
   template <typename Symbol>
   void parity(const Symbol* message, std::uint8_t* parity_out) const {
     alignas(32) std::uint8_t rows[16 * groups];
+
+    if constexpr (uses_shift_register) {
+      if (path_ == galois::kernel_path::avx2) {
+        galois::shift_register_remainder<groups>(
+            path_, message, data_length,
+            columns_.data() + (data_length - galois::shift_register_step) * columns_.stride(), *products_, rows);
+        std::memcpy(parity_out, rows, fec_length);
+        return;
+      }
+    }
+
     std::memset(rows, 0, sizeof(rows));
 
     galois::multiply_accumulate<groups>(path_, message, data_length, columns_.data(), columns_.stride(), *products_,
@@ -93,6 +108,14 @@ class parity_matrix {
 
  private:
   static constexpr std::size_t groups = (fec_length + 15) / 16;
+  // From this many row groups (more than 80 parity symbols) the whole set
+  // of columns crowds the L1 data cache (30 KB and more) beside the words
+  // streaming through it, and on AVX2 the shift register, which reads the
+  // same 16 columns at every step, comes out ahead; with fewer, the wait of
+  // each step for the one before costs more than it saves.
+  static constexpr std::size_t shift_register_groups = 6;
+  static constexpr bool uses_shift_register =
+      (groups >= shift_register_groups) && (data_length >= galois::shift_register_step);
 
   void build(const galois::byte_tables& tables, const std::vector<std::uint8_t>& generator) {
     // x^fec_length mod g(x) = (g(x) - top x^fec_length) / top; each further

@@ -36,7 +36,8 @@ class ParityMatrix : public ::testing::Test {};
 using parity_lengths =
     ::testing::Types<std::integral_constant<std::size_t, 1>, std::integral_constant<std::size_t, 2>,
                      std::integral_constant<std::size_t, 16>, std::integral_constant<std::size_t, 20>,
-                     std::integral_constant<std::size_t, 32>, std::integral_constant<std::size_t, 128>>;
+                     std::integral_constant<std::size_t, 32>, std::integral_constant<std::size_t, 96>,
+                     std::integral_constant<std::size_t, 128>>;
 struct parity_length_names {
   template <typename T>
   static std::string GetName(int) {
