@@ -495,10 +495,16 @@ class decoder {
   // keeps the corrected positions.
   template <typename Outcome>
   static bool accept_code_word(Outcome& outcome) {
-    outcome.errors_detected = 0;
-    outcome.errors_corrected = 0;
-    outcome.zero_numerators = 0;
-    outcome.unrecoverable = false;
+    // A block checked again mostly holds these already: written only when
+    // one differs, so that checking an intact block leaves its memory clean
+    // (nothing to write back for it).
+    if ((outcome.errors_detected != 0) || (outcome.errors_corrected != 0) || (outcome.zero_numerators != 0) ||
+        outcome.unrecoverable) {
+      outcome.errors_detected = 0;
+      outcome.errors_corrected = 0;
+      outcome.zero_numerators = 0;
+      outcome.unrecoverable = false;
+    }
     return true;
   }
 
