@@ -344,10 +344,15 @@ class decoder {
     byte_buffer omega;
     fast_->error_evaluator(lambda, syndrome, omega);
 
-    if (erasure_count < fec_length) fast_->berlekamp_massey(lambda, omega, erasure_count);
+    // With every discrepancy zero there are no errors beside the erasures:
+    // lambda is still the erasure locator, whose roots are the erased
+    // positions themselves.
+    const bool erasures_only = (erasure_count == fec_length) || !fast_->berlekamp_massey(lambda, omega, erasure_count);
 
     typename fast_type::root_array roots;
-    const std::size_t root_count = fast_->find_roots(lambda, roots);
+    const std::size_t root_count = (erasures_only && (erasure_count > 0))
+                                       ? fast_->erasure_roots(erasures, listed, roots)
+                                       : fast_->find_roots(lambda, roots);
     const int omega_degree = fast_type::degree(omega);
 
     if (!accept_error_locator(outcome, root_count, erasure_count, lambda.degree(), omega_degree)) return false;
@@ -490,10 +495,16 @@ class decoder {
   // keeps the corrected positions.
   template <typename Outcome>
   static bool accept_code_word(Outcome& outcome) {
-    outcome.errors_detected = 0;
-    outcome.errors_corrected = 0;
-    outcome.zero_numerators = 0;
-    outcome.unrecoverable = false;
+    // A block checked again mostly holds these already: written only when
+    // one differs, so that checking an intact block leaves its memory clean
+    // (nothing to write back for it).
+    if ((outcome.errors_detected != 0) || (outcome.errors_corrected != 0) || (outcome.zero_numerators != 0) ||
+        outcome.unrecoverable) {
+      outcome.errors_detected = 0;
+      outcome.errors_corrected = 0;
+      outcome.zero_numerators = 0;
+      outcome.unrecoverable = false;
+    }
     return true;
   }
 

@@ -102,6 +102,8 @@ class fast_decoder {
 
     for (std::size_t j = 0; j < code_length; ++j) {
       erasure_locators_[j] = tables_.exp(positions.locator_exponent(j));
+      // alpha^r = X_j^-1, r in 1 .. 255.
+      erasure_roots_[j] = static_cast<std::uint8_t>(255 - positions.locator_exponent(j));
     }
 
     // The top bit of byte r of word r / 8 is set when root exponent r names
@@ -209,7 +211,10 @@ class fast_decoder {
   // scalars: the discrepancy of step i is then delta's coefficient i, and
   // delta ends as the error evaluator. (The locator's degree never exceeds
   // its length L, so delta_i is exactly the discrepancy's sum.)
-  void berlekamp_massey(byte_poly& lambda, byte_buffer& delta, const std::size_t erasure_count) const {
+  //
+  // Returns whether it changed lambda: it does not when every discrepancy
+  // is zero.
+  bool berlekamp_massey(byte_poly& lambda, byte_buffer& delta, const std::size_t erasure_count) const {
     // Two buffers each for B and theta; a length change writes the new
     // ones into the spare pair and flips the pointers.
     std::array<byte_poly, 2> b_buffers;
@@ -225,11 +230,13 @@ class fast_decoder {
 
     int k = -1;
     int L = static_cast<int>(erasure_count);
+    bool changed = false;
 
     for (int i = static_cast<int>(erasure_count); i < static_cast<int>(fec_length); ++i) {
       const std::uint8_t discrepancy = delta[static_cast<std::size_t>(i)];
 
       if (discrepancy != 0) {
+        changed = true;
         const bool length_change = (L < (i - k));
 
         if (length_change) {
@@ -259,6 +266,8 @@ class fast_decoder {
 
       ++shift;
     }
+
+    return changed;
   }
 
   // Root exponents r that name a symbol with lambda(alpha^r) = 0, in
@@ -276,6 +285,29 @@ class fast_decoder {
     }
 
     return search_roots(lambda, roots);
+  }
+
+  // The roots of the erasure locator of an accepted list: the root exponents
+  // of the listed positions, each once and in increasing order, as the
+  // search finds them.
+  template <typename Position>
+  std::size_t erasure_roots(const Position* erasures, const std::size_t listed, root_array& roots) const {
+    std::uint64_t named[4] = {};
+
+    for (std::size_t i = 0; i < listed; ++i) {
+      const std::size_t r = erasure_roots_[static_cast<std::size_t>(erasures[i])];
+      named[r / 64] |= std::uint64_t{1} << (r % 64);
+    }
+
+    std::size_t count = 0;
+
+    for (std::size_t word = 0; word < 4; ++word) {
+      for (std::uint64_t t = named[word]; t != 0; t &= t - 1) {
+        roots[count++] = static_cast<int>(64 * word + static_cast<std::size_t>(galois::count_trailing_zeros(t)));
+      }
+    }
+
+    return count;
   }
 
   // The same roots, found by evaluating lambda at every field element.
@@ -489,6 +521,7 @@ class fast_decoder {
   std::array<std::uint8_t, 256> forney_factors_{};
   std::array<std::uint8_t, 256> positions_{};
   std::array<std::uint8_t, code_length> erasure_locators_{};
+  std::array<std::uint8_t, code_length> erasure_roots_{};
   std::array<std::uint64_t, shortened ? 32 : 0> root_mask_{};
   std::shared_ptr<const galois::nibble_products> products_;
   std::unique_ptr<word_evaluator> word_evaluator_;
