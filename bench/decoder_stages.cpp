@@ -10,7 +10,8 @@
 // each decode both with decode (on each kernel path the CPU runs) and with
 // decode_straightforward. Benchmarks that correct a block first copy it from
 // the prepared damaged word (about 1 KB); block_copy measures that copy alone.
-// kernel/* times the multiply-accumulate kernel over 255 scalars on each path.
+// kernel/* times the multiply-accumulate kernel over 255 scalars on each path,
+// shift_register/* the shift-register remainder over a code word's message.
 //
 // The Mbit counter is the speed evaluation's rate: data symbols * 8 / 2^20
 // per second, so "Mbit=2.05k/s" reads 2050 Mbps.
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "galois/tarvane_galois_multiply_accumulate.hpp"
+#include "galois/tarvane_galois_shift_register.hpp"
 #include "speed_evaluation/tarvane_reed_solomon_speed_test.hpp"
 #include "tarvane_test_support.hpp"
 
@@ -290,6 +292,30 @@ void kernel(benchmark::State& state, const gf::kernel_path path) {
   }
 }
 
+// The shift register over the message of a code word with 16 * groups
+// parity symbols (255 - 16 * groups symbols), from its 16 columns.
+template <std::size_t groups>
+void shift_register(benchmark::State& state, const gf::kernel_path path) {
+  if (gf::resolve_kernel_path(path) != path) {
+    state.SkipWithError("the CPU does not run this kernel path");
+    return;
+  }
+  constexpr std::size_t count = code_length - 16 * groups;
+  static const gf::nibble_products products(test_field());
+  const gf::split_columns columns(gf::shift_register_step, 16 * groups,
+                                  [](std::size_t j, std::size_t i) { return (j * 31 + i * 7 + 1) & 0xFF; });
+  std::array<std::uint8_t, count> scalars{};
+  for (std::size_t j = 0; j < count; ++j) {
+    scalars[j] = static_cast<std::uint8_t>((j * 73 + 5) & 0xFF);
+  }
+  alignas(32) std::array<std::uint8_t, 16 * groups> out{};
+  for (auto _ : state) {
+    gf::shift_register_remainder<groups>(path, scalars.data(), count, columns.data(), products, out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+
 // Every path; those this CPU does not run are reported as skipped.
 const gf::kernel_path kernel_paths[] = {gf::kernel_path::scalar, gf::kernel_path::ssse3, gf::kernel_path::avx2,
                                         gf::kernel_path::neon};
@@ -329,6 +355,16 @@ void register_kernel() {
   }
 }
 
+// The shift register has a plain and an AVX2 version.
+template <std::size_t groups>
+void register_shift_register() {
+  for (const gf::kernel_path path : {gf::kernel_path::scalar, gf::kernel_path::avx2}) {
+    const std::string name = "shift_register/groups:" + std::to_string(groups) + "/" + gf::kernel_path_name(path);
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [path](benchmark::State& state) { shift_register<groups>(state, path); });
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -342,6 +378,8 @@ int main(int argc, char** argv) {
   register_kernel<1>();
   register_kernel<2>();
   register_kernel<8>();
+  register_shift_register<6>();
+  register_shift_register<8>();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
