@@ -1,12 +1,7 @@
 // Decoder speed evaluation: the all-errors suite, then the all-erasures
 // suite, each over the sixteen codec configurations RS(255, 255 - fec_length).
-#include <climits>
 #include <cstddef>
 #include <utility>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "reed_solomon/tarvane_reed_solomon.hpp"
 #include "speed_evaluation/tarvane_reed_solomon_speed_test.hpp"
@@ -46,18 +41,6 @@ void run_suite(std::index_sequence<fec_lengths...>) {
 
 }  // namespace
 
-// Every test allocates its blocks and erasure lists anew and frees them when
-// it ends. glibc would give the large ones back to the system at once, and
-// the next test would fault every page in again (about 1.6 million page
-// faults over the two suites, some 4 s of system time); kept in the heap,
-// the freed memory serves the next test. The peak stays the largest test's.
-void keep_freed_memory() {
-#if defined(__GLIBC__)
-  mallopt(M_MMAP_MAX, 0);
-  mallopt(M_TRIM_THRESHOLD, INT_MAX);
-#endif
-}
-
 void speed_test_00() { run_suite<all_errors_decoder_speed_test>(configuration_list{}); }
 
 void speed_test_01() { run_suite<all_erasures_decoder_speed_test>(configuration_list{}); }
@@ -66,7 +49,6 @@ void speed_test_01() { run_suite<all_erasures_decoder_speed_test>(configuration_
 }  // namespace tarvane
 
 int main() {
-  tarvane::reed_solomon::keep_freed_memory();
   tarvane::reed_solomon::speed_test_00();
   tarvane::reed_solomon::speed_test_01();
   return 0;
