@@ -269,6 +269,25 @@ void stage_forney(benchmark::State& state) {
   }
 }
 
+// The kernels' inputs: fixed columns and scalars, and the field's tables.
+gf::split_columns kernel_columns(const std::size_t count, const std::size_t rows) {
+  return gf::split_columns(count, rows, [](std::size_t j, std::size_t i) { return (j * 31 + i * 7 + 1) & 0xFF; });
+}
+
+template <std::size_t count>
+std::array<std::uint8_t, count> kernel_scalars() {
+  std::array<std::uint8_t, count> scalars{};
+  for (std::size_t j = 0; j < count; ++j) {
+    scalars[j] = static_cast<std::uint8_t>((j * 73 + 5) & 0xFF);
+  }
+  return scalars;
+}
+
+const gf::nibble_products& kernel_products() {
+  static const gf::nibble_products products(test_field());
+  return products;
+}
+
 // The kernel over 255 scalars (a whole code word) and 16 * groups rows.
 template <std::size_t groups>
 void kernel(benchmark::State& state, const gf::kernel_path path) {
@@ -276,17 +295,12 @@ void kernel(benchmark::State& state, const gf::kernel_path path) {
     state.SkipWithError("the CPU does not run this kernel path");
     return;
   }
-  static const gf::nibble_products products(test_field());
-  const gf::split_columns columns(code_length, 16 * groups,
-                                  [](std::size_t j, std::size_t i) { return (j * 31 + i * 7 + 1) & 0xFF; });
-  std::array<std::uint8_t, code_length> scalars{};
-  for (std::size_t j = 0; j < code_length; ++j) {
-    scalars[j] = static_cast<std::uint8_t>((j * 73 + 5) & 0xFF);
-  }
+  const gf::split_columns columns = kernel_columns(code_length, 16 * groups);
+  const auto scalars = kernel_scalars<code_length>();
   alignas(32) std::array<std::uint8_t, 16 * groups> out{};
   for (auto _ : state) {
-    gf::multiply_accumulate<groups>(path, scalars.data(), code_length, columns.data(), columns.stride(), products,
-                                    out.data());
+    gf::multiply_accumulate<groups>(path, scalars.data(), code_length, columns.data(), columns.stride(),
+                                    kernel_products(), out.data());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
@@ -301,16 +315,11 @@ void shift_register(benchmark::State& state, const gf::kernel_path path) {
     return;
   }
   constexpr std::size_t count = code_length - 16 * groups;
-  static const gf::nibble_products products(test_field());
-  const gf::split_columns columns(gf::shift_register_step, 16 * groups,
-                                  [](std::size_t j, std::size_t i) { return (j * 31 + i * 7 + 1) & 0xFF; });
-  std::array<std::uint8_t, count> scalars{};
-  for (std::size_t j = 0; j < count; ++j) {
-    scalars[j] = static_cast<std::uint8_t>((j * 73 + 5) & 0xFF);
-  }
+  const gf::split_columns columns = kernel_columns(gf::shift_register_step, 16 * groups);
+  const auto scalars = kernel_scalars<count>();
   alignas(32) std::array<std::uint8_t, 16 * groups> out{};
   for (auto _ : state) {
-    gf::shift_register_remainder<groups>(path, scalars.data(), count, columns.data(), products, out.data());
+    gf::shift_register_remainder<groups>(path, scalars.data(), count, columns.data(), kernel_products(), out.data());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
