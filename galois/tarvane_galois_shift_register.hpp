@@ -54,11 +54,12 @@ inline void shift_register_remainder_scalar(const Symbol* symbols, const std::si
   std::size_t step = shift_register_head(count);
 
   while (taken < count) {
-    std::uint8_t f[shift_register_step] = {};
+    // The step's symbols, behind leading zeros in a short first step.
+    std::uint8_t f[shift_register_step];
     const std::size_t pad = shift_register_step - step;
 
-    for (std::size_t l = 0; l < step; ++l) {
-      f[pad + l] = static_cast<std::uint8_t>(symbols[taken + l] & 0xFF);
+    for (std::size_t l = 0; l < shift_register_step; ++l) {
+      f[l] = (l < pad) ? 0 : static_cast<std::uint8_t>(symbols[taken + l - pad] & 0xFF);
     }
 
     for (std::size_t l = 0; l < shift_register_step; ++l) {
@@ -132,10 +133,11 @@ __attribute__((target("avx2"))) inline void shift_register_remainder_avx2(const 
 
   // The first step's symbols behind leading zeros.
   const std::size_t head = shift_register_head(count);
-  alignas(16) std::uint8_t first[shift_register_step] = {};
+  const std::size_t pad = shift_register_step - head;
+  alignas(16) std::uint8_t first[shift_register_step];
 
-  for (std::size_t l = 0; l < head; ++l) {
-    first[shift_register_step - head + l] = static_cast<std::uint8_t>(symbols[l] & 0xFF);
+  for (std::size_t l = 0; l < shift_register_step; ++l) {
+    first[l] = (l < pad) ? 0 : static_cast<std::uint8_t>(symbols[l - pad] & 0xFF);
   }
 
   __m128i f = _mm_load_si128(reinterpret_cast<const __m128i*>(first));
