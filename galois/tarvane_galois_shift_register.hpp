@@ -27,6 +27,7 @@
 #include <cstring>
 
 #include "tarvane_galois_kernel_path.hpp"
+#include "tarvane_galois_multiply_accumulate.hpp"
 #include "tarvane_galois_nibble_products.hpp"
 
 namespace tarvane {
@@ -69,18 +70,8 @@ inline void shift_register_remainder_scalar(const Symbol* symbols, const std::si
     std::memmove(state, state + shift_register_step, rows - shift_register_step);
     std::memset(state + rows - shift_register_step, 0, shift_register_step);
 
-    for (std::size_t l = 0; l < shift_register_step; ++l) {
-      const std::uint8_t* table = products.table(f[l]);
-      const std::uint8_t* column = columns + l * stride;
-
-      for (std::size_t g = 0; g < groups; ++g) {
-        const std::uint8_t* group = column + g * nibble_group_bytes;
-
-        for (std::size_t i = 0; i < 16; ++i) {
-          state[g * 16 + i] ^= static_cast<std::uint8_t>(table[group[i]] ^ table[16 + group[16 + i]]);
-        }
-      }
-    }
+    // The 16 products, added to the moved rows.
+    multiply_accumulate_scalar<groups>(f, shift_register_step, columns, stride, products, state);
 
     taken += step;
     step = shift_register_step;
