@@ -94,8 +94,9 @@ class decoder {
   bool decode(block_type& code_block, const erasure_list& erasure_locations) const {
     if (!fast_) return decode_straightforward(code_block, erasure_locations);
 
-    prefetch(reinterpret_cast<std::uintptr_t>(&code_block) + prefetch_distance * sizeof(block_type),
-             sizeof(block_type));
+    // The address is never read, so it may lie past the last block.
+    galois::prefetch_range(reinterpret_cast<std::uintptr_t>(&code_block) + prefetch_distance * sizeof(block_type),
+                           sizeof(block_type));
 
     return decode_word(code_block.data.data(), erasure_locations.data(), erasure_locations.size(), code_block);
   }
@@ -133,7 +134,7 @@ class decoder {
       }
 
       if (k + prefetch_distance < count) {
-        prefetch(reinterpret_cast<std::uintptr_t>(word + prefetch_distance * stride), code_length);
+        galois::prefetch_range(reinterpret_cast<std::uintptr_t>(word + prefetch_distance * stride), code_length);
       }
 
       result.success = decode_word(word, static_cast<const std::size_t*>(nullptr), 0, result);
@@ -417,16 +418,12 @@ class decoder {
   // before). A hint never faults and changes no result.
   static constexpr std::size_t prefetch_distance = 3;
 
-  // Hints the cache lines of length bytes from start: for a block, three
-  // blocks on; in a batch, the word three words on. The address is never
-  // read, so it may lie past the last block.
-  static void prefetch(const std::uintptr_t start, const std::size_t length) { galois::prefetch_range(start, length); }
-
   // The erasure list is read on every decode, code words included, and
   // lives elsewhere in memory: hint its lines to the cache.
   template <typename Position>
   static void prefetch_list(const Position* erasures, const std::size_t count) {
-    prefetch(reinterpret_cast<std::uintptr_t>(erasures), std::min(count, fec_length + 1) * sizeof(Position));
+    galois::prefetch_range(reinterpret_cast<std::uintptr_t>(erasures),
+                           std::min(count, fec_length + 1) * sizeof(Position));
   }
 
   // ---- outcome rules, shared by both paths ------------------------------
