@@ -95,7 +95,8 @@ struct position_check {
   static bool all_name_symbols(const galois::kernel_path path, const Position* positions, const std::size_t count) {
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
     if constexpr (std::is_integral<Position>::value && (sizeof(Position) == sizeof(std::uint64_t))) {
-      if (path == galois::kernel_path::avx2) {
+      // Below a whole step the plain version does the same work inline.
+      if ((path == galois::kernel_path::avx2) && (count >= 8)) {
         // Signed positions test the same bits: a negative one has its top
         // bit set either way.
         return all_name_symbols_avx2(positions, count);
