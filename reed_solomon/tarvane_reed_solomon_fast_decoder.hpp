@@ -383,8 +383,15 @@ class fast_decoder {
         derivative_values[r] = evaluate_at(derivative.data(), derivative_size, r);
       }
     } else {
-      evaluate_everywhere(omega.data(), omega_size, omega_values);
-      evaluate_everywhere(derivative.data(), derivative_size, derivative_values);
+      // Only the rows of 16 values that hold a root.
+      std::uint32_t root_groups = 0;
+
+      for (std::size_t n = 0; n < root_count; ++n) {
+        root_groups |= std::uint32_t{1} << (static_cast<std::size_t>(roots[n]) / 16);
+      }
+
+      evaluate_in_groups(omega.data(), omega_size, root_groups, omega_values);
+      evaluate_in_groups(derivative.data(), derivative_size, root_groups, derivative_values);
     }
 
     corrected = 0;
@@ -437,6 +444,42 @@ class fast_decoder {
     galois::multiply_accumulate<value_groups>(path_, coefficients, count,
                                               value_columns_.data() + value_groups * galois::nibble_group_bytes, stride,
                                               *products_, values.data() + half_rows);
+  }
+
+  // values[t] = poly(alpha^t) for the t of every group of 16 whose bit is
+  // set in groups (bit g: t = 16 g ... 16 g + 15); the other values are
+  // left as they are. A run of at most 8 groups from the lowest one left
+  // is one pass of the kernel, so any set takes at most two.
+  void evaluate_in_groups(const std::uint8_t* coefficients, const std::size_t count, std::uint32_t groups,
+                          byte_values& values) const {
+    while (groups != 0) {
+      const std::size_t first = static_cast<std::size_t>(galois::count_trailing_zeros(groups));
+      const std::uint32_t window = (groups >> first) & 0xFFu;
+      std::size_t run = value_groups;
+
+      while (((window >> (run - 1)) & 1) == 0) {
+        --run;
+      }
+
+      std::uint8_t* rows = values.data() + 16 * first;
+      const std::uint8_t* columns = value_columns_.data() + first * galois::nibble_group_bytes;
+
+      std::memset(rows, 0, 16 * run);
+      evaluate_rows(run, coefficients, count, columns, rows);
+      groups &= ~((std::uint32_t{1} << (first + run)) - 1);
+    }
+  }
+
+  template <std::size_t run = 1>
+  void evaluate_rows(const std::size_t groups, const std::uint8_t* coefficients, const std::size_t count,
+                     const std::uint8_t* columns, std::uint8_t* rows) const {
+    if constexpr (run < value_groups) {
+      if (groups > run) {
+        evaluate_rows<run + 1>(groups, coefficients, count, columns, rows);
+        return;
+      }
+    }
+    galois::multiply_accumulate<run>(path_, coefficients, count, columns, value_columns_.stride(), *products_, rows);
   }
 
   // poly(alpha^r) for one r, term by term.
