@@ -11,7 +11,8 @@
 // decode_straightforward. Benchmarks that correct a block first copy it from
 // the prepared damaged word (about 1 KB); block_copy measures that copy alone.
 // kernel/* times the multiply-accumulate kernel over 255 scalars on each path,
-// shift_register/* the shift-register remainder over a code word's message.
+// shift_register/* the shift-register remainder over a code word's message,
+// linear_factors/* the erasure locator of 64 erasures at 128 parity symbols.
 //
 // The Mbit counter is the speed evaluation's rate: data symbols * 8 / 2^20
 // per second, so "Mbit=2.05k/s" reads 2050 Mbps.
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "galois/tarvane_galois_linear_factors.hpp"
 #include "galois/tarvane_galois_multiply_accumulate.hpp"
 #include "galois/tarvane_galois_shift_register.hpp"
 #include "speed_evaluation/tarvane_reed_solomon_speed_test.hpp"
@@ -325,6 +327,25 @@ void shift_register(benchmark::State& state, const gf::kernel_path path) {
   }
 }
 
+// The erasure locator of 64 erasures of a code with 128 parity symbols: 1
+// times 64 linear factors, in a room of 129 coefficients.
+void linear_factors(benchmark::State& state, const gf::kernel_path path) {
+  if (gf::resolve_kernel_path(path) != path) {
+    state.SkipWithError("the CPU does not run this kernel path");
+    return;
+  }
+  constexpr std::size_t room = 129;
+  const auto factors = kernel_scalars<64>();
+  alignas(32) std::array<std::uint8_t, gf::linear_factors_bytes(room)> poly{};
+  for (auto _ : state) {
+    poly.fill(0);
+    poly[0] = 1;
+    gf::multiply_linear_factors<room>(path, poly.data(), 1, factors.data(), factors.size(), kernel_products());
+    benchmark::DoNotOptimize(poly.data());
+    benchmark::ClobberMemory();
+  }
+}
+
 // Every path; those this CPU does not run are reported as skipped.
 const gf::kernel_path kernel_paths[] = {gf::kernel_path::scalar, gf::kernel_path::ssse3, gf::kernel_path::avx2,
                                         gf::kernel_path::neon};
@@ -374,6 +395,13 @@ void register_shift_register() {
   }
 }
 
+void register_linear_factors() {
+  for (const gf::kernel_path path : kernel_paths) {
+    const std::string name = std::string("linear_factors/room:129/") + gf::kernel_path_name(path);
+    benchmark::RegisterBenchmark(name.c_str(), [path](benchmark::State& state) { linear_factors(state, path); });
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -389,6 +417,7 @@ int main(int argc, char** argv) {
   register_kernel<8>();
   register_shift_register<6>();
   register_shift_register<8>();
+  register_linear_factors();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
