@@ -334,16 +334,18 @@ class decoder {
   template <typename Symbol, typename Position, typename Outcome>
   TARVANE_GALOIS_NOINLINE bool correct(Symbol* word, const Position* erasures, const std::size_t listed,
                                        const byte_buffer& syndrome, Outcome& outcome) const {
-    byte_poly lambda;
-    fast_->start_locator(lambda);
-
+    // The erased positions' locators, each once; an accepted list names at
+    // most fec_length positions.
+    std::size_t count = 0;
+    std::uint8_t locators[fec_length] = {};
     const std::size_t erasure_count =
-        for_each_distinct(erasures, listed, [&](const std::size_t p) { fast_->add_erasure(lambda, p); });
+        for_each_distinct(erasures, listed, [&](const std::size_t p) { locators[count++] = fast_->locator(p); });
 
     // omega = lambda * S mod x^fec_length, kept up to date through the
     // Berlekamp-Massey steps, whose discrepancies are its coefficients.
+    byte_poly lambda;
     byte_buffer omega;
-    fast_->error_evaluator(lambda, syndrome, omega);
+    fast_->erasure_locator(locators, erasure_count, syndrome, lambda, omega);
 
     // With every discrepancy zero there are no errors beside the erasures:
     // lambda is still the erasure locator, whose roots are the erased

@@ -25,6 +25,7 @@
 #include "../galois/tarvane_galois_byte_tables.hpp"
 #include "../galois/tarvane_galois_field.hpp"
 #include "../galois/tarvane_galois_kernel_path.hpp"
+#include "../galois/tarvane_galois_linear_factors.hpp"
 #include "../galois/tarvane_galois_low_degree_roots.hpp"
 #include "../galois/tarvane_galois_multiply_accumulate.hpp"
 #include "../galois/tarvane_galois_nibble_products.hpp"
@@ -182,27 +183,23 @@ class fast_decoder {
     return true;
   }
 
-  // The erasure locator starts as 1; each distinct erased position p
-  // multiplies it by (1 + X x), X its locator.
-  void start_locator(byte_poly& lambda) const {
+  // The locator X of the symbol at position p.
+  inline std::uint8_t locator(const std::size_t p) const { return erasure_locators_[p]; }
+
+  // The erasure locator of the count distinct locators X_n of the erased
+  // positions, lambda = (1 + X_0 x) ... (1 + X_(count-1) x), and the error
+  // evaluator that goes with it, omega = lambda S mod x^fec_length: the
+  // syndromes times the same factors.
+  void erasure_locator(const std::uint8_t* locators, const std::size_t count, const byte_buffer& syndrome,
+                       byte_poly& lambda, byte_buffer& omega) const {
     lambda.c.zero();
-    lambda.size = 1;
     lambda.c[0] = 1;
-  }
+    galois::multiply_linear_factors<fec_length + 1>(path_, lambda.c.data(), 1, locators, count, *products_);
+    lambda.size = count + 1;
 
-  void add_erasure(byte_poly& lambda, const std::size_t p) const {
-    // lambda += X x lambda, in place.
-    scaled_add(lambda.c.data() + 1, lambda.c.data(), lambda.size, erasure_locators_[p]);
-    ++lambda.size;
-  }
-
-  // omega = lambda * S mod x^fec_length.
-  void error_evaluator(const byte_poly& lambda, const byte_buffer& syndrome, byte_buffer& omega) const {
     omega.zero();
-
-    for (std::size_t j = 0; (j < lambda.size) && (j < fec_length); ++j) {
-      scaled_add(omega.data() + j, syndrome.data(), fec_length - j, lambda.c[j]);
-    }
+    std::memcpy(omega.data(), syndrome.data(), fec_length);
+    galois::multiply_linear_factors<fec_length>(path_, omega.data(), fec_length, locators, count, *products_);
   }
 
   // The same iteration as the decoder's modified_berlekamp_massey_algorithm.
