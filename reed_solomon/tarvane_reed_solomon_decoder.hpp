@@ -444,12 +444,27 @@ class decoder {
   // counts once.
   template <typename Position, typename Visit>
   static std::size_t for_each_distinct(const Position* erasures, const std::size_t listed, Visit visit) {
-    if (listed == 0) return 0;
+    // A strictly increasing list, the usual kind, repeats nothing.
+    std::size_t i = 0;
 
+    for (; i < listed; ++i) {
+      const std::size_t p = static_cast<std::size_t>(erasures[i]);
+      if ((i > 0) && (p <= static_cast<std::size_t>(erasures[i - 1]))) break;
+      visit(p);
+    }
+
+    if (i == listed) return listed;
+
+    // From the first entry out of order on, each is checked against all
+    // before it.
     std::array<bool, code_length> seen{};
-    std::size_t count = 0;
+    std::size_t count = i;
 
-    for (std::size_t i = 0; i < listed; ++i) {
+    for (std::size_t k = 0; k < i; ++k) {
+      seen[static_cast<std::size_t>(erasures[k])] = true;
+    }
+
+    for (; i < listed; ++i) {
       const std::size_t p = static_cast<std::size_t>(erasures[i]);
 
       if (!seen[p]) {

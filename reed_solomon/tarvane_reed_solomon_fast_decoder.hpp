@@ -289,12 +289,28 @@ class fast_decoder {
   // search finds them.
   template <typename Position>
   std::size_t erasure_roots(const Position* erasures, const std::size_t listed, root_array& roots) const {
+    // The four words of the bit set stay in registers: an OR into an array
+    // would wait on the store before it for every entry.
     std::uint64_t named[4] = {};
+    std::uint64_t named0 = 0;
+    std::uint64_t named1 = 0;
+    std::uint64_t named2 = 0;
+    std::uint64_t named3 = 0;
 
     for (std::size_t i = 0; i < listed; ++i) {
       const std::size_t r = erasure_roots_[static_cast<std::size_t>(erasures[i])];
-      named[r / 64] |= std::uint64_t{1} << (r % 64);
+      const std::uint64_t bit = std::uint64_t{1} << (r % 64);
+      const std::size_t word = r / 64;
+      named0 |= (word == 0) ? bit : 0;
+      named1 |= (word == 1) ? bit : 0;
+      named2 |= (word == 2) ? bit : 0;
+      named3 |= (word == 3) ? bit : 0;
     }
+
+    named[0] = named0;
+    named[1] = named1;
+    named[2] = named2;
+    named[3] = named3;
 
     std::size_t count = 0;
 
