@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "reed_solomon/tarvane_reed_solomon.hpp"
+#include "tarvane_reed_solomon_prefault.hpp"
 
 namespace tarvane {
 
@@ -153,6 +154,7 @@ inline void make_error_blocks(const std::vector<block<code_length, fec_length, d
   const std::size_t count = message_list.size() * max_errors * code_length;
   corrupted_block_list.reserve(corrupted_block_list.size() + count);
   origin_index_list.reserve(origin_index_list.size() + count);
+  prefault(corrupted_block_list.data() + corrupted_block_list.size(), count);
 
   for (std::size_t i = 0; i < message_list.size(); ++i) {
     for (std::size_t e = 1; e <= max_errors; ++e) {
@@ -177,6 +179,7 @@ inline void make_erasure_blocks(const std::vector<block<code_length, fec_length,
   corrupted_block_list.reserve(corrupted_block_list.size() + count);
   erasure_locations_list.reserve(erasure_locations_list.size() + count);
   origin_index_list.reserve(origin_index_list.size() + count);
+  prefault(corrupted_block_list.data() + corrupted_block_list.size(), count);
 
   std::array<std::uint64_t, code_length> erasure_markers;
   for (std::size_t i = 0; i < message_list.size(); ++i) {
