@@ -104,6 +104,12 @@ __attribute__((target("avx2"))) inline __m256i table_of_byte(const std::uint8_t*
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(tables + ((bytes >> (8 * l)) & 0xFF) * nibble_group_bytes));
 }
 
+// Byte l of the 16 from shift_register_head_mask + head is the index of
+// symbol l - (16 - head) of the first step, or zero (0x80) before the first.
+inline constexpr std::uint8_t shift_register_head_mask[32] = {
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15};
+
 template <std::size_t groups, typename Symbol>
 __attribute__((target("avx2"))) inline void shift_register_remainder_avx2(const Symbol* symbols,
                                                                           const std::size_t count,
@@ -122,16 +128,25 @@ __attribute__((target("avx2"))) inline void shift_register_remainder_avx2(const 
     rest[g] = _mm256_setzero_si256();
   }
 
-  // The first step's symbols behind leading zeros.
+  // The first step's symbols behind leading zeros: one shuffle of the first
+  // 16 symbols when there are as many.
   const std::size_t head = shift_register_head(count);
-  const std::size_t pad = shift_register_step - head;
-  alignas(16) std::uint8_t first[shift_register_step];
+  __m128i f;
 
-  for (std::size_t l = 0; l < shift_register_step; ++l) {
-    first[l] = (l < pad) ? 0 : static_cast<std::uint8_t>(symbols[l - pad] & 0xFF);
+  if (count >= shift_register_step) {
+    const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shift_register_head_mask + head));
+    f = _mm_shuffle_epi8(load_step(symbols), mask);
+  } else {
+    const std::size_t pad = shift_register_step - head;
+    alignas(16) std::uint8_t first[shift_register_step];
+
+    for (std::size_t l = 0; l < shift_register_step; ++l) {
+      first[l] = (l < pad) ? 0 : static_cast<std::uint8_t>(symbols[l - pad] & 0xFF);
+    }
+
+    f = _mm_load_si128(reinterpret_cast<const __m128i*>(first));
   }
 
-  __m128i f = _mm_load_si128(reinterpret_cast<const __m128i*>(first));
   std::size_t taken = head;
   __m256i top;
 
