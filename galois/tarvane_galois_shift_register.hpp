@@ -104,6 +104,17 @@ __attribute__((target("avx2"))) inline __m256i table_of_byte(const std::uint8_t*
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(tables + ((bytes >> (8 * l)) & 0xFF) * nibble_group_bytes));
 }
 
+// Byte l of the 16 from shift_register_head_mask + head is the index of
+// symbol l - (16 - head) of the first step, or zero (0x80) before the first.
+inline constexpr std::uint8_t shift_register_head_mask[32] = {
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15};
+
+// Each table is loaded once a step and serves every group. Group 0 takes
+// its products first, as the next step waits for it alone; the products of
+// the last tables for the other groups come after the next step's symbols
+// are formed, from the tables kept in registers, so that they fill the wait
+// of the next step for its tables.
 template <std::size_t groups, typename Symbol>
 __attribute__((target("avx2"))) inline void shift_register_remainder_avx2(const Symbol* symbols,
                                                                           const std::size_t count,
@@ -113,6 +124,10 @@ __attribute__((target("avx2"))) inline void shift_register_remainder_avx2(const 
   static_assert((groups >= 2) && (groups <= 8), "at most 8 row groups stay in registers");
   constexpr std::size_t stride = groups * nibble_group_bytes;
   constexpr std::size_t below = groups - 1;
+  // The tables kept for after the feedback: as many as the registers beside
+  // the state hold, the fastest count measured at 6 and 8 groups.
+  constexpr unsigned kept_count = static_cast<unsigned>(below);
+  constexpr unsigned early = 16 - kept_count;
 
   // rest[g] holds row group g + 1 of the state; group 0 goes into f.
   __m256i rest[below];
@@ -122,18 +137,28 @@ __attribute__((target("avx2"))) inline void shift_register_remainder_avx2(const 
     rest[g] = _mm256_setzero_si256();
   }
 
-  // The first step's symbols behind leading zeros.
+  // The first step's symbols behind leading zeros: one shuffle of the first
+  // 16 symbols when there are as many.
   const std::size_t head = shift_register_head(count);
-  const std::size_t pad = shift_register_step - head;
-  alignas(16) std::uint8_t first[shift_register_step];
+  __m128i f;
 
-  for (std::size_t l = 0; l < shift_register_step; ++l) {
-    first[l] = (l < pad) ? 0 : static_cast<std::uint8_t>(symbols[l - pad] & 0xFF);
+  if (count >= shift_register_step) {
+    const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shift_register_head_mask + head));
+    f = _mm_shuffle_epi8(load_step(symbols), mask);
+  } else {
+    const std::size_t pad = shift_register_step - head;
+    alignas(16) std::uint8_t first[shift_register_step];
+
+    for (std::size_t l = 0; l < shift_register_step; ++l) {
+      first[l] = (l < pad) ? 0 : static_cast<std::uint8_t>(symbols[l - pad] & 0xFF);
+    }
+
+    f = _mm_load_si128(reinterpret_cast<const __m128i*>(first));
   }
 
-  __m128i f = _mm_load_si128(reinterpret_cast<const __m128i*>(first));
   std::size_t taken = head;
   __m256i top;
+  __m256i kept[kept_count];
 
   for (;;) {
     // The same columns at every step: kept from being loaded once for all
@@ -144,15 +169,17 @@ __attribute__((target("avx2"))) inline void shift_register_remainder_avx2(const 
     const std::uint64_t f_low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(f));
     const std::uint64_t f_high = static_cast<std::uint64_t>(_mm_extract_epi64(f, 1));
 
-    // Group 0 first: the next step waits for it alone.
-    __m256i even = rest[0];
+    // Row group 1 of the state moves up; it is added last, as its own last
+    // products may still be on their way.
+    const __m256i moved = rest[0];
+    __m256i even = _mm256_setzero_si256();
     __m256i odd = _mm256_setzero_si256();
 
 #pragma GCC unroll 16
     for (unsigned l = 0; l < 16; ++l) {
       const __m256i table = table_of_byte(tables, (l < 8) ? f_low : f_high, l % 8);
-      const __m256i nibbles = _mm256_load_si256(reinterpret_cast<const __m256i*>(columns + l * stride));
-      const __m256i product = _mm256_shuffle_epi8(table, nibbles);
+      const std::uint8_t* column = columns + l * stride;
+      const __m256i product = _mm256_shuffle_epi8(table, _mm256_load_si256(reinterpret_cast<const __m256i*>(column)));
       if (l % 2 == 0) {
         even = _mm256_xor_si256(even, product);
       } else {
@@ -161,9 +188,23 @@ __attribute__((target("avx2"))) inline void shift_register_remainder_avx2(const 
       // Two chains in this order: g++ would otherwise regroup the sums and
       // keep every table in a register at once.
       asm("" : "+x"(even), "+x"(odd));
+
+      if (l >= early) {
+        kept[(l - early) % kept_count] = table;
+      } else {
+#pragma GCC unroll 8
+        for (std::size_t g = 0; g < below; ++g) {
+          const __m256i nibbles =
+              _mm256_load_si256(reinterpret_cast<const __m256i*>(column + (g + 1) * nibble_group_bytes));
+          // The first products take the group below, moved up one.
+          const __m256i sum = (l > 0) ? rest[g] : (g + 1 < below) ? rest[g + 1] : _mm256_setzero_si256();
+          rest[g] = _mm256_xor_si256(sum, _mm256_shuffle_epi8(table, nibbles));
+          asm("" : "+x"(rest[g]));
+        }
+      }
     }
 
-    top = _mm256_xor_si256(even, odd);
+    top = _mm256_xor_si256(_mm256_xor_si256(even, odd), moved);
     const bool last = taken >= count;
 
     if (!last) {
@@ -172,25 +213,20 @@ __attribute__((target("avx2"))) inline void shift_register_remainder_avx2(const 
       taken += shift_register_step;
     }
 
-    // The tables again, from the cache: 16 of them do not fit in registers.
-    asm("" : "+r"(tables));
-
-    // The other groups move up one and take their products.
+    // The kept tables' products for the other groups, group 1 first: the
+    // next step adds it soonest.
 #pragma GCC unroll 8
-    for (std::size_t g = 0; g + 1 < below; ++g) {
-      rest[g] = rest[g + 1];
+    for (unsigned k = 0; k < kept_count; ++k) {
+      asm("" : "+x"(kept[k]));
     }
-    rest[below - 1] = _mm256_setzero_si256();
-
-#pragma GCC unroll 16
-    for (unsigned l = 0; l < 16; ++l) {
-      const __m256i table = table_of_byte(tables, (l < 8) ? f_low : f_high, l % 8);
-      const std::uint8_t* column = columns + l * stride + nibble_group_bytes;
 
 #pragma GCC unroll 8
-      for (std::size_t g = 0; g < below; ++g) {
-        const __m256i nibbles = _mm256_load_si256(reinterpret_cast<const __m256i*>(column + g * nibble_group_bytes));
-        rest[g] = _mm256_xor_si256(rest[g], _mm256_shuffle_epi8(table, nibbles));
+    for (std::size_t g = 0; g < below; ++g) {
+#pragma GCC unroll 8
+      for (unsigned k = 0; k < kept_count; ++k) {
+        const __m256i nibbles = _mm256_load_si256(
+            reinterpret_cast<const __m256i*>(columns + (early + k) * stride + (g + 1) * nibble_group_bytes));
+        rest[g] = _mm256_xor_si256(rest[g], _mm256_shuffle_epi8(kept[k], nibbles));
         asm("" : "+x"(rest[g]));
       }
     }
