@@ -38,6 +38,7 @@ namespace gf = tarvane::galois;
 using tarvane::test_support::code_length;
 using tarvane::test_support::first_root_index;
 using tarvane::test_support::test_field;
+using tarvane::test_support::test_products;
 // Damage starts here, a run as in the speed evaluation's workload.
 constexpr std::size_t damage_start = 100;
 // The first ramp of the test messages.
@@ -285,11 +286,6 @@ std::array<std::uint8_t, count> kernel_scalars() {
   return scalars;
 }
 
-const gf::nibble_products& kernel_products() {
-  static const gf::nibble_products products(test_field());
-  return products;
-}
-
 // The kernel over 255 scalars (a whole code word) and 16 * groups rows.
 template <std::size_t groups>
 void kernel(benchmark::State& state, const gf::kernel_path path) {
@@ -302,7 +298,7 @@ void kernel(benchmark::State& state, const gf::kernel_path path) {
   alignas(32) std::array<std::uint8_t, 16 * groups> out{};
   for (auto _ : state) {
     gf::multiply_accumulate<groups>(path, scalars.data(), code_length, columns.data(), columns.stride(),
-                                    kernel_products(), out.data());
+                                    test_products(), out.data());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
@@ -321,7 +317,7 @@ void shift_register(benchmark::State& state, const gf::kernel_path path) {
   const auto scalars = kernel_scalars<count>();
   alignas(32) std::array<std::uint8_t, 16 * groups> out{};
   for (auto _ : state) {
-    gf::shift_register_remainder<groups>(path, scalars.data(), count, columns.data(), kernel_products(), out.data());
+    gf::shift_register_remainder<groups>(path, scalars.data(), count, columns.data(), test_products(), out.data());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
@@ -340,7 +336,7 @@ void linear_factors(benchmark::State& state, const gf::kernel_path path) {
   for (auto _ : state) {
     poly.fill(0);
     poly[0] = 1;
-    gf::multiply_linear_factors<room>(path, poly.data(), 1, factors.data(), factors.size(), kernel_products());
+    gf::multiply_linear_factors<room>(path, poly.data(), 1, factors.data(), factors.size(), test_products());
     benchmark::DoNotOptimize(poly.data());
     benchmark::ClobberMemory();
   }

@@ -21,12 +21,8 @@ namespace {
 using namespace tarvane::galois;
 
 using tarvane::test_support::test_field;
+using tarvane::test_support::test_products;
 using tarvane::test_support::tested_simd_paths;
-
-const nibble_products& test_products() {
-  static const nibble_products products(test_field());
-  return products;
-}
 
 // poly times each (1 + f x), mod x^room, one coefficient at a time.
 std::vector<std::uint8_t> multiply(std::vector<std::uint8_t> poly, const std::vector<std::uint8_t>& factors,

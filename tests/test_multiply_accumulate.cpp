@@ -21,11 +21,7 @@ namespace {
 using namespace tarvane::galois;
 
 using tarvane::test_support::test_field;
-
-const nibble_products& test_products() {
-  static const nibble_products products(test_field());
-  return products;
-}
+using tarvane::test_support::test_products;
 
 // Guard bytes on both sides of the output rows catch writes out of range.
 constexpr std::size_t guard = 32;

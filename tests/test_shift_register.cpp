@@ -22,12 +22,8 @@ namespace {
 using namespace tarvane::galois;
 
 using tarvane::test_support::test_field;
+using tarvane::test_support::test_products;
 using tarvane::test_support::tested_simd_paths;
-
-const nibble_products& test_products() {
-  static const nibble_products products(test_field());
-  return products;
-}
 
 // A divisor of degree r: g[i] is the coefficient of x^i, g[r] = 1.
 std::vector<int> random_divisor(const std::size_t r, std::mt19937& rng) {

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "galois/tarvane_galois_nibble_products.hpp"
 #include "reed_solomon/tarvane_reed_solomon.hpp"
 
 namespace tarvane {
@@ -40,6 +41,12 @@ inline constexpr unsigned int small_field_coefficients[] = {1, 1, 0, 0, 1};
 inline const galois::field& test_field() {
   static const galois::field gf(8, 9, field_coefficients);
   return gf;
+}
+
+// The nibble product tables of test_field(), which the kernel tests share.
+inline const galois::nibble_products& test_products() {
+  static const galois::nibble_products products(test_field());
+  return products;
 }
 
 inline const galois::field& other_field() {
