@@ -291,7 +291,6 @@ class fast_decoder {
   std::size_t erasure_roots(const Position* erasures, const std::size_t listed, root_array& roots) const {
     // The four words of the bit set stay in registers: an OR into an array
     // would wait on the store before it for every entry.
-    std::uint64_t named[4] = {};
     std::uint64_t named0 = 0;
     std::uint64_t named1 = 0;
     std::uint64_t named2 = 0;
@@ -307,10 +306,7 @@ class fast_decoder {
       named3 |= (word == 3) ? bit : 0;
     }
 
-    named[0] = named0;
-    named[1] = named1;
-    named[2] = named2;
-    named[3] = named3;
+    const std::uint64_t named[4] = {named0, named1, named2, named3};
 
     std::size_t count = 0;
 
@@ -483,6 +479,8 @@ class fast_decoder {
     }
   }
 
+  // One pass of the kernel over groups row groups (1 to 8), each count its
+  // own instance.
   template <std::size_t run = 1>
   void evaluate_rows(const std::size_t groups, const std::uint8_t* coefficients, const std::size_t count,
                      const std::uint8_t* columns, std::uint8_t* rows) const {
