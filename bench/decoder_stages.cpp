@@ -286,13 +286,17 @@ std::array<std::uint8_t, count> kernel_scalars() {
   return scalars;
 }
 
+// Skips a kernel benchmark unless the CPU runs its path.
+bool runs_path(benchmark::State& state, const gf::kernel_path path) {
+  if (gf::resolve_kernel_path(path) == path) return true;
+  state.SkipWithError("the CPU does not run this kernel path");
+  return false;
+}
+
 // The kernel over 255 scalars (a whole code word) and 16 * groups rows.
 template <std::size_t groups>
 void kernel(benchmark::State& state, const gf::kernel_path path) {
-  if (gf::resolve_kernel_path(path) != path) {
-    state.SkipWithError("the CPU does not run this kernel path");
-    return;
-  }
+  if (!runs_path(state, path)) return;
   const gf::split_columns columns = kernel_columns(code_length, 16 * groups);
   const auto scalars = kernel_scalars<code_length>();
   alignas(32) std::array<std::uint8_t, 16 * groups> out{};
@@ -308,10 +312,7 @@ void kernel(benchmark::State& state, const gf::kernel_path path) {
 // parity symbols (255 - 16 * groups symbols), from its 16 columns.
 template <std::size_t groups>
 void shift_register(benchmark::State& state, const gf::kernel_path path) {
-  if (gf::resolve_kernel_path(path) != path) {
-    state.SkipWithError("the CPU does not run this kernel path");
-    return;
-  }
+  if (!runs_path(state, path)) return;
   constexpr std::size_t count = code_length - 16 * groups;
   const gf::split_columns columns = kernel_columns(gf::shift_register_step, 16 * groups);
   const auto scalars = kernel_scalars<count>();
@@ -326,10 +327,7 @@ void shift_register(benchmark::State& state, const gf::kernel_path path) {
 // The erasure locator of 64 erasures of a code with 128 parity symbols: 1
 // times 64 linear factors, in a room of 129 coefficients.
 void linear_factors(benchmark::State& state, const gf::kernel_path path) {
-  if (gf::resolve_kernel_path(path) != path) {
-    state.SkipWithError("the CPU does not run this kernel path");
-    return;
-  }
+  if (!runs_path(state, path)) return;
   constexpr std::size_t room = 129;
   const auto factors = kernel_scalars<64>();
   alignas(32) std::array<std::uint8_t, gf::linear_factors_bytes(room)> poly{};

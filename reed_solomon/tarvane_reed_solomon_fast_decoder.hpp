@@ -437,22 +437,16 @@ class fast_decoder {
       (fec_length <= word_evaluation_limit) && (code_length == word_evaluator::word_length);
   // Coefficients of the polynomials evaluated at every field element.
   static constexpr std::size_t poly_room = fec_length + 4;
-  // Root search evaluates at all 256 field values, in two halves.
+  // The values at all 256 field elements lie in 16 groups of 16 rows; one
+  // kernel pass takes up to 8 of them.
   static constexpr std::size_t value_groups = 8;
-  static constexpr std::size_t half_rows = 16 * value_groups;
+  static constexpr std::uint32_t all_value_groups = 0xFFFF;
 
   typedef std::array<std::uint8_t, 256> byte_values;
 
   // The values of poly at every field element: values[t] = poly(alpha^t).
   void evaluate_everywhere(const std::uint8_t* coefficients, const std::size_t count, byte_values& values) const {
-    values.fill(0);
-
-    const std::size_t stride = value_columns_.stride();
-    galois::multiply_accumulate<value_groups>(path_, coefficients, count, value_columns_.data(), stride, *products_,
-                                              values.data());
-    galois::multiply_accumulate<value_groups>(path_, coefficients, count,
-                                              value_columns_.data() + value_groups * galois::nibble_group_bytes, stride,
-                                              *products_, values.data() + half_rows);
+    evaluate_in_groups(coefficients, count, all_value_groups, values);
   }
 
   // values[t] = poly(alpha^t) for the t of every group of 16 whose bit is
