@@ -71,6 +71,16 @@ __attribute__((target("avx2"))) inline __m256i multiply_by_tables(const __m256i 
   return _mm256_xor_si256(_mm256_shuffle_epi8(low, lo), _mm256_shuffle_epi8(high, hi));
 }
 
+// The same for v already split into its low nibbles lo and high nibbles hi
+// (each in the low four bits of its byte), with the scalar's 64 bytes of
+// tables at table, 32-byte aligned: low-nibble products for both lanes, then
+// high-nibble products.
+__attribute__((target("avx2"))) inline __m256i multiply_split(const __m256i lo, const __m256i hi,
+                                                              const std::uint8_t* table) {
+  return _mm256_xor_si256(_mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(table)), lo),
+                          _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(table + 32)), hi));
+}
+
 __attribute__((target("avx2"))) inline __m128i multiply_by_tables(const __m128i v, const __m128i low,
                                                                   const __m128i high) {
   const __m128i nibble = _mm_set1_epi8(0x0F);

@@ -13,7 +13,14 @@
 // kernel holds V^-1. On the AVX2 path the evaluator leaves a_i S_i (one
 // multiplication fewer per root), and a second copy of V^-1 with column i
 // divided by a_i takes them; the two steps are one function there, so that
-// nothing but the values passes between them.
+// nothing but the values passes between them. Up to 4 roots that product
+// stays in registers: the evaluator leaves the values two to a register
+// (one in each 128-bit half), each parity symbol is the sum of the pair
+// registers times the two matching entries (one in each half), and a few
+// unpacks gather the sums, so that no value goes through memory and the
+// parity of one word comes out sooner. Beyond 4 roots its products, one
+// per parity symbol and pair of roots, cost more than the kernel's one per
+// root.
 #ifndef TARVANE_REED_SOLOMON_SYNDROME_PARITY_HPP
 #define TARVANE_REED_SOLOMON_SYNDROME_PARITY_HPP
 
@@ -23,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "../galois/tarvane_galois_aligned_buffer.hpp"
 #include "../galois/tarvane_galois_byte_tables.hpp"
 #include "../galois/tarvane_galois_field.hpp"
 #include "../galois/tarvane_galois_kernel_path.hpp"
@@ -93,9 +101,30 @@ class syndrome_parity {
     // Column i of the inverse multiplies the value at root i; row t is
     // parity symbol t.
     inverse_ = galois::split_columns(f, f, [&](const std::size_t i, const std::size_t t) { return v[t][f + i]; });
-    scaled_inverse_ = galois::split_columns(f, f, [&](const std::size_t i, const std::size_t t) {
+
+    const auto scaled = [&](const std::size_t i, const std::size_t t) {
       return tables.div(v[t][f + i], static_cast<std::uint8_t>(roots[i]));
-    });
+    };
+
+    if constexpr (uses_register_product) {
+      // Row t, pair j: the nibble products of entries (t, 2j) and
+      // (t, 2j + 1), one in each half of a register.
+      pair_inverse_ = galois::aligned_buffer(f * pair_count * pair_entry_bytes);
+
+      for (std::size_t t = 0; t < f; ++t) {
+        for (std::size_t i = 0; i < f; ++i) {
+          const std::uint8_t entry = scaled(i, t);
+          std::uint8_t* table = pair_inverse_.data() + (t * pair_count + i / 2) * pair_entry_bytes + 16 * (i % 2);
+
+          for (std::size_t n = 0; n < 16; ++n) {
+            table[n] = tables.mul(entry, static_cast<std::uint8_t>(n));
+            table[32 + n] = tables.mul(entry, static_cast<std::uint8_t>(n << 4));
+          }
+        }
+      }
+    } else {
+      scaled_inverse_ = galois::split_columns(f, f, scaled);
+    }
   }
 
   syndrome_parity(const syndrome_parity&) = delete;
@@ -144,9 +173,17 @@ class syndrome_parity {
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
   template <typename Symbol>
   __attribute__((target("avx2"))) void encode_avx2(Symbol* word) const {
-    alignas(32) std::uint8_t values[16];
     alignas(32) std::uint8_t rows[16] = {};
 
+    if constexpr (uses_register_product) {
+      __m256i pairs[pair_count];
+      evaluator_.evaluate_pairs_avx2<fec_length>(word, pairs);
+      _mm_store_si128(reinterpret_cast<__m128i*>(rows), pair_product(pairs));
+      add_rows(word, rows);
+      return;
+    }
+
+    alignas(32) std::uint8_t values[16];
     evaluator_.evaluate_avx2<fec_length, false>(word, values);
     galois::multiply_accumulate_avx2<1>(values, fec_length, scaled_inverse_.data(), scaled_inverse_.stride(),
                                         *products_, rows);
@@ -156,9 +193,20 @@ class syndrome_parity {
 
   template <typename Symbol>
   __attribute__((target("avx2"))) void encode_two_avx2(Symbol* first, Symbol* second) const {
-    alignas(32) std::uint8_t values[2][16];
     alignas(32) std::uint8_t rows[2][16] = {};
 
+    if constexpr (uses_register_product) {
+      __m256i pairs[2][pair_count];
+      evaluator_.evaluate_pairs_avx2<fec_length>(first, pairs[0]);
+      evaluator_.evaluate_pairs_avx2<fec_length>(second, pairs[1]);
+      _mm_store_si128(reinterpret_cast<__m128i*>(rows[0]), pair_product(pairs[0]));
+      _mm_store_si128(reinterpret_cast<__m128i*>(rows[1]), pair_product(pairs[1]));
+      add_rows(first, rows[0]);
+      add_rows(second, rows[1]);
+      return;
+    }
+
+    alignas(32) std::uint8_t values[2][16];
     evaluator_.evaluate_avx2<fec_length, false>(first, values[0]);
     evaluator_.evaluate_avx2<fec_length, false>(second, values[1]);
     galois::multiply_accumulate_avx2<1>(values[0], fec_length, scaled_inverse_.data(), scaled_inverse_.stride(),
@@ -167,6 +215,64 @@ class syndrome_parity {
                                         *products_, rows[1]);
     add_rows(first, rows[0]);
     add_rows(second, rows[1]);
+  }
+
+  // Byte t: parity row t of the scaled inverse times the values that
+  // evaluate_pairs_avx2 left in pairs.
+  __attribute__((target("avx2"), always_inline)) inline __m128i pair_product(const __m256i* pairs) const {
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    __m256i low[pair_count];
+    __m256i high[pair_count];
+
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < pair_count; ++j) {
+      low[j] = _mm256_and_si256(pairs[j], nibble);
+      high[j] = _mm256_and_si256(_mm256_srli_epi16(pairs[j], 4), nibble);
+    }
+
+    // Row t's two partial sums, in byte 0 of each half.
+    __m256i sums[fec_length];
+
+#pragma GCC unroll 16
+    for (std::size_t t = 0; t < fec_length; ++t) {
+      __m256i sum = _mm256_setzero_si256();
+
+#pragma GCC unroll 16
+      for (std::size_t j = 0; j < pair_count; ++j) {
+        const std::uint8_t* table = pair_inverse_.data() + (t * pair_count + j) * pair_entry_bytes;
+        sum = _mm256_xor_si256(sum, galois::multiply_split(low[j], high[j], table));
+      }
+
+      sums[t] = sum;
+    }
+
+    const __m256i gathered = first_bytes_together(sums);
+    return _mm_xor_si128(_mm256_castsi256_si128(gathered), _mm256_extracti128_si256(gathered, 1));
+  }
+
+  // Byte t of each half: byte 0 of that half of r[t], for t < fec_length;
+  // unpacks of bytes, then of pairs, fours and eights of them.
+  __attribute__((target("avx2"), always_inline)) static inline __m256i first_bytes_together(__m256i* r) {
+    std::size_t n = fec_length;
+
+    // Lower levels first: _mm256_unpacklo_epi8, epi16, epi32, epi64.
+    for (std::size_t level = 0; n > 1; ++level) {
+      const std::size_t m = (n + 1) / 2;
+
+#pragma GCC unroll 16
+      for (std::size_t k = 0; k < m; ++k) {
+        const __m256i a = r[2 * k];
+        const __m256i b = (2 * k + 1 < n) ? r[2 * k + 1] : a;
+        r[k] = (level == 0)   ? _mm256_unpacklo_epi8(a, b)
+               : (level == 1) ? _mm256_unpacklo_epi16(a, b)
+               : (level == 2) ? _mm256_unpacklo_epi32(a, b)
+                              : _mm256_unpacklo_epi64(a, b);
+      }
+
+      n = m;
+    }
+
+    return r[0];
   }
 #endif
 
@@ -179,11 +285,17 @@ class syndrome_parity {
     }
   }
 
+  static constexpr bool uses_register_product = (fec_length <= 4);
+  static constexpr std::size_t pair_count = (fec_length + 1) / 2;
+  // Low-nibble products of both entries, then high-nibble products.
+  static constexpr std::size_t pair_entry_bytes = 64;
+
   std::shared_ptr<const galois::nibble_products> products_;
   galois::kernel_path path_;
   word_evaluator evaluator_;
   galois::split_columns inverse_;
   galois::split_columns scaled_inverse_;
+  galois::aligned_buffer pair_inverse_;
 };
 
 }  // namespace reed_solomon

@@ -6,7 +6,8 @@
 // This is the syndrome computation of the short codes, where few points make
 // a matrix product wasteful. The AVX2 version packs the word into eight
 // 32-byte chunks and sums them lane by lane, chunk c times the constant
-// point^(32 (7 - c)), so that 32 symbols take one step; a halving fold
+// point^(32 (7 - c)) (for up to four points by Horner's rule in point^64
+// over pairs of chunks), so that 32 symbols take one step; a halving fold
 // then sums the 32 lanes with their weights, with the constants point^16,
 // point^8, point^4, point^2 and point for bytes (in the order they come) and
 // point^4, point^16, point^8, point^2 and point for 32-bit symbols (in the
@@ -135,17 +136,8 @@ class word_evaluator {
       const __m256i first = sum[i];
       const __m256i second = sum[i + 1];
 
-      // Both points' lanes folded at once: the first in the low half of
-      // the register, the second in the high half.
       const std::uint8_t* table = pair_constants_ + (i / 2) * constants_per_pair * constant_bytes;
-      const __m256i lows = _mm256_permute2x128_si256(first, second, 0x20);
-      const __m256i highs = _mm256_permute2x128_si256(first, second, 0x31);
-
-      __m256i v = _mm256_xor_si256(multiply(lows, table + fold_table<Symbol>(0)), highs);
-      v = _mm256_xor_si256(multiply(v, table + fold_table<Symbol>(1)), _mm256_srli_si256(v, 8));
-      v = _mm256_xor_si256(multiply(v, table + fold_table<Symbol>(2)), _mm256_srli_si256(v, 4));
-      v = _mm256_xor_si256(multiply(v, table + fold_table<Symbol>(3)), _mm256_srli_si256(v, 2));
-      v = _mm256_xor_si256(multiply(v, table + fold_table<Symbol>(4)), _mm256_srli_si256(v, 1));
+      __m256i v = fold_pair<Symbol>(first, second, table);
       if (exact) v = multiply(v, table + inverse_table);
 
       const std::uint8_t value_first = static_cast<std::uint8_t>(_mm256_extract_epi8(v, 0));
@@ -158,7 +150,7 @@ class word_evaluator {
 
     if ((points % 2) != 0) {
       const std::size_t i = points - 1;
-      const std::uint8_t* constants = constants_ + (i * constants_per_point + first_fold_constant) * constant_bytes;
+      const std::uint8_t* constants = constant(i, first_fold_constant);
       const __m256i acc = sum[i];
 
       __m128i v = _mm_xor_si128(multiply(_mm256_castsi256_si128(acc), constants + fold_table<Symbol>(0)),
@@ -175,6 +167,23 @@ class word_evaluator {
     }
 
     return any;
+  }
+
+  // The values a_i W(a_i) left in registers, two points a register:
+  // register j holds point 2j's in byte 0 and point 2j + 1's in byte 16, or
+  // zero there after an odd count's last point; the other bytes are what the
+  // fold leaves. points must equal point_count().
+  template <std::size_t points, typename Symbol>
+  __attribute__((target("avx2"), always_inline)) inline void evaluate_pairs_avx2(const Symbol* word,
+                                                                                 __m256i* pairs) const {
+    __m256i sum[points];
+    sum_chunks<0, points>(word, sum);
+
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < points; i += 2) {
+      const __m256i second = (i + 1 < points) ? sum[i + 1] : _mm256_setzero_si256();
+      pairs[i / 2] = fold_pair<Symbol>(sum[i], second, pair_constants_ + (i / 2) * constants_per_pair * constant_bytes);
+    }
   }
 
 #endif
@@ -222,6 +231,11 @@ class word_evaluator {
   // another pass (their sums and the two nibble registers stay in the 16
   // vector registers).
   static constexpr std::size_t points_per_pass = 12;
+  // Up to this many points the chunks are summed in pairs.
+  static constexpr std::size_t chunk_pair_limit = 4;
+  // Indices of a^64 and a^32 among a point's constants.
+  static constexpr std::size_t a64 = 5;
+  static constexpr std::size_t a32 = 6;
   static constexpr std::size_t constants_per_pair = 6;
   // 64 bytes a constant: low-nibble products for both register halves,
   // then high-nibble products for both halves.
@@ -249,6 +263,23 @@ class word_evaluator {
   __attribute__((target("avx2"))) static inline __m128i multiply(const __m128i v, const std::uint8_t* table) {
     return galois::multiply_by_tables(v, _mm_load_si128(reinterpret_cast<const __m128i*>(table)),
                                       _mm_load_si128(reinterpret_cast<const __m128i*>(table + 32)));
+  }
+
+  // Two points' sums folded at once, the first in the low half of the
+  // register, the second in the high half: lane 0 of each half ends up with
+  // its point's a W(a).
+  template <typename Symbol>
+  __attribute__((target("avx2"), always_inline)) static inline __m256i fold_pair(const __m256i first,
+                                                                                 const __m256i second,
+                                                                                 const std::uint8_t* table) {
+    const __m256i lows = _mm256_permute2x128_si256(first, second, 0x20);
+    const __m256i highs = _mm256_permute2x128_si256(first, second, 0x31);
+
+    __m256i v = _mm256_xor_si256(multiply(lows, table + fold_table<Symbol>(0)), highs);
+    v = _mm256_xor_si256(multiply(v, table + fold_table<Symbol>(1)), _mm256_srli_si256(v, 8));
+    v = _mm256_xor_si256(multiply(v, table + fold_table<Symbol>(2)), _mm256_srli_si256(v, 4));
+    v = _mm256_xor_si256(multiply(v, table + fold_table<Symbol>(3)), _mm256_srli_si256(v, 2));
+    return _mm256_xor_si256(multiply(v, table + fold_table<Symbol>(4)), _mm256_srli_si256(v, 1));
   }
 
   // 32-bit symbols: chunk c holds symbols 32c .. 32c + 31 as bytes in the
@@ -290,11 +321,64 @@ class word_evaluator {
     }
   }
 
-  // sum[i] for points first .. last - 1, in passes of points_per_pass: the
-  // chunks combined lane by lane with the weights a^(32 (7 - c)).
-  // Inlined, so that the sums stay in registers.
+  // sum[i] for points first .. last - 1: the chunks combined lane by lane
+  // with the weights a^(32 (7 - c)). Inlined, so that the sums stay in
+  // registers.
   template <std::size_t first, std::size_t last, typename Symbol>
   __attribute__((target("avx2"), always_inline)) inline void sum_chunks(const Symbol* word, __m256i* sum) const {
+    if constexpr (last - first <= chunk_pair_limit) {
+      sum_chunk_pairs<first, last>(word, sum);
+    } else {
+      sum_weighted_chunks<first, last>(word, sum);
+    }
+  }
+
+  // For a few points: Horner's rule in a^64 over the pairs of chunks,
+  // chunk c a^32 + chunk c + 1. Each point reads two constants instead of
+  // seven, at the price of splitting its sum into nibbles once a pair; with
+  // more points those shifts, on the shuffle ports, cost more than the loads
+  // they save.
+  template <std::size_t first, std::size_t last, typename Symbol>
+  __attribute__((target("avx2"), always_inline)) inline void sum_chunk_pairs(const Symbol* word, __m256i* sum) const {
+    chunk_pair<first, last, 0>(word, sum + first);
+    add_chunk_pair<first, last, 2>(word, sum);
+    add_chunk_pair<first, last, 4>(word, sum);
+    add_chunk_pair<first, last, 6>(word, sum);
+  }
+
+  template <std::size_t first, std::size_t last, std::size_t c, typename Symbol>
+  __attribute__((target("avx2"), always_inline)) inline void add_chunk_pair(const Symbol* word, __m256i* sum) const {
+    __m256i pair[last - first];
+    chunk_pair<first, last, c>(word, pair);
+
+#pragma GCC unroll 16
+    for (std::size_t i = first; i < last; ++i) {
+      sum[i] = _mm256_xor_si256(multiply(sum[i], constant(i, a64)), pair[i - first]);
+      asm("" : "+x"(sum[i]));
+    }
+  }
+
+  // pair[i - first] = chunk c a^32 + chunk c + 1 for point i.
+  template <std::size_t first, std::size_t last, std::size_t c, typename Symbol>
+  __attribute__((target("avx2"), always_inline)) inline void chunk_pair(const Symbol* word, __m256i* pair) const {
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i chunk = load_chunk<c>(word);
+    const __m256i lo = _mm256_and_si256(chunk, nibble);
+    const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(chunk, 4), nibble);
+    const __m256i next = load_chunk<c + 1>(word);
+
+#pragma GCC unroll 16
+    for (std::size_t i = first; i < last; ++i) {
+      pair[i - first] = _mm256_xor_si256(galois::multiply_split(lo, hi, constant(i, a32)), next);
+      asm("" : "+x"(pair[i - first]));
+    }
+  }
+
+  // For more points: each chunk times its weight, added to the sums, in
+  // passes of points_per_pass.
+  template <std::size_t first, std::size_t last, typename Symbol>
+  __attribute__((target("avx2"), always_inline)) inline void sum_weighted_chunks(const Symbol* word,
+                                                                                 __m256i* sum) const {
     constexpr std::size_t end = (last - first > points_per_pass) ? first + points_per_pass : last;
 
 #pragma GCC unroll 16
@@ -319,7 +403,7 @@ class word_evaluator {
       sum[i] = _mm256_xor_si256(sum[i], last_chunk);
     }
 
-    if constexpr (end < last) sum_chunks<end, last>(word, sum);
+    if constexpr (end < last) sum_weighted_chunks<end, last>(word, sum);
   }
 
   template <std::size_t first, std::size_t end, std::size_t c, typename Symbol>
@@ -332,16 +416,17 @@ class word_evaluator {
 
 #pragma GCC unroll 16
     for (std::size_t i = first; i < end; ++i) {
-      const std::uint8_t* table = constants_ + (i * constants_per_point + c) * constant_bytes;
-      const __m256i product =
-          _mm256_xor_si256(_mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(table)), lo),
-                           _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(table + 32)), hi));
-      sum[i] = _mm256_xor_si256(sum[i], product);
+      sum[i] = _mm256_xor_si256(sum[i], galois::multiply_split(lo, hi, constant(i, c)));
       // Each sum is complete after each chunk: left to itself the compiler
       // reorders the XORs to the end and keeps every product until then,
       // which runs out of registers.
       asm("" : "+x"(sum[i]));
     }
+  }
+
+  // Constant k of point i.
+  inline const std::uint8_t* constant(const std::size_t i, const std::size_t k) const {
+    return constants_ + (i * constants_per_point + k) * constant_bytes;
   }
 #endif
 

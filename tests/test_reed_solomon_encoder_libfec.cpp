@@ -13,6 +13,7 @@ extern "C" {
 #include <fec.h>
 }
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -103,6 +104,22 @@ void expect_parity_as_division(const field_polynomial& generator, const std::uin
     ASSERT_TRUE(plain.encode(by_plain));
     ASSERT_EQ(by_automatic.data, by_division.data) << "case " << trial;
     ASSERT_EQ(by_plain.data, by_division.data) << "case " << trial;
+
+    // The byte form, one word and a batch of three (two at a time, then
+    // one), over whatever the parity bytes held.
+    std::vector<std::uint8_t> expected(length);
+    for (std::size_t j = 0; j < length; ++j) expected[j] = static_cast<std::uint8_t>(by_division.data[j] & 0xFF);
+    std::vector<std::uint8_t> bytes = expected;
+    for (std::size_t j = length - fec; j < length; ++j) bytes[j] = static_cast<std::uint8_t>(any_bits(rng));
+    std::vector<std::uint8_t> batch;
+    for (int k = 0; k < 3; ++k) batch.insert(batch.end(), bytes.begin(), bytes.end());
+    ASSERT_TRUE(automatic.encode(bytes.data()));
+    ASSERT_EQ(bytes, expected) << "case " << trial;
+    ASSERT_TRUE(automatic.encode_batch(batch.data(), 3, length));
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_TRUE(std::equal(expected.begin(), expected.end(), batch.begin() + k * static_cast<std::ptrdiff_t>(length)))
+          << "case " << trial << ", batch word " << k;
+    }
   }
 }
 
@@ -131,18 +148,28 @@ field_polynomial zero_root_generator(const std::size_t fec) {
   return generator_for(fec - 1) * field_polynomial(test_field(), 1, x_terms);
 }
 
+// The generators with distinct non-zero roots, which fec_length 1 allows.
 template <std::size_t fec>
-void expect_every_kind() {
+void expect_distinct_root_kinds() {
   expect_same_parity_as_division<fec>(generator_for(fec) * field_element(test_field(), 0x8E), "scaled by 0x8E");
   expect_same_parity_as_division<fec>(spaced_generator(fec, 7), "roots spaced by 7 from alpha^21");
+}
+
+template <std::size_t fec>
+void expect_every_kind() {
+  expect_distinct_root_kinds<fec>();
   expect_same_parity_as_division<fec>(repeated_root_generator(fec), "a repeated root");
   expect_same_parity_as_division<fec>(zero_root_generator(fec), "a root at zero");
 }
 
 TEST(EncoderGenerators, OtherGeneratorsGiveTheDivisionsParity) {
-  // Both sides of the root-value form's limit, one and two row groups.
+  // Both sides of the root-value form's limit, one and two row groups; odd
+  // counts leave the root values' last register half empty.
+  expect_distinct_root_kinds<1>();
   expect_every_kind<2>();
+  expect_every_kind<3>();
   expect_every_kind<4>();
+  expect_every_kind<5>();
   expect_every_kind<10>();
   expect_every_kind<11>();
   expect_every_kind<16>();
