@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -173,16 +174,14 @@ class syndrome_parity {
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
   template <typename Symbol>
   __attribute__((target("avx2"))) void encode_avx2(Symbol* word) const {
-    alignas(32) std::uint8_t rows[16] = {};
-
     if constexpr (uses_register_product) {
       __m256i pairs[pair_count];
       evaluator_.evaluate_pairs_avx2<fec_length>(word, pairs);
-      _mm_store_si128(reinterpret_cast<__m128i*>(rows), pair_product(pairs));
-      add_rows(word, rows);
+      add_parity(word, pair_product(pairs));
       return;
     }
 
+    alignas(32) std::uint8_t rows[16] = {};
     alignas(32) std::uint8_t values[16];
     evaluator_.evaluate_avx2<fec_length, false>(word, values);
     galois::multiply_accumulate_avx2<1>(values, fec_length, scaled_inverse_.data(), scaled_inverse_.stride(),
@@ -193,19 +192,16 @@ class syndrome_parity {
 
   template <typename Symbol>
   __attribute__((target("avx2"))) void encode_two_avx2(Symbol* first, Symbol* second) const {
-    alignas(32) std::uint8_t rows[2][16] = {};
-
     if constexpr (uses_register_product) {
       __m256i pairs[2][pair_count];
       evaluator_.evaluate_pairs_avx2<fec_length>(first, pairs[0]);
       evaluator_.evaluate_pairs_avx2<fec_length>(second, pairs[1]);
-      _mm_store_si128(reinterpret_cast<__m128i*>(rows[0]), pair_product(pairs[0]));
-      _mm_store_si128(reinterpret_cast<__m128i*>(rows[1]), pair_product(pairs[1]));
-      add_rows(first, rows[0]);
-      add_rows(second, rows[1]);
+      add_parity(first, pair_product(pairs[0]));
+      add_parity(second, pair_product(pairs[1]));
       return;
     }
 
+    alignas(32) std::uint8_t rows[2][16] = {};
     alignas(32) std::uint8_t values[2][16];
     evaluator_.evaluate_avx2<fec_length, false>(first, values[0]);
     evaluator_.evaluate_avx2<fec_length, false>(second, values[1]);
@@ -215,6 +211,26 @@ class syndrome_parity {
                                         *products_, rows[1]);
     add_rows(first, rows[0]);
     add_rows(second, rows[1]);
+  }
+
+  // add_rows for the rows in the low bytes of p, without a trip through
+  // memory: the parity symbols are read and written once, as one piece.
+  template <typename Symbol>
+  __attribute__((target("avx2"), always_inline)) static inline void add_parity(Symbol* word, const __m128i p) {
+    static_assert(fec_length <= 4, "the rows fill at most one 128-bit register of 32-bit symbols");
+    Symbol* parity = word + data_length;
+
+    if constexpr (sizeof(Symbol) == 4) {
+      __m128i held = _mm_setzero_si128();
+      std::memcpy(&held, parity, fec_length * 4);
+      const __m128i sum = _mm_xor_si128(_mm_and_si128(held, _mm_set1_epi32(0xFF)), _mm_cvtepu8_epi32(p));
+      std::memcpy(parity, &sum, fec_length * 4);
+    } else {
+      std::uint32_t held = 0;
+      std::memcpy(&held, parity, fec_length);
+      held ^= static_cast<std::uint32_t>(_mm_cvtsi128_si32(p));
+      std::memcpy(parity, &held, fec_length);
+    }
   }
 
   // Byte t: parity row t of the scaled inverse times the values that
