@@ -187,7 +187,7 @@ class syndrome_parity {
     galois::multiply_accumulate_avx2<1>(values, fec_length, scaled_inverse_.data(), scaled_inverse_.stride(),
                                         *products_, rows);
 
-    add_rows(word, rows);
+    add_parity(word, _mm_load_si128(reinterpret_cast<const __m128i*>(rows)));
   }
 
   template <typename Symbol>
@@ -209,28 +209,74 @@ class syndrome_parity {
                                         *products_, rows[0]);
     galois::multiply_accumulate_avx2<1>(values[1], fec_length, scaled_inverse_.data(), scaled_inverse_.stride(),
                                         *products_, rows[1]);
-    add_rows(first, rows[0]);
-    add_rows(second, rows[1]);
+    add_parity(first, _mm_load_si128(reinterpret_cast<const __m128i*>(rows[0])));
+    add_parity(second, _mm_load_si128(reinterpret_cast<const __m128i*>(rows[1])));
   }
 
-  // add_rows for the rows in the low bytes of p, without a trip through
-  // memory: the parity symbols are read and written once, as one piece.
+  // add_rows for the rows in the bytes of p, without a byte-by-byte trip
+  // through memory: the parity symbols are read and written a few at a time.
   template <typename Symbol>
   __attribute__((target("avx2"), always_inline)) static inline void add_parity(Symbol* word, const __m128i p) {
-    static_assert(fec_length <= 4, "the rows fill at most one 128-bit register of 32-bit symbols");
     Symbol* parity = word + data_length;
 
     if constexpr (sizeof(Symbol) == 4) {
-      __m128i held = _mm_setzero_si128();
-      std::memcpy(&held, parity, fec_length * 4);
-      const __m128i sum = _mm_xor_si128(_mm_and_si128(held, _mm_set1_epi32(0xFF)), _mm_cvtepu8_epi32(p));
-      std::memcpy(parity, &sum, fec_length * 4);
+      add_symbols<0>(parity, p);
     } else {
-      std::uint32_t held = 0;
-      std::memcpy(&held, parity, fec_length);
-      held ^= static_cast<std::uint32_t>(_mm_cvtsi128_si32(p));
-      std::memcpy(parity, &held, fec_length);
+      add_bytes<0>(parity, static_cast<std::uint64_t>(_mm_cvtsi128_si64(p)));
+      if constexpr (fec_length > 8) add_bytes<8>(parity, static_cast<std::uint64_t>(_mm_extract_epi64(p, 1)));
     }
+  }
+
+  // Rows t .. t + 7 (those below fec_length), in the bytes of rows: four,
+  // two, then one byte at a time, each piece an integer of its own size so
+  // that none of them is put together in memory.
+  template <std::size_t t>
+  static inline void add_bytes(std::uint8_t* parity, const std::uint64_t rows) {
+    constexpr std::size_t n = (fec_length - t < 8) ? fec_length - t : 8;
+    add_piece<n>(parity + t, rows);
+  }
+
+  template <std::size_t n>
+  static inline void add_piece(std::uint8_t* at, const std::uint64_t rows) {
+    if constexpr (n >= 4) {
+      std::uint32_t held;
+      std::memcpy(&held, at, 4);
+      held ^= static_cast<std::uint32_t>(rows);
+      std::memcpy(at, &held, 4);
+      add_piece<n - 4>(at + 4, rows >> 32);
+    } else if constexpr (n >= 2) {
+      std::uint16_t held;
+      std::memcpy(&held, at, 2);
+      held = static_cast<std::uint16_t>(held ^ rows);
+      std::memcpy(at, &held, 2);
+      add_piece<n - 2>(at + 2, rows >> 16);
+    } else if constexpr (n == 1) {
+      at[0] = static_cast<std::uint8_t>(at[0] ^ rows);
+    }
+  }
+
+  // 32-bit symbols t .. t + 3 (those below fec_length), then the next four.
+  template <std::size_t t>
+  __attribute__((target("avx2"), always_inline)) static inline void add_symbols(std::uint32_t* parity,
+                                                                                const __m128i p) {
+    constexpr std::size_t n = (fec_length - t < 4) ? fec_length - t : 4;
+    const __m128i rows = _mm_cvtepu8_epi32(_mm_srli_si128(p, t));
+    const __m128i low_bytes = _mm_set1_epi32(0xFF);
+    std::uint32_t* at = parity + t;
+
+    if constexpr (n == 4) {
+      const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_xor_si128(_mm_and_si128(held, low_bytes), rows));
+    } else if constexpr (n >= 2) {
+      const __m128i held = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+      const __m128i sum = _mm_xor_si128(_mm_and_si128(held, low_bytes), rows);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(at), sum);
+      if constexpr (n == 3) at[2] = (at[2] & 0xFF) ^ static_cast<std::uint32_t>(_mm_extract_epi32(rows, 2));
+    } else {
+      at[0] = (at[0] & 0xFF) ^ static_cast<std::uint32_t>(_mm_cvtsi128_si32(rows));
+    }
+
+    if constexpr (t + 4 < fec_length) add_symbols<t + 4>(parity, p);
   }
 
   // Byte t: parity row t of the scaled inverse times the values that
