@@ -190,7 +190,7 @@ __attribute__((target("avx2"))) inline void shift_register_remainder_avx2(const 
       asm("" : "+x"(even), "+x"(odd));
 
       if (l >= early) {
-        kept[(l - early) % kept_count] = table;
+        kept[l - early] = table;
       } else {
 #pragma GCC unroll 8
         for (std::size_t g = 0; g < below; ++g) {

@@ -178,16 +178,14 @@ class syndrome_parity {
       __m256i pairs[pair_count];
       evaluator_.evaluate_pairs_avx2<fec_length>(word, pairs);
       add_parity(word, pair_product(pairs));
-      return;
+    } else {
+      alignas(32) std::uint8_t rows[16] = {};
+      alignas(32) std::uint8_t values[16];
+      evaluator_.evaluate_avx2<fec_length, false>(word, values);
+      galois::multiply_accumulate_avx2<1>(values, fec_length, scaled_inverse_.data(), scaled_inverse_.stride(),
+                                          *products_, rows);
+      add_parity(word, _mm_load_si128(reinterpret_cast<const __m128i*>(rows)));
     }
-
-    alignas(32) std::uint8_t rows[16] = {};
-    alignas(32) std::uint8_t values[16];
-    evaluator_.evaluate_avx2<fec_length, false>(word, values);
-    galois::multiply_accumulate_avx2<1>(values, fec_length, scaled_inverse_.data(), scaled_inverse_.stride(),
-                                        *products_, rows);
-
-    add_parity(word, _mm_load_si128(reinterpret_cast<const __m128i*>(rows)));
   }
 
   template <typename Symbol>
@@ -198,19 +196,18 @@ class syndrome_parity {
       evaluator_.evaluate_pairs_avx2<fec_length>(second, pairs[1]);
       add_parity(first, pair_product(pairs[0]));
       add_parity(second, pair_product(pairs[1]));
-      return;
+    } else {
+      alignas(32) std::uint8_t rows[2][16] = {};
+      alignas(32) std::uint8_t values[2][16];
+      evaluator_.evaluate_avx2<fec_length, false>(first, values[0]);
+      evaluator_.evaluate_avx2<fec_length, false>(second, values[1]);
+      galois::multiply_accumulate_avx2<1>(values[0], fec_length, scaled_inverse_.data(), scaled_inverse_.stride(),
+                                          *products_, rows[0]);
+      galois::multiply_accumulate_avx2<1>(values[1], fec_length, scaled_inverse_.data(), scaled_inverse_.stride(),
+                                          *products_, rows[1]);
+      add_parity(first, _mm_load_si128(reinterpret_cast<const __m128i*>(rows[0])));
+      add_parity(second, _mm_load_si128(reinterpret_cast<const __m128i*>(rows[1])));
     }
-
-    alignas(32) std::uint8_t rows[2][16] = {};
-    alignas(32) std::uint8_t values[2][16];
-    evaluator_.evaluate_avx2<fec_length, false>(first, values[0]);
-    evaluator_.evaluate_avx2<fec_length, false>(second, values[1]);
-    galois::multiply_accumulate_avx2<1>(values[0], fec_length, scaled_inverse_.data(), scaled_inverse_.stride(),
-                                        *products_, rows[0]);
-    galois::multiply_accumulate_avx2<1>(values[1], fec_length, scaled_inverse_.data(), scaled_inverse_.stride(),
-                                        *products_, rows[1]);
-    add_parity(first, _mm_load_si128(reinterpret_cast<const __m128i*>(rows[0])));
-    add_parity(second, _mm_load_si128(reinterpret_cast<const __m128i*>(rows[1])));
   }
 
   // add_rows for the rows in the bytes of p, without a byte-by-byte trip
@@ -312,29 +309,16 @@ class syndrome_parity {
     return _mm_xor_si128(_mm256_castsi256_si128(gathered), _mm256_extracti128_si256(gathered, 1));
   }
 
-  // Byte t of each half: byte 0 of that half of r[t], for t < fec_length;
-  // unpacks of bytes, then of pairs, fours and eights of them.
-  __attribute__((target("avx2"), always_inline)) static inline __m256i first_bytes_together(__m256i* r) {
-    std::size_t n = fec_length;
+  // Byte t of each half: byte 0 of that half of r[t], for t < fec_length:
+  // unpacks of bytes, then of pairs of them.
+  __attribute__((target("avx2"), always_inline)) static inline __m256i first_bytes_together(const __m256i* r) {
+    static_assert(fec_length <= 4, "two levels of unpacks gather four rows");
 
-    // Lower levels first: _mm256_unpacklo_epi8, epi16, epi32, epi64.
-    for (std::size_t level = 0; n > 1; ++level) {
-      const std::size_t m = (n + 1) / 2;
-
-#pragma GCC unroll 16
-      for (std::size_t k = 0; k < m; ++k) {
-        const __m256i a = r[2 * k];
-        const __m256i b = (2 * k + 1 < n) ? r[2 * k + 1] : a;
-        r[k] = (level == 0)   ? _mm256_unpacklo_epi8(a, b)
-               : (level == 1) ? _mm256_unpacklo_epi16(a, b)
-               : (level == 2) ? _mm256_unpacklo_epi32(a, b)
-                              : _mm256_unpacklo_epi64(a, b);
-      }
-
-      n = m;
+    if constexpr (fec_length <= 2) {
+      return _mm256_unpacklo_epi8(r[0], r[fec_length - 1]);
+    } else {
+      return _mm256_unpacklo_epi16(_mm256_unpacklo_epi8(r[0], r[1]), _mm256_unpacklo_epi8(r[2], r[fec_length - 1]));
     }
-
-    return r[0];
   }
 #endif
 

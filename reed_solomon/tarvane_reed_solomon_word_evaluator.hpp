@@ -136,7 +136,7 @@ class word_evaluator {
       const __m256i first = sum[i];
       const __m256i second = sum[i + 1];
 
-      const std::uint8_t* table = pair_constants_ + (i / 2) * constants_per_pair * constant_bytes;
+      const std::uint8_t* table = pair_constant(i / 2, 0);
       __m256i v = fold_pair<Symbol>(first, second, table);
       if (exact) v = multiply(v, table + inverse_table);
 
@@ -182,7 +182,7 @@ class word_evaluator {
 #pragma GCC unroll 16
     for (std::size_t i = 0; i < points; i += 2) {
       const __m256i second = (i + 1 < points) ? sum[i + 1] : _mm256_setzero_si256();
-      pairs[i / 2] = fold_pair<Symbol>(sum[i], second, pair_constants_ + (i / 2) * constants_per_pair * constant_bytes);
+      pairs[i / 2] = fold_pair<Symbol>(sum[i], second, pair_constant(i / 2, 0));
     }
   }
 
@@ -427,6 +427,11 @@ class word_evaluator {
   // Constant k of point i.
   inline const std::uint8_t* constant(const std::size_t i, const std::size_t k) const {
     return constants_ + (i * constants_per_point + k) * constant_bytes;
+  }
+
+  // Fold constant k of pair j (points 2j and 2j + 1).
+  inline const std::uint8_t* pair_constant(const std::size_t j, const std::size_t k) const {
+    return pair_constants_ + (j * constants_per_pair + k) * constant_bytes;
   }
 #endif
 
