@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encoding speed in one process: this codec's encoder in its two forms (a
 // block of 32-bit symbols per call, and encode_batch over byte words one
 // after another), libfec's encode_rs_char (init_rs_char(8, 0x187, 120, 1,

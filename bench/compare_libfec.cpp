@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Side-by-side decoding speed of this codec and libfec (Phil Karn's
 // decode_rs_char) on the speed evaluation's workload: the same 25 messages,
 // the same damaged copies (runs of complemented symbols, 1..fec_length/2

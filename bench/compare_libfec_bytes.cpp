@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The byte decode against libfec's decode_rs_char, in one process, on
 // distinct random words: each timed decode meets a word it has not seen, so
 // neither decoder gains from branches learnt on a repeated word. For the

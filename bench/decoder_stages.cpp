@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Micro-benchmarks of the decoder, for the codes RS(255,253), RS(255,239) and
 // RS(255,127):
 //   codeword_check   decode of an intact code word (the fast path's syndrome

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compiles every library header alone, twice included, in a translation unit
 # of its own with the project's warnings (-Werror among them), and the class
 # templates instantiated as a user's program would: a header that misses an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Instantiates the codec's class templates for short, middle and long parity
 // lengths and for a field other than GF(2^8): the warnings of a user's build
 // then meet the code a user's program compiles, not only the declarations.

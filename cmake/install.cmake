@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the header-only codec as a CMake package:
 #   find_package(tarvane_reed_solomon CONFIG REQUIRED)
 #   target_link_libraries(app PRIVATE tarvane::reed_solomon)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross compilation for 64-bit ARM Linux with Debian's cross compiler
 # (g++-aarch64-linux-gnu). The programs run under qemu-aarch64 (Debian's
 # qemu-user), which CMake uses as the emulator: GoogleTest's test discovery

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The codes people use, each set up in one call: the speed evaluation's
 // RS(255,239), CCSDS's RS(255,223) in the conventional basis, DVB's
 // shortened RS(204,188), and a libfec code with other parameters. Each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parity length is a compile-time parameter: each RS(255, 255 - fec_length)
 // code is its own set of types. One function template runs the same round trip
 // (encode, damage fec_length / 2 symbols, decode) for three configurations.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding with known erasure positions. An RS(255,239) code word with
 // sixteen parity symbols is damaged three ways:
 //   1. sixteen wrong symbols, every position handed to the decoder;

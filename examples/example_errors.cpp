@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encodes a text message into an RS(255,239) code word, overwrites eight of
 // its symbols (the most sixteen parity symbols can correct when the decoder
 // has to find the positions itself) and decodes it back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Protects a file with RS(255,223), the byte interface and batches: the
 // file is cut into 223-byte messages (the last one padded with zeros), each
 // encoded in place into a 255-byte word of one buffer; then 16 bytes of

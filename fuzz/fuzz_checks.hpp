@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the fuzz targets: a reader that turns the fuzzer's bytes
 // into values, and every decoding run on all paths with the decoder's
 // guarantees checked. A violated guarantee traps, so libFuzzer keeps the input.

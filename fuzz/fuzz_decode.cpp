@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: arbitrary blocks and erasure lists through decode.
 //
 // Input layout (missing bytes read as zero):

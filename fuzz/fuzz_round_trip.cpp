@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: encode a message, damage the code word, decode it.
 //
 // Input layout (missing bytes read as zero):

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the seed corpus of the fuzz targets into fuzz/corpus/.
 
 The inputs follow the layouts described at the top of fuzz_decode.cpp and

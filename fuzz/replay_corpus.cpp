@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target's checks over the files of a corpus directory without
 // libFuzzer, so that any build (a plain one, one for another CPU, one with
 // a forced kernel path) meets the fuzzers' seed inputs:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A zero-filled byte array whose first byte is 32-byte aligned, as the
 // aligned vector loads of the kernels need. Moving keeps the address.
 #ifndef TARVANE_GALOIS_ALIGNED_BUFFER_HPP

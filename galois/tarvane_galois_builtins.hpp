@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compiler extensions the codec uses, each behind one name with a
 // portable version: loop unrolling hints, target attributes, noinline,
 // trailing-zero counts and prefetch hints. GCC and clang get the builtins;

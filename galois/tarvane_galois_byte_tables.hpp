@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Log and antilog tables of a field of power 8, for products and quotients of
 // single bytes without a test for zero.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GF(2^power) defined by one primitive polynomial, with complete product,
 // quotient and power tables so that every field operation is one table read.
 #ifndef TARVANE_GALOIS_FIELD_HPP

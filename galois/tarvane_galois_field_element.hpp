@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One value of a Galois field together with the field it belongs to.
 #ifndef TARVANE_GALOIS_FIELD_ELEMENT_HPP
 #define TARVANE_GALOIS_FIELD_ELEMENT_HPP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Polynomials over a Galois field: coefficient i belongs to x^i.
 //
 // There is no canonical form: high-order zero coefficients are kept except by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which version of the vector kernels runs. Every kernel has a plain version,
 // which every CPU runs, and SIMD versions built on the same nibble product
 // tables: AVX2 (32-byte shuffles) and SSSE3 (16-byte shuffles) on x86-64,

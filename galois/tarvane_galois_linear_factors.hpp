@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A polynomial times linear factors, over GF(2^8):
 //
 //    poly(x) <- poly(x) (1 + f_0 x) (1 + f_1 x) ... (1 + f_(count-1) x)

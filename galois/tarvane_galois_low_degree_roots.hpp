@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The distinct roots of a polynomial of degree 1 to 4 over a field of power
 // 8, without trying every element: each degree is reduced to y^2 + y = c
 // (quadratic_solver) or z^3 + z = e (a table of its roots), in characteristic

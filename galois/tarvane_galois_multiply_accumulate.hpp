@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The codec's hot kernel: a GF(2^8) matrix-vector product
 //
 //    out[i] ^= sum over j of column_j[i] * scalar_j      (i < 16 * chunks)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The NEON version of multiply_accumulate (see
 // tarvane_galois_multiply_accumulate.hpp): per scalar and group of 16 rows,
 // one 16-entry table lookup (vqtbl1q_u8) of the low-nibble products by the

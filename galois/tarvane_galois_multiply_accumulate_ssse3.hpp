@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SSSE3 version of multiply_accumulate (see
 // tarvane_galois_multiply_accumulate.hpp): per scalar and group of 16 rows,
 // one 16-byte shuffle of the low-nibble products by the low nibbles and one

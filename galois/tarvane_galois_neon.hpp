@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 16-byte vector operations the NEON kernels share: the product of every
 // byte of a vector with one scalar, by two 16-entry table lookups (vqtbl1q_u8)
 // in the scalar's nibble product tables, and a mask of the low lanes.

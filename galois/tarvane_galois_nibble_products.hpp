@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Nibble product tables: a scalar s of a field of power 8 or less comes with
 // 32 bytes, s * n then s * (n << 4) for n = 0 .. 15. The product of s with a
 // byte v is then table[v & 15] ^ table[16 + (v >> 4)]: two lookups, or two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Roots of y^2 + y = c over a field of power 8, by one table lookup.
 //
 // y -> y^2 + y is GF(2)-linear and two to one (y and y + 1 share an image),

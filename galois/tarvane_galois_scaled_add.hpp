@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Vector updates by one field scalar, over GF(2^8):
 //
 //    scaled_add:  dst[m] ^= c * src[m]      for m < count

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SSSE3 versions of scaled_add and scale (see
 // tarvane_galois_scaled_add.hpp), 16 bytes at a time from the top down. The
 // bytes below the last whole vector are done by one more vector over the

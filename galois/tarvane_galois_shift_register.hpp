@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A GF(2^8) shift register that divides by a fixed polynomial, 16 symbols a
 // step:
 //

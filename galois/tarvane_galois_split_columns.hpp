@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A set of constant columns in split form, the layout the multiply-accumulate
 // kernel reads: column j, row i is entry(j, i) for rows below the given count
 // and zero above. Each group of 16 rows takes 32 bytes, the low nibbles of

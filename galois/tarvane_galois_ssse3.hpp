@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 16-byte vector operations the SSSE3 kernels share: the product of
 // every byte of a vector with one scalar, by two byte shuffles of the
 // scalar's nibble product tables; loads and stores of 16 bytes or of the low

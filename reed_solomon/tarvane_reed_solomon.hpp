@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole codec: GF(2^8) arithmetic, code blocks, generator polynomial,
 // parity matrix, encoder, errors-and-erasures decoder, and the one-call codec
 // object.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One Reed-Solomon code word and the statistics of its last decoding, and
 // the rule for the code lengths a field serves.
 //

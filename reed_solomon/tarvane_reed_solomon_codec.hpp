@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One object for a whole Reed-Solomon code over GF(2^8): built from the
 // field's polynomial as an integer, the first root and the root spacing, it
 // owns its field, generator, encoder and decoder and encodes and decodes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What decoding one word of bytes found: the outcome and the statistics a
 // block carries, and the positions the decoder corrected with their error
 // values. Fixed capacity: a word that decodes has at most fec_length located

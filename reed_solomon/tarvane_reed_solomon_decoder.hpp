@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Errors-and-erasures decoder for a Reed-Solomon code whose generator has the
 // fec_length roots beta^b, ..., beta^(b + fec_length - 1), beta = alpha^s for
 // a root spacing s (1 by default), and whose words have code_length symbols:

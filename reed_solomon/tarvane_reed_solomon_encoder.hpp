@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Systematic encoder: the parity is the remainder of the message polynomial,
 // shifted up by fec_length places, divided by the generator polynomial. A
 // shortened code's message polynomial simply has fewer terms: the leading

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoder's steps over GF(2^8) on plain byte arrays, with table lookups
 // and the vector kernels of galois/: syndromes, erasure locator, error
 // evaluator, Berlekamp-Massey, the locator's roots (solved directly up to

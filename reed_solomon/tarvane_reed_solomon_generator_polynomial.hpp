@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generator polynomial with roots alpha^(s*b), alpha^(s*(b+1)), ...,
 // alpha^(s*(b+k-1)): consecutive powers of beta = alpha^s, the spacing s being
 // 1 for the usual code. Also the rules for a first root, a root count and a

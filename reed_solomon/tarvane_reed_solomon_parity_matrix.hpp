@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The systematic parity of a code over GF(2^8) as a matrix: the code words
 // are the words that vanish at the generator's roots, so the parity of a
 // message is the sum of the parities of its symbols, x^d mod g(x) for the

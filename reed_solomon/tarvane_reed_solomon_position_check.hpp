@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether every entry of a list of symbol positions names a symbol of a code
 // word of code_length symbols: 0 <= p < code_length, for positions of any
 // integer type (a negative one names none).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the symbols of a code word sit among the field's elements, for a
 // code of code_length symbols whose generator's roots are powers of
 // beta = alpha^spacing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parity of the short codes over GF(2^8) from the word's values at the
 // generator's roots, for generators with fec_length distinct non-zero roots
 // a_0 ... a_(f-1).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Evaluates one code word of the 255-symbol codes over GF(2^8), its symbols
 // held in 32 bits as in a block or in bytes, at a few fixed points:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The constants of the 16-byte versions of the word evaluation (SSSE3,
 // NEON): for each point a, the nibble product tables of a^16, a^32, a^64 and
 // a^128 (the tree over the sixteen chunks), a^8, a^4, a^2 and a (the fold of

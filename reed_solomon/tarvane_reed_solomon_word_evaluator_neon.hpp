@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The NEON version of word_evaluator's evaluation (see
 // tarvane_reed_solomon_word_evaluator.hpp), with 16-byte vectors: the word
 // packed into sixteen 16-byte chunks, Horner's rule over the chunks as a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes sure the Debian packages the build needs are present.
 # As root, missing packages are installed with apt-get; otherwise the script
 # names the command to run and fails. A complete machine never calls apt.

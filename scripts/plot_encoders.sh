@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Draws the encoding rates of the encoder comparison against fec_length as an
 # SVG chart: this codec's encoder (block form, and byte form when the table
 # has it), libfec's encode_rs_char and ISA-L's batched ec_encode_data.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Draws the speed evaluation's decoding rates against fec_length as an SVG
 # chart, one line per suite, optionally with libfec's rates beside them.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Reads the speed evaluation's report lines: the one parser of them, used by
 # .ci/run, scripts/valgrind_check.sh and scripts/plot_rates.sh.
 #

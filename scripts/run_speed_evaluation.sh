@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the speed evaluation program (Release) and runs it.
 # Build messages go to standard error, so standard output carries only the
 # program's own report lines. BUILD_DIR selects the build directory

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds everything and runs the test suite.
 #
 #   scripts/test.sh [extra cmake configure arguments...]

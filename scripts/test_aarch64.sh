@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cross-compiles the test suite for aarch64 (64-bit ARM) and runs it under
 # qemu-aarch64, once for each kernel path in TARVANE_TEST_KERNEL_PATHS
 # (default: "neon scalar"); the tests read the path from

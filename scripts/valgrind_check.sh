@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the fec_length 2 all-errors and all-erasures speed tests under
 # valgrind's memcheck and fails on any report: invalid reads or writes, use
 # of uninitialised values, and leaks of every kind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Maps the pages of a freshly reserved array in one request, before its
 // elements are written: the speed tests fill up to 1.2 GB of blocks, and
 // taking their pages one fault at a time costs seconds of system time. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoder speed evaluation: the all-errors suite, then the all-erasures
 // suite, each over the sixteen codec configurations RS(255, 255 - fec_length).
 #include <cstddef>

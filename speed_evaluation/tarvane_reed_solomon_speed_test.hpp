@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoder speed tests: test-message generation, corrupted-block generation,
 // the wall-clock interval timer, the report line and the two speed-test
 // class templates (all errors, all erasures).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding within the code's capacity, shared by the quick and the slow test
 // programs: every mix of e symbol errors at unknown positions and f erasures
 // (over damaged and over intact symbols) with 2e + f <= fec_length must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code parameters that are refused or accepted before any block is coded:
 // the field's polynomial (primitive, power + 1 coefficients), the range of
 // root exponents shared by the generator builder and the decoder, the root

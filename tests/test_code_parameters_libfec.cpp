@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Generators with other primitive polynomials, first roots and root spacings
 // against libfec's init_rs_char(8, gfpoly, fcr, prim, nroots, 0). libfec keeps
 // its generator to itself, so it is read from the parity libfec gives the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shortened codes, root spacings and other primitive polynomials against
 // libfec's init_rs_char(8, gfpoly, fcr, prim, nroots, pad), pad = 255 - n:
 // a table of parameter sets run for each code length and parity length.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the Galois field tables: the known check values of GF(2^8)
 // over x^8 + x^7 + x^2 + x + 1, every product, quotient and power against a
 // carry-less multiplication done bit by bit, the hash that identifies a

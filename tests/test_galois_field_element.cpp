@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of single field elements: values masked to the field on construction
 // and assignment, arithmetic read from the left operand's field, the zero
 // rules of products and quotients, and rebinding to another field on

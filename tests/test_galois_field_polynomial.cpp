@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The out-of-range index test needs the header's assertion, and the default
 // build type compiles with NDEBUG, so this file turns assertions back on
 // before anything includes <cassert>.

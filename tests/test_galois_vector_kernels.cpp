@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The word evaluator and the scalar vector updates: the SIMD versions this
 // CPU runs (AVX2, SSSE3, NEON) against the plain ones, and all against direct
 // field arithmetic.

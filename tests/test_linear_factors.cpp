@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the linear-factor kernel: the plain version and the SIMD versions
 // this CPU runs against a product computed term by term with the field's
 // multiplication, for rooms around whole registers, products short enough

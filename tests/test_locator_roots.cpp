@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The byte decoder's direct roots of locators of degree 1 to 4 against its
 // search at every field element and against the polynomial decoder's root
 // search: every locator of degree 1 and 2 (constant term 1), and many of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the GF(2^8) multiply-accumulate kernel: the plain version and the
 // SIMD versions this CPU runs (AVX2, SSSE3, NEON) against each other and
 // against the product computed directly with the field's multiplication

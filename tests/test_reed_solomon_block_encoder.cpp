@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the code block, the generator polynomial and the systematic
 // encoder over GF(2^8) with x^8 + x^7 + x^2 + x + 1 and first root alpha^120:
 // published check values, the limits of the root count, the block layout in

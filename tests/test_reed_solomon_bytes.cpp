@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The byte form of decode against the block form: for every configuration
 // and the shortened and spaced codes, a table of damage kinds decoded both
 // ways gives the same outcome, the same bytes and the same counts, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The byte decode against libfec's decode_rs_char on the same code
 // (init_rs_char(8, 0x187, 120, 1, fec_length, 0)), for the sixteen
 // configurations: random damage within capacity (errors, erasures, mixes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one-call codec object: built from the polynomial as an integer, the
 // first root and the spacing; refuses what it cannot serve with
 // std::invalid_argument; codes exactly like the classes it is made of; and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the errors-and-erasures decoder over GF(2^8) with
 // x^8 + x^7 + x^2 + x + 1 and first root alpha^120: its lookup tables, every
 // outcome of decode, the four decoding steps on worked examples, the rules

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The encoder's vector paths against its polynomial division and against
 // libfec's encode_rs_char on the same code (GF(2^8) over 0x187, first root
 // alpha^120): for each of the sixteen configurations, random messages with

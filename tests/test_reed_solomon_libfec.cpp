@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The codec against libfec, an independent Reed-Solomon implementation, on
 // the same code: GF(2^8) over x^8 + x^7 + x^2 + x + 1 (0x187), first root
 // alpha^120, primitive element alpha, no shortening. For each of the sixteen

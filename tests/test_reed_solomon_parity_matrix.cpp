@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parity matrix against the polynomial encoder: for several parity
 // lengths, random messages held as bytes and as 32-bit symbols (whose high
 // bits are ignored), on both kernel paths, parity() writes exactly the

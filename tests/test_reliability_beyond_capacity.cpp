@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding beyond the code's capacity (2e + f > fec_length), for every codec
 // configuration: the decoder may give up or may land on another code word,
 // but it never reports success for a word that is not a code word, and when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile input to the decoder: symbols with bits above the field, blocks of
 // all zeros or all ones, erasure lists that are too long, out of range,
 // repeated or unsorted, and decoders built with parameters they cannot

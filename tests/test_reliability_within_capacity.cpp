@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding within capacity, for every codec configuration and every mix of
 // errors and erasures with 2e + f <= fec_length: a few trials per mix, so
 // that the program stays quick under the sanitizers. The slow program

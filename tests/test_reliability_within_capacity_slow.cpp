@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding within capacity, for every codec configuration and every mix of
 // errors and erasures with 2e + f <= fec_length: many trials per mix, with
 // other random code words and patterns than the quick program's.

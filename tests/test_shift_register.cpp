@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the shift-register remainder kernel: the plain version and the
 // SIMD versions this CPU runs against a long division done with the field's
 // multiplication, for every row-group count, for divisors filling their last

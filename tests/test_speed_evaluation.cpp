@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the decoder speed evaluation: test messages, corrupted blocks and
 // erasure lists, the interval timer, the report line, and whole speed tests
 // (with the real decoder and with decoders that fail on purpose).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encoders and decoders are immutable after construction: many threads
 // encoding and decoding, block and byte forms, with one shared encoder and
 // one shared decoder get exactly what one thread gets. Run under ThreadSanitizer in CI, which also

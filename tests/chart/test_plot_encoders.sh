@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Tests scripts/plot_encoders.sh on a saved encoder comparison table.
 #
 #   test_plot_encoders.sh PLOT_SCRIPT SAMPLE_DIR WORK_DIR

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Tests scripts/plot_rates.sh on a saved speed evaluation output and a saved
 # libfec comparison table.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encodes an RS(255,251) block with the installed codec, damages it and
 // decodes it: once with one wrong symbol the decoder must find, once with
 // four wrong symbols whose positions it is given. Exits with 0 only when both

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Configures tests/subproject in a fresh build directory, builds it and runs
 # its program. GoogleTest and Google Benchmark are disabled for find_package
 # and libfec's directories are hidden from find_library and find_path, so a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tests, the fuzz targets and the benchmarks share: the field and
 // the code they run on, a codec for each fec_length, the list of the
 // sixteen configurations, random damage, and the decoder's guarantees as

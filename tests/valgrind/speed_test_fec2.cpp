@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fec_length 2 all-errors and all-erasures speed tests, as one small
 // program for memory checking: every table, block list and polynomial of a
 // whole speed test is built, used and released under the checker's eye.
