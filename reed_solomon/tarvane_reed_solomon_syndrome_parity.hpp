@@ -6,22 +6,22 @@
 // A code word vanishes at every root, so the parity p of a message is the
 // one whose part of the word, P(x) = sum over t of p_t x^(f-1-t), takes the
 // values of the message part M(x) at the roots: P(a_i) = M(a_i), a
-// Vandermonde system V p = (M(a_i)) with V[i][t] = a_i^(f-1-t). The word
-// with whatever parity q it holds has values S_i = M(a_i) + Q(a_i), so
-// p = V^-1 S + q: one evaluation of the whole word, a small matrix product
-// and an XOR, with no copy of the message. The evaluation is the word
-// evaluator's, 32 symbols a step; a 16-row group of the multiply-accumulate
-// kernel holds V^-1. On the AVX2 path the evaluator leaves a_i S_i (one
-// multiplication fewer per root), and a second copy of V^-1 with column i
-// divided by a_i takes them; the two steps are one function there, so that
-// nothing but the values passes between them. Up to 4 roots that product
-// stays in registers: the evaluator leaves the values two to a register
-// (one in each 128-bit half), each parity symbol is the sum of the pair
-// registers times the two matching entries (one in each half), and a few
-// unpacks gather the sums, so that no value goes through memory and the
-// parity of one word comes out sooner. Beyond 4 roots its products, one
-// per parity symbol and pair of roots, cost more than the kernel's one per
-// root.
+// Vandermonde system V p = (M(a_i)) with V[i][t] = a_i^(f-1-t). So
+// p = V^-1 (M(a_i)): one evaluation of the message symbols (the parity
+// symbols counted as zero and not read: what they held is no input) and a
+// small matrix product, with no copy of the message. The evaluation is the
+// word evaluator's, 32 symbols a step; a 16-row group of the
+// multiply-accumulate kernel holds V^-1. On the AVX2 path the evaluator
+// leaves a_i M(a_i) (one multiplication fewer per root), and a second copy
+// of V^-1 with column i divided by a_i takes them; the two steps are one
+// function there, so that nothing but the values passes between them. Up
+// to 4 roots that product stays in registers: the evaluator leaves the
+// values two to a register (one in each 128-bit half), each parity symbol
+// is the sum of the pair registers times the two matching entries (one in
+// each half), and a few unpacks gather the sums, so that no value goes
+// through memory and the parity of one word comes out sooner. Beyond 4
+// roots its products, one per parity symbol and pair of roots, cost more
+// than the kernel's one per root.
 #ifndef TARVANE_REED_SOLOMON_SYNDROME_PARITY_HPP
 #define TARVANE_REED_SOLOMON_SYNDROME_PARITY_HPP
 
@@ -132,8 +132,8 @@ class syndrome_parity {
   syndrome_parity(const syndrome_parity&) = delete;
   syndrome_parity& operator=(const syndrome_parity&) = delete;
 
-  // Replaces the parity symbols of word (code_length symbols, low bytes
-  // read, or bytes) by those of its message symbols.
+  // Writes the parity symbols of word (code_length symbols, low bytes read,
+  // or bytes) from its message symbols; the parity symbols are not read.
   template <typename Symbol>
   void encode(Symbol* word) const {
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
@@ -146,9 +146,9 @@ class syndrome_parity {
     alignas(32) std::uint8_t values[16];
     alignas(32) std::uint8_t rows[16] = {};
 
-    evaluator_.evaluate<fec_length>(path_, word, values);
+    evaluator_.evaluate<fec_length, true, data_length>(path_, word, values);
     galois::multiply_accumulate<1>(path_, values, fec_length, inverse_.data(), inverse_.stride(), *products_, rows);
-    add_rows(word, rows);
+    set_rows(word, rows);
   }
 
   // The same for two words. On the AVX2 path the two evaluations come
@@ -177,15 +177,15 @@ class syndrome_parity {
   __attribute__((target("avx2"))) void encode_avx2(Symbol* word) const {
     if constexpr (uses_register_product) {
       __m256i pairs[pair_count];
-      evaluator_.evaluate_pairs_avx2<fec_length>(word, pairs);
-      add_parity(word, pair_product(pairs));
+      evaluator_.evaluate_pairs_avx2<fec_length, data_length>(word, pairs);
+      set_parity(word, pair_product(pairs));
     } else {
       alignas(32) std::uint8_t rows[16] = {};
       alignas(32) std::uint8_t values[16];
-      evaluator_.evaluate_avx2<fec_length, false>(word, values);
+      evaluator_.evaluate_avx2<fec_length, false, data_length>(word, values);
       galois::multiply_accumulate_avx2<1>(values, fec_length, scaled_inverse_.data(), scaled_inverse_.stride(),
                                           *products_, rows);
-      add_parity(word, _mm_load_si128(reinterpret_cast<const __m128i*>(rows)));
+      set_parity(word, _mm_load_si128(reinterpret_cast<const __m128i*>(rows)));
     }
   }
 
@@ -193,35 +193,35 @@ class syndrome_parity {
   __attribute__((target("avx2"))) void encode_two_avx2(Symbol* first, Symbol* second) const {
     if constexpr (uses_register_product) {
       __m256i pairs[2][pair_count];
-      evaluator_.evaluate_pairs_avx2<fec_length>(first, pairs[0]);
-      evaluator_.evaluate_pairs_avx2<fec_length>(second, pairs[1]);
-      add_parity(first, pair_product(pairs[0]));
-      add_parity(second, pair_product(pairs[1]));
+      evaluator_.evaluate_pairs_avx2<fec_length, data_length>(first, pairs[0]);
+      evaluator_.evaluate_pairs_avx2<fec_length, data_length>(second, pairs[1]);
+      set_parity(first, pair_product(pairs[0]));
+      set_parity(second, pair_product(pairs[1]));
     } else {
       alignas(32) std::uint8_t rows[2][16] = {};
       alignas(32) std::uint8_t values[2][16];
-      evaluator_.evaluate_avx2<fec_length, false>(first, values[0]);
-      evaluator_.evaluate_avx2<fec_length, false>(second, values[1]);
+      evaluator_.evaluate_avx2<fec_length, false, data_length>(first, values[0]);
+      evaluator_.evaluate_avx2<fec_length, false, data_length>(second, values[1]);
       galois::multiply_accumulate_avx2<1>(values[0], fec_length, scaled_inverse_.data(), scaled_inverse_.stride(),
                                           *products_, rows[0]);
       galois::multiply_accumulate_avx2<1>(values[1], fec_length, scaled_inverse_.data(), scaled_inverse_.stride(),
                                           *products_, rows[1]);
-      add_parity(first, _mm_load_si128(reinterpret_cast<const __m128i*>(rows[0])));
-      add_parity(second, _mm_load_si128(reinterpret_cast<const __m128i*>(rows[1])));
+      set_parity(first, _mm_load_si128(reinterpret_cast<const __m128i*>(rows[0])));
+      set_parity(second, _mm_load_si128(reinterpret_cast<const __m128i*>(rows[1])));
     }
   }
 
-  // add_rows for the rows in the bytes of p, without a byte-by-byte trip
-  // through memory: the parity symbols are read and written a few at a time.
+  // set_rows for the rows in the bytes of p, without a byte-by-byte trip
+  // through memory: the parity symbols are written a few at a time.
   template <typename Symbol>
-  __attribute__((target("avx2"), always_inline)) static inline void add_parity(Symbol* word, const __m128i p) {
+  __attribute__((target("avx2"), always_inline)) static inline void set_parity(Symbol* word, const __m128i p) {
     Symbol* parity = word + data_length;
 
     if constexpr (sizeof(Symbol) == 4) {
-      add_symbols<0>(parity, p);
+      set_symbols<0>(parity, p);
     } else {
-      add_bytes<0>(parity, static_cast<std::uint64_t>(_mm_cvtsi128_si64(p)));
-      if constexpr (fec_length > 8) add_bytes<8>(parity, static_cast<std::uint64_t>(_mm_extract_epi64(p, 1)));
+      set_bytes<0>(parity, static_cast<std::uint64_t>(_mm_cvtsi128_si64(p)));
+      if constexpr (fec_length > 8) set_bytes<8>(parity, static_cast<std::uint64_t>(_mm_extract_epi64(p, 1)));
     }
   }
 
@@ -229,52 +229,44 @@ class syndrome_parity {
   // two, then one byte at a time, each piece an integer of its own size so
   // that none of them is put together in memory.
   template <std::size_t t>
-  static inline void add_bytes(std::uint8_t* parity, const std::uint64_t rows) {
+  static inline void set_bytes(std::uint8_t* parity, const std::uint64_t rows) {
     constexpr std::size_t n = (fec_length - t < 8) ? fec_length - t : 8;
-    add_piece<n>(parity + t, rows);
+    set_piece<n>(parity + t, rows);
   }
 
   template <std::size_t n>
-  static inline void add_piece(std::uint8_t* at, const std::uint64_t rows) {
+  static inline void set_piece(std::uint8_t* at, const std::uint64_t rows) {
     if constexpr (n >= 4) {
-      std::uint32_t held;
-      std::memcpy(&held, at, 4);
-      held ^= static_cast<std::uint32_t>(rows);
-      std::memcpy(at, &held, 4);
-      add_piece<n - 4>(at + 4, rows >> 32);
+      const std::uint32_t piece = static_cast<std::uint32_t>(rows);
+      std::memcpy(at, &piece, 4);
+      set_piece<n - 4>(at + 4, rows >> 32);
     } else if constexpr (n >= 2) {
-      std::uint16_t held;
-      std::memcpy(&held, at, 2);
-      held = static_cast<std::uint16_t>(held ^ rows);
-      std::memcpy(at, &held, 2);
-      add_piece<n - 2>(at + 2, rows >> 16);
+      const std::uint16_t piece = static_cast<std::uint16_t>(rows);
+      std::memcpy(at, &piece, 2);
+      set_piece<n - 2>(at + 2, rows >> 16);
     } else if constexpr (n == 1) {
-      at[0] = static_cast<std::uint8_t>(at[0] ^ rows);
+      at[0] = static_cast<std::uint8_t>(rows);
     }
   }
 
   // 32-bit symbols t .. t + 3 (those below fec_length), then the next four.
   template <std::size_t t>
-  __attribute__((target("avx2"), always_inline)) static inline void add_symbols(std::uint32_t* parity,
+  __attribute__((target("avx2"), always_inline)) static inline void set_symbols(std::uint32_t* parity,
                                                                                 const __m128i p) {
     constexpr std::size_t n = (fec_length - t < 4) ? fec_length - t : 4;
     const __m128i rows = _mm_cvtepu8_epi32(_mm_srli_si128(p, t));
-    const __m128i low_bytes = _mm_set1_epi32(0xFF);
     std::uint32_t* at = parity + t;
 
     if constexpr (n == 4) {
-      const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_xor_si128(_mm_and_si128(held, low_bytes), rows));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), rows);
     } else if constexpr (n >= 2) {
-      const __m128i held = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
-      const __m128i sum = _mm_xor_si128(_mm_and_si128(held, low_bytes), rows);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(at), sum);
-      if constexpr (n == 3) at[2] = (at[2] & 0xFF) ^ static_cast<std::uint32_t>(_mm_extract_epi32(rows, 2));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(at), rows);
+      if constexpr (n == 3) at[2] = static_cast<std::uint32_t>(_mm_extract_epi32(rows, 2));
     } else {
-      at[0] = (at[0] & 0xFF) ^ static_cast<std::uint32_t>(_mm_cvtsi128_si32(rows));
+      at[0] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(rows));
     }
 
-    if constexpr (t + 4 < fec_length) add_symbols<t + 4>(parity, p);
+    if constexpr (t + 4 < fec_length) set_symbols<t + 4>(parity, p);
   }
 
   // Byte t: parity row t of the scaled inverse times the values that
@@ -324,11 +316,11 @@ class syndrome_parity {
 #endif
 
   template <typename Symbol>
-  static inline void add_rows(Symbol* word, const std::uint8_t* rows) {
+  static inline void set_rows(Symbol* word, const std::uint8_t* rows) {
     Symbol* parity = word + data_length;
 
     for (std::size_t t = 0; t < fec_length; ++t) {
-      parity[t] = static_cast<Symbol>((parity[t] & 0xFF) ^ rows[t]);
+      parity[t] = rows[t];
     }
   }
 

@@ -98,17 +98,23 @@ class word_evaluator {
 
   inline std::size_t point_count() const { return point_count_; }
 
-  // The plain version. Returns the OR of the values.
-  template <typename Symbol>
+  // The plain version. Returns the OR of the values. Symbols from length on
+  // count as zero and are not read.
+  template <std::size_t length = word_length, typename Symbol>
   int evaluate_scalar(const Symbol* word, std::uint8_t* values) const {
+    static_assert(length <= word_length, "a word has word_length symbols");
     int any = 0;
 
     for (std::size_t i = 0; i < point_count_; ++i) {
       const std::uint8_t* multiply = &multiply_by_point_[i * 256];
       std::uint8_t acc = 0;
 
-      for (std::size_t j = 0; j < word_length; ++j) {
+      for (std::size_t j = 0; j < length; ++j) {
         acc = static_cast<std::uint8_t>(multiply[acc] ^ static_cast<std::uint8_t>(word[j] & 0xFF));
+      }
+
+      for (std::size_t j = length; j < word_length; ++j) {
+        acc = multiply[acc];
       }
 
       values[i] = acc;
@@ -124,11 +130,11 @@ class word_evaluator {
   // interleaved, two at a time. With exact false the values come out
   // multiplied by their points, which keeps them zero or non-zero alike and
   // saves the last multiplication when only that is asked.
-  template <std::size_t points, bool exact = true, typename Symbol>
+  template <std::size_t points, bool exact = true, std::size_t length = word_length, typename Symbol>
   __attribute__((target("avx2"))) int evaluate_avx2(const Symbol* word, std::uint8_t* values) const {
     // The weighted chunks, lane by lane, for every point.
     __m256i sum[points];
-    sum_chunks<0, points>(word, sum);
+    sum_chunks<0, points, length>(word, sum);
 
     int any = 0;
 
@@ -174,11 +180,11 @@ class word_evaluator {
   // register j holds point 2j's in byte 0 and point 2j + 1's in byte 16, or
   // zero there after an odd count's last point; the other bytes are what the
   // fold leaves. points must equal point_count().
-  template <std::size_t points, typename Symbol>
+  template <std::size_t points, std::size_t length = word_length, typename Symbol>
   __attribute__((target("avx2"), always_inline)) inline void evaluate_pairs_avx2(const Symbol* word,
                                                                                  __m256i* pairs) const {
     __m256i sum[points];
-    sum_chunks<0, points>(word, sum);
+    sum_chunks<0, points, length>(word, sum);
 
 #pragma GCC unroll 16
     for (std::size_t i = 0; i < points; i += 2) {
@@ -194,28 +200,29 @@ class word_evaluator {
   // resolved path (resolve_kernel_path); the SIMD versions run when points
   // equals point_count(). With exact false the values may come out
   // multiplied by their points, which keeps them zero or non-zero alike.
-  // The word's symbols are 32-bit (the low byte read) or bytes.
-  template <std::size_t points, bool exact = true, typename Symbol>
+  // The word's symbols are 32-bit (the low byte read) or bytes; symbols
+  // from length on count as zero and are not read.
+  template <std::size_t points, bool exact = true, std::size_t length = word_length, typename Symbol>
   int evaluate(const galois::kernel_path path, const Symbol* word, std::uint8_t* values) const {
     if (points == point_count_) {
       switch (path) {
 #if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
         case galois::kernel_path::avx2:
-          return evaluate_avx2<points, exact>(word, values);
+          return evaluate_avx2<points, exact, length>(word, values);
 #endif
 #if defined(TARVANE_GALOIS_HAVE_SSSE3_KERNEL)
         case galois::kernel_path::ssse3:
-          return evaluate_word_ssse3<points, exact>(word, narrow_constants_.data(), values);
+          return evaluate_word_ssse3<points, exact, length>(word, narrow_constants_.data(), values);
 #endif
 #if defined(TARVANE_GALOIS_HAVE_NEON_KERNEL)
         case galois::kernel_path::neon:
-          return evaluate_word_neon<points, exact>(word, narrow_constants_.data(), values);
+          return evaluate_word_neon<points, exact, length>(word, narrow_constants_.data(), values);
 #endif
         default:
           break;
       }
     }
-    return evaluate_scalar(word, values);
+    return evaluate_scalar<length>(word, values);
   }
 
   // True when the word vanishes at every point.
@@ -285,52 +292,77 @@ class word_evaluator {
 
   // 32-bit symbols: chunk c holds symbols 32c .. 32c + 31 as bytes in the
   // lane order of the two packs: byte k is symbol 8(k/4 % 4) + k%4 (+4 for
-  // k >= 16). The word has 255 symbols; the 256th byte is zero, which makes
-  // the folded sum a * W(a).
-  template <std::size_t c>
+  // k >= 16). Symbols from length on count as zero and are not read; the
+  // word has 255 symbols, and the 256th byte is zero, which makes the folded
+  // sum a * W(a).
+  template <std::size_t c, std::size_t length>
   __attribute__((target("avx2"), always_inline)) static inline __m256i load_chunk(const std::uint32_t* word) {
-    const __m256i low_bytes = _mm256_set1_epi32(0xFF);
-    const std::uint32_t* base = word + 32 * c;
-    const __m256i a = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base)), low_bytes);
-    const __m256i b = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 8)), low_bytes);
-    const __m256i d3 = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 16)), low_bytes);
-    __m256i d4;
-
-    if constexpr (c < 7) {
-      d4 = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 24)), low_bytes);
-    } else {
-      // Symbols 248 .. 254 then the zero pad, without reading past 254.
-      const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 23));
-      const __m256i moved = _mm256_permutevar8x32_epi32(tail, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
-      d4 = _mm256_and_si256(moved, _mm256_setr_epi32(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0));
-    }
-
+    const __m256i a = load_symbols<32 * c, length>(word);
+    const __m256i b = load_symbols<32 * c + 8, length>(word);
+    const __m256i d3 = load_symbols<32 * c + 16, length>(word);
+    const __m256i d4 = load_symbols<32 * c + 24, length>(word);
     return _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(d3, d4));
   }
 
-  // Bytes stay in their order: byte k of chunk c is symbol 32c + k.
-  template <std::size_t c>
-  __attribute__((target("avx2"), always_inline)) static inline __m256i load_chunk(const std::uint8_t* word) {
-    if constexpr (c < 7) {
-      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + 32 * c));
+  // The low bytes of symbols first .. first + 7, those from length on zero,
+  // without reading them: a group that holds length is read from length - 8
+  // and moved down.
+  template <std::size_t first, std::size_t length>
+  __attribute__((target("avx2"), always_inline)) static inline __m256i load_symbols(const std::uint32_t* word) {
+    const __m256i low_bytes = _mm256_set1_epi32(0xFF);
+
+    if constexpr (first + 8 <= length) {
+      return _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + first)), low_bytes);
+    } else if constexpr (first >= length) {
+      return _mm256_setzero_si256();
     } else {
-      // Symbols 224 .. 254 then the zero pad, without reading past 254: the
-      // 32 bytes from 223, moved down one byte across the two lanes.
-      const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + 223));
+      constexpr int held = static_cast<int>(length - first);
+      const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + length - 8));
+      const __m256i moved = _mm256_permutevar8x32_epi32(
+          tail, _mm256_setr_epi32(moved_lane(0, held), moved_lane(1, held), moved_lane(2, held), moved_lane(3, held),
+                                  moved_lane(4, held), moved_lane(5, held), moved_lane(6, held), moved_lane(7, held)));
+      return _mm256_and_si256(
+          moved, _mm256_setr_epi32(held > 0 ? 0xFF : 0, held > 1 ? 0xFF : 0, held > 2 ? 0xFF : 0, held > 3 ? 0xFF : 0,
+                                   held > 4 ? 0xFF : 0, held > 5 ? 0xFF : 0, held > 6 ? 0xFF : 0, 0));
+    }
+  }
+
+  // The lane of a group read from length - 8 that holds lane i of the group
+  // of which the first held lanes are before length.
+  static constexpr int moved_lane(const int i, const int held) { return (i < held) ? i + 8 - held : 7; }
+
+  // Bytes stay in their order: byte k of chunk c is symbol 32c + k. A chunk
+  // that holds length is read from length - 32 and moved down across the
+  // two lanes.
+  template <std::size_t c, std::size_t length>
+  __attribute__((target("avx2"), always_inline)) static inline __m256i load_chunk(const std::uint8_t* word) {
+    constexpr std::size_t first = 32 * c;
+
+    if constexpr (first + 32 <= length) {
+      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + first));
+    } else {
+      static_assert((first < length) && (length >= 32), "a chunk with symbols before length");
+      constexpr int shift = static_cast<int>(first + 32 - length);
+      const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + length - 32));
       const __m256i high_down = _mm256_permute2x128_si256(tail, tail, 0x81);
-      return _mm256_alignr_epi8(high_down, tail, 1);
+
+      if constexpr (shift < 16) {
+        return _mm256_alignr_epi8(high_down, tail, shift);
+      } else {
+        return _mm256_srli_si256(high_down, shift - 16);
+      }
     }
   }
 
   // sum[i] for points first .. last - 1: the chunks combined lane by lane
   // with the weights a^(32 (7 - c)). Inlined, so that the sums stay in
   // registers.
-  template <std::size_t first, std::size_t last, typename Symbol>
+  template <std::size_t first, std::size_t last, std::size_t length, typename Symbol>
   __attribute__((target("avx2"), always_inline)) inline void sum_chunks(const Symbol* word, __m256i* sum) const {
     if constexpr (last - first <= chunk_pair_limit) {
-      sum_chunk_pairs<first, last>(word, sum);
+      sum_chunk_pairs<first, last, length>(word, sum);
     } else {
-      sum_weighted_chunks<first, last>(word, sum);
+      sum_weighted_chunks<first, last, length>(word, sum);
     }
   }
 
@@ -339,18 +371,18 @@ class word_evaluator {
   // seven, at the price of splitting its sum into nibbles once a pair; with
   // more points those shifts, on the shuffle ports, cost more than the loads
   // they save.
-  template <std::size_t first, std::size_t last, typename Symbol>
+  template <std::size_t first, std::size_t last, std::size_t length, typename Symbol>
   __attribute__((target("avx2"), always_inline)) inline void sum_chunk_pairs(const Symbol* word, __m256i* sum) const {
-    chunk_pair<first, last, 0>(word, sum + first);
-    add_chunk_pair<first, last, 2>(word, sum);
-    add_chunk_pair<first, last, 4>(word, sum);
-    add_chunk_pair<first, last, 6>(word, sum);
+    chunk_pair<first, last, 0, length>(word, sum + first);
+    add_chunk_pair<first, last, 2, length>(word, sum);
+    add_chunk_pair<first, last, 4, length>(word, sum);
+    add_chunk_pair<first, last, 6, length>(word, sum);
   }
 
-  template <std::size_t first, std::size_t last, std::size_t c, typename Symbol>
+  template <std::size_t first, std::size_t last, std::size_t c, std::size_t length, typename Symbol>
   __attribute__((target("avx2"), always_inline)) inline void add_chunk_pair(const Symbol* word, __m256i* sum) const {
     __m256i pair[last - first];
-    chunk_pair<first, last, c>(word, pair);
+    chunk_pair<first, last, c, length>(word, pair);
 
 #pragma GCC unroll 16
     for (std::size_t i = first; i < last; ++i) {
@@ -360,13 +392,13 @@ class word_evaluator {
   }
 
   // pair[i - first] = chunk c a^32 + chunk c + 1 for point i.
-  template <std::size_t first, std::size_t last, std::size_t c, typename Symbol>
+  template <std::size_t first, std::size_t last, std::size_t c, std::size_t length, typename Symbol>
   __attribute__((target("avx2"), always_inline)) inline void chunk_pair(const Symbol* word, __m256i* pair) const {
     const __m256i nibble = _mm256_set1_epi8(0x0F);
-    const __m256i chunk = load_chunk<c>(word);
+    const __m256i chunk = load_chunk<c, length>(word);
     const __m256i lo = _mm256_and_si256(chunk, nibble);
     const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(chunk, 4), nibble);
-    const __m256i next = load_chunk<c + 1>(word);
+    const __m256i next = load_chunk<c + 1, length>(word);
 
 #pragma GCC unroll 16
     for (std::size_t i = first; i < last; ++i) {
@@ -377,7 +409,7 @@ class word_evaluator {
 
   // For more points: each chunk times its weight, added to the sums, in
   // passes of points_per_pass.
-  template <std::size_t first, std::size_t last, typename Symbol>
+  template <std::size_t first, std::size_t last, std::size_t length, typename Symbol>
   __attribute__((target("avx2"), always_inline)) inline void sum_weighted_chunks(const Symbol* word,
                                                                                  __m256i* sum) const {
     constexpr std::size_t end = (last - first > points_per_pass) ? first + points_per_pass : last;
@@ -387,31 +419,31 @@ class word_evaluator {
       sum[i] = _mm256_setzero_si256();
     }
 
-    add_weighted_chunk<first, end, 0>(word, sum);
-    add_weighted_chunk<first, end, 1>(word, sum);
-    add_weighted_chunk<first, end, 2>(word, sum);
-    add_weighted_chunk<first, end, 3>(word, sum);
-    add_weighted_chunk<first, end, 4>(word, sum);
-    add_weighted_chunk<first, end, 5>(word, sum);
-    add_weighted_chunk<first, end, 6>(word, sum);
+    add_weighted_chunk<first, end, 0, length>(word, sum);
+    add_weighted_chunk<first, end, 1, length>(word, sum);
+    add_weighted_chunk<first, end, 2, length>(word, sum);
+    add_weighted_chunk<first, end, 3, length>(word, sum);
+    add_weighted_chunk<first, end, 4, length>(word, sum);
+    add_weighted_chunk<first, end, 5, length>(word, sum);
+    add_weighted_chunk<first, end, 6, length>(word, sum);
 
     // The last chunk, weight 1, comes last: its load straddles what a copy
     // of the word just stored, which can keep it waiting.
-    const __m256i last_chunk = load_chunk<7>(word);
+    const __m256i last_chunk = load_chunk<7, length>(word);
 
 #pragma GCC unroll 16
     for (std::size_t i = first; i < end; ++i) {
       sum[i] = _mm256_xor_si256(sum[i], last_chunk);
     }
 
-    if constexpr (end < last) sum_weighted_chunks<end, last>(word, sum);
+    if constexpr (end < last) sum_weighted_chunks<end, last, length>(word, sum);
   }
 
-  template <std::size_t first, std::size_t end, std::size_t c, typename Symbol>
+  template <std::size_t first, std::size_t end, std::size_t c, std::size_t length, typename Symbol>
   __attribute__((target("avx2"), always_inline)) inline void add_weighted_chunk(const Symbol* word,
                                                                                 __m256i* sum) const {
     const __m256i nibble = _mm256_set1_epi8(0x0F);
-    const __m256i chunk = load_chunk<c>(word);
+    const __m256i chunk = load_chunk<c, length>(word);
     const __m256i lo = _mm256_and_si256(chunk, nibble);
     const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(chunk, 4), nibble);
 

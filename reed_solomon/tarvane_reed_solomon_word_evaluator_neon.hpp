@@ -25,36 +25,41 @@ inline uint8x16_t multiply_by_constant_neon(const uint8x16_t v, const std::uint8
 
 // Chunk c holds symbols 16c .. 16c + 15 as bytes, in order: the low bytes
 // of 16 little-endian 32-bit symbols are every fourth byte, which vld4q_u8
-// gathers. The word has 255 symbols; the 256th byte is zero, which makes
-// the folded sum a * W(a).
+// gathers. Symbols from length on count as zero and are not read: the last
+// chunk is read from length - 16 and moved down. The word has 255 symbols;
+// the 256th byte is zero, which makes the folded sum a * W(a).
+template <std::size_t length>
 inline void load_chunks_neon(const std::uint32_t* word, uint8x16_t* chunk) {
+  static_assert((length > 240) && (length <= 255), "the last chunk holds the word's end");
   const std::uint8_t* bytes = reinterpret_cast<const std::uint8_t*>(word);
 
   TARVANE_GALOIS_UNROLL(15)
   for (std::size_t c = 0; c < 15; ++c) {
     chunk[c] = vld4q_u8(bytes + 64 * c).val[0];
   }
-  // Symbols 239 .. 254 moved down one lane, without reading past 254.
-  chunk[15] = vextq_u8(vld4q_u8(bytes + 4 * 239).val[0], vdupq_n_u8(0), 1);
+  chunk[15] = vextq_u8(vld4q_u8(bytes + 4 * (length - 16)).val[0], vdupq_n_u8(0), static_cast<int>(256 - length));
 }
 
 // The same from bytes, read as they are.
+template <std::size_t length>
 inline void load_chunks_neon(const std::uint8_t* word, uint8x16_t* chunk) {
+  static_assert((length > 240) && (length <= 255), "the last chunk holds the word's end");
+
   TARVANE_GALOIS_UNROLL(15)
   for (std::size_t c = 0; c < 15; ++c) {
     chunk[c] = vld1q_u8(word + 16 * c);
   }
-  // Symbols 239 .. 254 moved down one lane, without reading past 254.
-  chunk[15] = vextq_u8(vld1q_u8(word + 239), vdupq_n_u8(0), 1);
+  chunk[15] = vextq_u8(vld1q_u8(word + length - 16), vdupq_n_u8(0), static_cast<int>(256 - length));
 }
 
 // Fills values[0 .. points - 1] with W(point_i), or point_i * W(point_i)
 // when not exact, and returns their OR. The word's symbols are 32-bit (the
-// low byte read) or bytes. constants holds narrow_constants for each point.
-template <std::size_t points, bool exact, typename Symbol>
+// low byte read) or bytes, those from length on counted as zero. constants
+// holds narrow_constants for each point.
+template <std::size_t points, bool exact, std::size_t length, typename Symbol>
 inline int evaluate_word_neon(const Symbol* word, const std::uint8_t* constants, std::uint8_t* values) {
   uint8x16_t chunk[16];
-  load_chunks_neon(word, chunk);
+  load_chunks_neon<length>(word, chunk);
 
   int any = 0;
 

@@ -24,46 +24,73 @@ inline __m128i multiply_by_constant_ssse3(const __m128i v, const std::uint8_t* t
   return galois::multiply_by_tables_ssse3(v, galois::low_table_ssse3(table), galois::high_table_ssse3(table));
 }
 
-// Chunk c holds symbols 16c .. 16c + 15 as bytes, in order. The word has
-// 255 symbols; the 256th byte is zero, which makes the folded sum a * W(a).
+// The low bytes of symbols first .. first + 3 as 32-bit lanes, those from
+// length on zero, without reading them: a group that holds length is read
+// from length - 4 and moved down.
+template <std::size_t first, std::size_t length>
 TARVANE_GALOIS_TARGET("ssse3")
-inline void load_chunks_ssse3(const std::uint32_t* word, __m128i* chunk) {
+inline __m128i load_symbols_ssse3(const std::uint32_t* word) {
   const __m128i low_bytes = _mm_set1_epi32(0xFF);
 
-  TARVANE_GALOIS_UNROLL(16)
-  for (std::size_t c = 0; c < 16; ++c) {
+  if constexpr (first + 4 <= length) {
+    return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(word + first)), low_bytes);
+  } else if constexpr (first >= length) {
+    return _mm_setzero_si128();
+  } else {
+    constexpr int shift = static_cast<int>(4 * (first + 4 - length));
+    return _mm_and_si128(_mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(word + length - 4)), shift),
+                         low_bytes);
+  }
+}
+
+// Chunk c holds symbols 16c .. 16c + 15 as bytes, in order. Symbols from
+// length on count as zero and are not read; the word has 255 symbols, and
+// the 256th byte is zero, which makes the folded sum a * W(a).
+template <std::size_t length>
+TARVANE_GALOIS_TARGET("ssse3")
+inline void load_chunks_ssse3(const std::uint32_t* word, __m128i* chunk) {
+  static_assert((length > 240) && (length <= 255), "the last chunk holds the word's end");
+  const __m128i low_bytes = _mm_set1_epi32(0xFF);
+
+  TARVANE_GALOIS_UNROLL(15)
+  for (std::size_t c = 0; c < 15; ++c) {
     const std::uint32_t* base = word + 16 * c;
     const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base)), low_bytes);
     const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 4)), low_bytes);
     const __m128i d = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 8)), low_bytes);
-    // Symbols 252 .. 254 then the zero pad, without reading past 254.
-    const __m128i e =
-        (c < 15)
-            ? _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 12)), low_bytes)
-            : _mm_and_si128(_mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 11)), 4), low_bytes);
+    const __m128i e = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 12)), low_bytes);
     chunk[c] = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(d, e));
   }
+
+  chunk[15] =
+      _mm_packus_epi16(_mm_packs_epi32(load_symbols_ssse3<240, length>(word), load_symbols_ssse3<244, length>(word)),
+                       _mm_packs_epi32(load_symbols_ssse3<248, length>(word), load_symbols_ssse3<252, length>(word)));
 }
 
-// The same from bytes, read as they are.
+// The same from bytes, read as they are; the last chunk is read from
+// length - 16 and moved down.
+template <std::size_t length>
 TARVANE_GALOIS_TARGET("ssse3")
 inline void load_chunks_ssse3(const std::uint8_t* word, __m128i* chunk) {
+  static_assert((length > 240) && (length <= 255), "the last chunk holds the word's end");
+
   TARVANE_GALOIS_UNROLL(15)
   for (std::size_t c = 0; c < 15; ++c) {
     chunk[c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word + 16 * c));
   }
-  // Symbols 240 .. 254 then the zero pad, without reading past 254.
-  chunk[15] = _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(word + 239)), 1);
+  chunk[15] = _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(word + length - 16)),
+                             static_cast<int>(256 - length));
 }
 
 // Fills values[0 .. points - 1] with W(point_i), or point_i * W(point_i)
 // when not exact, and returns their OR. The word's symbols are 32-bit (the
-// low byte read) or bytes. constants holds narrow_constants for each point.
-template <std::size_t points, bool exact, typename Symbol>
+// low byte read) or bytes, those from length on counted as zero.
+// constants holds narrow_constants for each point.
+template <std::size_t points, bool exact, std::size_t length, typename Symbol>
 TARVANE_GALOIS_TARGET("ssse3")
 inline int evaluate_word_ssse3(const Symbol* word, const std::uint8_t* constants, std::uint8_t* values) {
   __m128i chunk[16];
-  load_chunks_ssse3(word, chunk);
+  load_chunks_ssse3<length>(word, chunk);
 
   int any = 0;
 
