@@ -25,6 +25,20 @@
 #define TARVANE_GALOIS_NOINLINE
 #endif
 
+// A function that loops over a caller's data with run-time bounds, kept out
+// of every interprocedural optimization: g++ 12 folds identical bodies that
+// its partial inlining split off behind different compile-time bounds and
+// then optimizes the folded body for one of those bounds (see
+// docs/compiler_notes.md). Kept whatever TARVANE_NO_SIMD says: it guards
+// correctness, not speed.
+#if defined(__GNUC__) && !defined(__clang__)
+#define TARVANE_GALOIS_ISOLATED __attribute__((noipa))
+#elif defined(__clang__)
+#define TARVANE_GALOIS_ISOLATED __attribute__((noinline))
+#else
+#define TARVANE_GALOIS_ISOLATED
+#endif
+
 namespace tarvane {
 namespace galois {
 

@@ -437,7 +437,7 @@ class decoder {
   bool accept_erasure_list(const Position* erasures, const std::size_t count) const {
     if (!valid_ || (count > fec_length)) return false;
 
-    return position_check<code_length>::all_name_symbols(kernel(), erasures, count);
+    return position_check::all_name_symbols(kernel(), erasures, count, code_length);
   }
 
   // Calls visit once for each distinct position of an accepted list, in
