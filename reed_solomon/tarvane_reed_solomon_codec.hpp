@@ -54,7 +54,7 @@ class codec {
           "tarvane::reed_solomon::codec: the roots must have exponents within [0, 254] and a spacing coprime to 255");
     }
 
-    encoder_.reset(new encoder_type(*field_, *generator_));
+    encoder_.reset(new encoder_type(*field_, *generator_, path));
     decoder_.reset(new decoder_type(*field_, first_root, spacing, path));
   }
 

@@ -120,10 +120,23 @@ TEST(Codec, KeepsWorkingAfterItIsMoved) {
   EXPECT_TRUE(round_trip(assigned, 3));
 }
 
-TEST(Codec, KernelPathIsPassedToTheDecoder) {
-  const codec<32> plain(0x187, 112, 11, tarvane::galois::kernel_path::scalar);
-  EXPECT_FALSE(plain.decoder().uses_avx2());
-  EXPECT_TRUE(round_trip(plain, 5));
+// The path reaches both directions, for the matrix encoder and the short
+// codes' one: every path this CPU runs, and the plain one forced.
+template <std::size_t fec>
+void expect_path_reaches_encoder_and_decoder(const tarvane::galois::kernel_path path) {
+  const codec<fec> c(0x187, 112, 11, path);
+  const tarvane::galois::kernel_path resolved = tarvane::galois::resolve_kernel_path(path);
+  EXPECT_EQ(c.encoder().kernel(), resolved) << fec;
+  EXPECT_EQ(c.decoder().kernel(), resolved) << fec;
+  EXPECT_TRUE(round_trip(c, 5)) << fec;
+}
+
+TEST(Codec, KernelPathReachesEncoderAndDecoder) {
+  for (const tarvane::galois::kernel_path path : support::every_kernel_path) {
+    if (!tarvane::galois::kernel_path_available(path)) continue;
+    expect_path_reaches_encoder_and_decoder<4>(path);
+    expect_path_reaches_encoder_and_decoder<32>(path);
+  }
 }
 
 }  // namespace
