@@ -216,10 +216,12 @@ void expect_one_bad_entry_refused(const codec<fec, n>& c, const std::vector<Posi
 
 template <std::size_t fec, std::size_t n>
 void expect_bad_entries_refused(const codec<fec, n>& c) {
+  // Half the width and the top bit, whatever the width of size_t.
+  constexpr int size_bits = std::numeric_limits<std::size_t>::digits;
   expect_one_bad_entry_refused<std::size_t>(
       c,
-      {n, n + 1, std::size_t{256}, (std::size_t{1} << 32) + 3, std::numeric_limits<std::size_t>::max(),
-       std::numeric_limits<std::size_t>::max() - n + 1, std::size_t{1} << 63},
+      {n, n + 1, std::size_t{256}, (std::size_t{1} << (size_bits / 2)) + 3, std::numeric_limits<std::size_t>::max(),
+       std::numeric_limits<std::size_t>::max() - n + 1, std::size_t{1} << (size_bits - 1)},
       "size_t");
   expect_one_bad_entry_refused<int>(c,
                                     {static_cast<int>(n), -1, -static_cast<int>(n) + 3, std::numeric_limits<int>::min(),
