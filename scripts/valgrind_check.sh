@@ -25,7 +25,8 @@ cmake -S "$root/tests/valgrind" -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_
 cmake --build "$build_dir"
 
 output=$(mktemp)
-trap 'rm -f "$output"' EXIT
+scratch_dir=$(mktemp -d)
+trap 'rm -f "$output"; rm -rf "$scratch_dir"' EXIT
 
 echo "Running the fec_length 2 speed tests under valgrind (about a minute)..."
 status=0
@@ -41,3 +42,32 @@ fi
 # The two report lines, each with every block decoded.
 "$root/scripts/report_lines.sh" check --fec 2 "$output"
 echo "valgrind: no errors and no leaks in the fec_length 2 speed tests."
+
+# The examples and the encoder tests of the Release build (BUILD_DIR,
+# default build/), where it has them: encoding reads no parity symbol it is
+# about to write, so memcheck reports no use of uninitialised values.
+release_dir=${BUILD_DIR:-$root/build}
+programs=()
+for program in "$release_dir"/examples/example_* "$release_dir"/examples/readme_example \
+  "$release_dir"/tests/test_reed_solomon_block_encoder \
+  "$release_dir"/tests/test_reed_solomon_encoder_libfec; do
+  if [ -x "$program" ] && [ -f "$program" ]; then programs+=("$program"); fi
+done
+if [ "${#programs[@]}" -eq 0 ]; then
+  echo "valgrind: no Release build of the examples and encoder tests in $release_dir; left out."
+  exit 0
+fi
+for program in "${programs[@]}"; do
+  name=$(basename "$program")
+  arguments=()
+  if [ "$name" = example_protect_file ]; then
+    printf 'A file for the file example, protected word by word.\n%.0s' {1..100} > "$scratch_dir/input.txt"
+    arguments=("$scratch_dir/input.txt" "$scratch_dir/output.txt")
+  fi
+  echo "valgrind: $name"
+  if ! valgrind -q --error-exitcode=1 --track-origins=yes "$program" "${arguments[@]}" > /dev/null; then
+    echo "error: valgrind reported errors in $name" >&2
+    exit 1
+  fi
+done
+echo "valgrind: no errors in the examples and the encoder tests."
