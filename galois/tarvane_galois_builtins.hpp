@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The compiler extensions the codec uses, each behind one name with a
-// portable version: loop unrolling hints, target attributes, noinline,
+// portable version: loop unrolling hints, target attributes, noinline and
+// always_inline,
 // trailing-zero counts and prefetch hints. GCC and clang get the builtins;
 // any other C++17 compiler, or a build with TARVANE_NO_SIMD defined, gets
 // plain code (and only the plain kernels, see tarvane_galois_kernel_path.hpp).
@@ -19,10 +20,12 @@
 #define TARVANE_GALOIS_UNROLL(count) TARVANE_GALOIS_PRAGMA(GCC unroll count)
 #define TARVANE_GALOIS_TARGET(isa) __attribute__((target(isa)))
 #define TARVANE_GALOIS_NOINLINE __attribute__((noinline))
+#define TARVANE_GALOIS_ALWAYS_INLINE __attribute__((always_inline))
 #else
 #define TARVANE_GALOIS_UNROLL(count)
 #define TARVANE_GALOIS_TARGET(isa)
 #define TARVANE_GALOIS_NOINLINE
+#define TARVANE_GALOIS_ALWAYS_INLINE
 #endif
 
 // A function that loops over a caller's data with run-time bounds, kept out

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Which version of the vector kernels runs. Every kernel has a plain version,
-// which every CPU runs, and SIMD versions built on the same nibble product
-// tables: AVX2 (32-byte shuffles) and SSSE3 (16-byte shuffles) on x86-64,
-// chosen at run time by CPU detection, and NEON (16-entry table lookups) on
-// aarch64, where every CPU has it. The choice is made once, when a decoder or
-// a parity matrix is built, and every kernel takes the resolved path.
+// Which kernel set runs. Every operation of the vector kernels has a plain
+// version, which every CPU runs, and SIMD versions in kernel sets of their
+// own, one header each (tarvane_galois_kernels_<path>.hpp): AVX2 and SSSE3
+// on x86-64, chosen at run time by CPU detection, and NEON on aarch64, where
+// every CPU has it. The choice is made once, when a decoder, an encoder or a
+// parity matrix is built; tarvane_galois_kernel_sets.hpp holds the one
+// dispatch point from a path to its kernel set.
 //
 // TARVANE_NO_SIMD leaves the plain version only, with no compiler builtins.
 #ifndef TARVANE_GALOIS_KERNEL_PATH_HPP
@@ -23,87 +24,21 @@
 #include <arm_neon.h>
 #endif
 
+// The SIMD paths, fastest first: the order in which automatic tries them.
+// Each entry names a kernel set, <name>_kernels, in
+// tarvane_galois_kernels_<name>.hpp.
+#define TARVANE_GALOIS_SIMD_PATHS(entry) entry(avx2) entry(ssse3) entry(neon)
+
 namespace tarvane {
 namespace galois {
 
+#define TARVANE_GALOIS_PATH_ENUMERATOR(name) name,
 enum class kernel_path {
   automatic,  // the fastest path this CPU runs
   scalar,     // the plain version, on every CPU
-  avx2,       // x86-64 with AVX2
-  ssse3,      // x86-64 with SSSE3
-  neon        // aarch64
+  TARVANE_GALOIS_SIMD_PATHS(TARVANE_GALOIS_PATH_ENUMERATOR)
 };
-
-inline bool cpu_has_avx2() {
-#if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
-  return __builtin_cpu_supports("avx2");
-#else
-  return false;
-#endif
-}
-
-inline bool cpu_has_ssse3() {
-#if defined(TARVANE_GALOIS_HAVE_SSSE3_KERNEL)
-  return __builtin_cpu_supports("ssse3");
-#else
-  return false;
-#endif
-}
-
-inline bool cpu_has_neon() {
-#if defined(TARVANE_GALOIS_HAVE_NEON_KERNEL)
-  return true;
-#else
-  return false;
-#endif
-}
-
-// Whether this build runs the path on this CPU.
-inline bool kernel_path_available(const kernel_path path) {
-  switch (path) {
-    case kernel_path::automatic:
-    case kernel_path::scalar:
-      return true;
-    case kernel_path::avx2:
-      return cpu_has_avx2();
-    case kernel_path::ssse3:
-      return cpu_has_ssse3();
-    case kernel_path::neon:
-      return cpu_has_neon();
-  }
-  return false;
-}
-
-// The path that runs when path is asked for: automatic gives the fastest one
-// available (AVX2, then SSSE3, on x86-64; NEON on aarch64; else the plain
-// one); a path this build or CPU cannot run falls back to the plain one.
-inline kernel_path resolve_kernel_path(const kernel_path path) {
-  if (path == kernel_path::automatic) {
-    if (cpu_has_avx2()) return kernel_path::avx2;
-    if (cpu_has_ssse3()) return kernel_path::ssse3;
-    if (cpu_has_neon()) return kernel_path::neon;
-    return kernel_path::scalar;
-  }
-  return kernel_path_available(path) ? path : kernel_path::scalar;
-}
-
-inline const char* kernel_path_name(const kernel_path path) {
-  switch (path) {
-    case kernel_path::automatic:
-      return "automatic";
-    case kernel_path::scalar:
-      return "scalar";
-    case kernel_path::avx2:
-      return "avx2";
-    case kernel_path::ssse3:
-      return "ssse3";
-    case kernel_path::neon:
-      return "neon";
-  }
-  return "?";
-}
-
-inline bool use_avx2(const kernel_path path) { return resolve_kernel_path(path) == kernel_path::avx2; }
+#undef TARVANE_GALOIS_PATH_ENUMERATOR
 
 }  // namespace galois
 }  // namespace tarvane

@@ -11,7 +11,6 @@
 
 #include "tarvane_galois_aligned_buffer.hpp"
 #include "tarvane_galois_field.hpp"
-#include "tarvane_galois_kernel_path.hpp"
 
 namespace tarvane {
 namespace galois {
@@ -59,38 +58,6 @@ inline void scale_bytes(std::uint8_t* dst, const std::uint8_t* src, const std::s
     dst[m] = add ? static_cast<std::uint8_t>(dst[m] ^ product) : product;
   }
 }
-
-#if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
-
-// The products of every byte of v with the scalar whose low-nibble products
-// are in low and high-nibble products in high (in each 128-bit lane).
-__attribute__((target("avx2"))) inline __m256i multiply_by_tables(const __m256i v, const __m256i low,
-                                                                  const __m256i high) {
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
-  const __m256i lo = _mm256_and_si256(v, nibble);
-  const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
-  return _mm256_xor_si256(_mm256_shuffle_epi8(low, lo), _mm256_shuffle_epi8(high, hi));
-}
-
-// The same for v already split into its low nibbles lo and high nibbles hi
-// (each in the low four bits of its byte), with the scalar's 64 bytes of
-// tables at table, 32-byte aligned: low-nibble products for both lanes, then
-// high-nibble products.
-__attribute__((target("avx2"))) inline __m256i multiply_split(const __m256i lo, const __m256i hi,
-                                                              const std::uint8_t* table) {
-  return _mm256_xor_si256(_mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(table)), lo),
-                          _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(table + 32)), hi));
-}
-
-__attribute__((target("avx2"))) inline __m128i multiply_by_tables(const __m128i v, const __m128i low,
-                                                                  const __m128i high) {
-  const __m128i nibble = _mm_set1_epi8(0x0F);
-  const __m128i lo = _mm_and_si128(v, nibble);
-  const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
-  return _mm_xor_si128(_mm_shuffle_epi8(low, lo), _mm_shuffle_epi8(high, hi));
-}
-
-#endif
 
 }  // namespace galois
 }  // namespace tarvane

@@ -26,6 +26,7 @@
 #include "../galois/tarvane_galois_byte_tables.hpp"
 #include "../galois/tarvane_galois_field.hpp"
 #include "../galois/tarvane_galois_kernel_path.hpp"
+#include "../galois/tarvane_galois_kernel_sets.hpp"
 #include "../galois/tarvane_galois_linear_factors.hpp"
 #include "../galois/tarvane_galois_low_degree_roots.hpp"
 #include "../galois/tarvane_galois_multiply_accumulate.hpp"

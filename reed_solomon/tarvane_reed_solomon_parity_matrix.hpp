@@ -5,7 +5,8 @@
 // degree d of each message position. The columns are built once, from the
 // generator's roots (the decoder) or its coefficients (the encoder), in the
 // split form the multiply-accumulate kernel reads, and parity() is one pass
-// of that kernel over the message. For many parity symbols on AVX2 it is the
+// of that kernel over the message. For many parity symbols, on a kernel set
+// with a fast shift register (AVX2), it is the
 // shift register of the last 16 columns (x^(fec_length + 15) .. x^fec_length
 // mod g(x)) run over the message 16 symbols a step: the same parity, from
 // columns that stay in the L1 data cache.
@@ -26,7 +27,7 @@
 #include "../galois/tarvane_galois_byte_tables.hpp"
 #include "../galois/tarvane_galois_field.hpp"
 #include "../galois/tarvane_galois_kernel_path.hpp"
-#include "../galois/tarvane_galois_multiply_accumulate.hpp"
+#include "../galois/tarvane_galois_kernel_sets.hpp"
 #include "../galois/tarvane_galois_nibble_products.hpp"
 #include "../galois/tarvane_galois_shift_register.hpp"
 #include "../galois/tarvane_galois_split_columns.hpp"
@@ -48,7 +49,9 @@ class parity_matrix {
   parity_matrix(const galois::field& gfield, const std::vector<int>& roots,
                 std::shared_ptr<const galois::nibble_products> products,
                 const galois::kernel_path path = galois::kernel_path::automatic)
-      : products_(std::move(products)), path_(galois::resolve_kernel_path(path)) {
+      : products_(std::move(products)),
+        path_(galois::resolve_kernel_path(path)),
+        shift_register_(galois::fast_shift_register(path_)) {
     const galois::byte_tables tables(gfield);
 
     std::vector<std::uint8_t> generator(fec_length + 1, 0);
@@ -72,7 +75,9 @@ class parity_matrix {
   parity_matrix(const galois::field& gfield, const std::vector<std::uint8_t>& generator,
                 std::shared_ptr<const galois::nibble_products> products,
                 const galois::kernel_path path = galois::kernel_path::automatic)
-      : products_(std::move(products)), path_(galois::resolve_kernel_path(path)) {
+      : products_(std::move(products)),
+        path_(galois::resolve_kernel_path(path)),
+        shift_register_(galois::fast_shift_register(path_)) {
     build(galois::byte_tables(gfield), generator);
   }
 
@@ -86,7 +91,7 @@ class parity_matrix {
     alignas(32) std::uint8_t rows[16 * groups];
 
     if constexpr (uses_shift_register) {
-      if (path_ == galois::kernel_path::avx2) {
+      if (shift_register_) {
         galois::shift_register_remainder<groups>(
             path_, message, data_length,
             columns_.data() + (data_length - galois::shift_register_step) * columns_.stride(), *products_, rows);
@@ -102,7 +107,6 @@ class parity_matrix {
     std::memcpy(parity_out, rows, fec_length);
   }
 
-  inline bool uses_avx2() const { return path_ == galois::kernel_path::avx2; }
   // The kernel path the product runs on.
   inline galois::kernel_path kernel() const { return path_; }
   inline const galois::split_columns& columns() const { return columns_; }
@@ -113,7 +117,8 @@ class parity_matrix {
   // of columns crowds the L1 data cache (30 KB and more) beside the words
   // streaming through it, and on AVX2 the shift register, which reads the
   // same 16 columns at every step, comes out ahead; with fewer, the wait of
-  // each step for the one before costs more than it saves.
+  // each step for the one before costs more than it saves. Only a kernel
+  // set whose shift register is fast takes it.
   static constexpr std::size_t shift_register_groups = 6;
   static constexpr bool uses_shift_register =
       (groups >= shift_register_groups) && (data_length >= galois::shift_register_step);
@@ -150,6 +155,7 @@ class parity_matrix {
 
   std::shared_ptr<const galois::nibble_products> products_;
   galois::kernel_path path_;
+  bool shift_register_;
   galois::split_columns columns_;
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "galois/tarvane_galois_field.hpp"
+#include "galois/tarvane_galois_kernel_sets.hpp"
 #include "galois/tarvane_galois_multiply_accumulate.hpp"
 #include "tarvane_test_support.hpp"
 
@@ -47,26 +48,15 @@ void run_version(const version v, const std::vector<Symbol>& scalars, const spli
     multiply_accumulate<groups>(v.path, scalars.data(), scalars.size(), data, columns.stride(), test_products(), out);
     return;
   }
-  switch (v.path) {
-#if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL)
-    case kernel_path::avx2:
-      multiply_accumulate_avx2<groups>(scalars.data(), scalars.size(), data, columns.stride(), test_products(), out);
-      break;
-#endif
-#if defined(TARVANE_GALOIS_HAVE_SSSE3_KERNEL)
-    case kernel_path::ssse3:
-      multiply_accumulate_ssse3<groups>(scalars.data(), scalars.size(), data, columns.stride(), test_products(), out);
-      break;
-#endif
-#if defined(TARVANE_GALOIS_HAVE_NEON_KERNEL)
-    case kernel_path::neon:
-      multiply_accumulate_neon<groups>(scalars.data(), scalars.size(), data, columns.stride(), test_products(), out);
-      break;
-#endif
-    default:
-      multiply_accumulate_scalar<groups>(scalars.data(), scalars.size(), data, columns.stride(), test_products(), out);
-      break;
-  }
+  tarvane::test_support::for_each_kernel_set([&](auto set) {
+    using set_type = decltype(set);
+    if constexpr (set_type::compiled) {
+      if (set_type::path == v.path) {
+        set_type::template multiply_accumulate<groups>(scalars.data(), scalars.size(), data, columns.stride(),
+                                                       test_products(), out);
+      }
+    }
+  });
 }
 
 // One kernel call: count columns of total_groups * 16 rows, of which only the
@@ -233,25 +223,27 @@ TEST(MultiplyAccumulate, SimdVersionsMatchPlainVersion) {
 }
 
 TEST(MultiplyAccumulate, KernelPathSelection) {
-  EXPECT_FALSE(use_avx2(kernel_path::scalar));
-  EXPECT_EQ(use_avx2(kernel_path::avx2), cpu_has_avx2());
-  EXPECT_EQ(use_avx2(kernel_path::automatic), cpu_has_avx2());
+  const auto has = [](const kernel_path path) { return kernel_path_available(path); };
+  EXPECT_NE(resolve_kernel_path(kernel_path::scalar), kernel_path::avx2);
+  EXPECT_EQ(resolve_kernel_path(kernel_path::avx2) == kernel_path::avx2, has(kernel_path::avx2));
+  EXPECT_EQ(resolve_kernel_path(kernel_path::automatic) == kernel_path::avx2, has(kernel_path::avx2));
 
   // automatic: the fastest path available; a forced one runs if the CPU has
   // it and falls back to the plain one if not.
-  const kernel_path best = cpu_has_avx2()    ? kernel_path::avx2
-                           : cpu_has_ssse3() ? kernel_path::ssse3
-                           : cpu_has_neon()  ? kernel_path::neon
-                                             : kernel_path::scalar;
+  const kernel_path best = has(kernel_path::avx2)    ? kernel_path::avx2
+                           : has(kernel_path::ssse3) ? kernel_path::ssse3
+                           : has(kernel_path::neon)  ? kernel_path::neon
+                                                     : kernel_path::scalar;
   EXPECT_EQ(resolve_kernel_path(kernel_path::automatic), best);
   EXPECT_EQ(resolve_kernel_path(kernel_path::scalar), kernel_path::scalar);
-  EXPECT_EQ(resolve_kernel_path(kernel_path::avx2), cpu_has_avx2() ? kernel_path::avx2 : kernel_path::scalar);
-  EXPECT_EQ(resolve_kernel_path(kernel_path::ssse3), cpu_has_ssse3() ? kernel_path::ssse3 : kernel_path::scalar);
-  EXPECT_EQ(resolve_kernel_path(kernel_path::neon), cpu_has_neon() ? kernel_path::neon : kernel_path::scalar);
+  EXPECT_EQ(resolve_kernel_path(kernel_path::avx2), has(kernel_path::avx2) ? kernel_path::avx2 : kernel_path::scalar);
+  EXPECT_EQ(resolve_kernel_path(kernel_path::ssse3),
+            has(kernel_path::ssse3) ? kernel_path::ssse3 : kernel_path::scalar);
+  EXPECT_EQ(resolve_kernel_path(kernel_path::neon), has(kernel_path::neon) ? kernel_path::neon : kernel_path::scalar);
   // One architecture's paths at most.
-  EXPECT_FALSE(cpu_has_neon() && (cpu_has_avx2() || cpu_has_ssse3()));
+  EXPECT_FALSE(has(kernel_path::neon) && (has(kernel_path::avx2) || has(kernel_path::ssse3)));
   // A CPU with AVX2 has SSSE3.
-  EXPECT_TRUE(!cpu_has_avx2() || cpu_has_ssse3());
+  EXPECT_TRUE(!has(kernel_path::avx2) || has(kernel_path::ssse3));
 
   for (const kernel_path path : tarvane::test_support::every_kernel_path) {
     kernel_path named = kernel_path::automatic;

@@ -48,7 +48,7 @@ TYPED_TEST(EncoderPaths, SameParityAsTheDivisionAndLibfec) {
   ASSERT_TRUE(automatic.is_fast());
   ASSERT_TRUE(plain.is_fast());
   EXPECT_FALSE(plain.uses_avx2());
-  EXPECT_EQ(automatic.uses_avx2(), tarvane::galois::cpu_has_avx2());
+  EXPECT_EQ(automatic.uses_avx2(), tarvane::galois::kernel_path_available(kernel_path::avx2));
 
   void* rs =
       init_rs_char(8, libfec_polynomial, static_cast<int>(first_root_index), 1, static_cast<int>(T::fec_length), 0);

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "galois/tarvane_galois_kernel_sets.hpp"
 #include "galois/tarvane_galois_nibble_products.hpp"
 #include "reed_solomon/tarvane_reed_solomon.hpp"
 
@@ -102,9 +103,24 @@ inline galois::field_polynomial polynomial_of(const std::vector<int>& values, co
 
 // ------------------------------------------------------------- kernel paths
 
-constexpr galois::kernel_path every_kernel_path[] = {galois::kernel_path::automatic, galois::kernel_path::scalar,
-                                                     galois::kernel_path::ssse3, galois::kernel_path::avx2,
-                                                     galois::kernel_path::neon};
+// Calls visit with every kernel set of the library's list, in its order.
+template <typename Visit, typename... Sets>
+void for_each_kernel_set_of(galois::kernel_set_list<Sets...>, Visit visit) {
+  (visit(Sets{}), ...);
+}
+
+template <typename Visit>
+void for_each_kernel_set(Visit visit) {
+  for_each_kernel_set_of(galois::kernel_sets{}, visit);
+}
+
+// automatic, then every path of the list.
+template <typename... Sets>
+constexpr std::array<galois::kernel_path, 1 + sizeof...(Sets)> paths_of(galois::kernel_set_list<Sets...>) {
+  return {galois::kernel_path::automatic, Sets::path...};
+}
+
+constexpr auto every_kernel_path = paths_of(galois::kernel_sets{});
 
 // The path with that name (kernel_path_name); false for any other text.
 inline bool kernel_path_named(const std::string& name, galois::kernel_path& path) {

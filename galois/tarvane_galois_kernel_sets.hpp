@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: MIT
+// The one dispatch point from a kernel path to its kernel set, and the
+// operations' entry points, which take a path. The sets are listed once
+// (TARVANE_GALOIS_SIMD_PATHS in tarvane_galois_kernel_path.hpp, fastest
+// first, then the plain set); what a path's name is, whether this CPU runs
+// it and which path automatic stands for all come from that list.
+#ifndef TARVANE_GALOIS_KERNEL_SETS_HPP
+#define TARVANE_GALOIS_KERNEL_SETS_HPP
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tarvane_galois_kernel_path.hpp"
+#include "tarvane_galois_kernels_avx2.hpp"
+#include "tarvane_galois_kernels_neon.hpp"
+#include "tarvane_galois_kernels_scalar.hpp"
+#include "tarvane_galois_kernels_ssse3.hpp"
+#include "tarvane_galois_nibble_products.hpp"
+#include "tarvane_galois_point_constants.hpp"
+#include "tarvane_galois_value_product.hpp"
+
+namespace tarvane {
+namespace galois {
+
+template <typename... Sets>
+struct kernel_set_list {};
+
+#define TARVANE_GALOIS_KERNEL_SET(name) name##_kernels,
+// Every set, in the order automatic tries them; the plain one last.
+typedef kernel_set_list<TARVANE_GALOIS_SIMD_PATHS(TARVANE_GALOIS_KERNEL_SET) scalar_kernels> kernel_sets;
+#undef TARVANE_GALOIS_KERNEL_SET
+
+namespace kernel_sets_detail {
+
+template <typename Visit, typename First, typename... Rest>
+inline decltype(auto) visit(const kernel_path path, Visit& visit_set, kernel_set_list<First, Rest...>) {
+  if constexpr (sizeof...(Rest) == 0) {
+    static_cast<void>(path);
+    return visit_set(First{});
+  } else {
+    if constexpr (First::compiled) {
+      if (path == First::path) return visit_set(First{});
+    }
+    return visit(path, visit_set, kernel_set_list<Rest...>{});
+  }
+}
+
+template <typename Test, typename... Sets>
+inline bool any_set(Test test, kernel_set_list<Sets...>) {
+  return (test(Sets{}) || ...);
+}
+
+}  // namespace kernel_sets_detail
+
+// Calls visit with the kernel set of path, a resolved path
+// (resolve_kernel_path); a path this build has no set for gets the plain one.
+template <typename Visit>
+inline decltype(auto) dispatch(const kernel_path path, Visit&& visit) {
+  return kernel_sets_detail::visit(path, visit, kernel_sets{});
+}
+
+// Whether this build runs the path on this CPU.
+inline bool kernel_path_available(const kernel_path path) {
+  if (path == kernel_path::automatic) return true;
+  return kernel_sets_detail::any_set([&](auto set) { return (decltype(set)::path == path) && set.cpu_runs(); },
+                                     kernel_sets{});
+}
+
+// The path that runs when path is asked for: automatic gives the first set
+// of the list this CPU runs; a path this build or CPU cannot run falls back
+// to the plain one.
+inline kernel_path resolve_kernel_path(const kernel_path path) {
+  if (path == kernel_path::automatic) {
+    kernel_path found = kernel_path::scalar;
+    kernel_sets_detail::any_set(
+        [&](auto set) {
+          if (!set.cpu_runs()) return false;
+          found = decltype(set)::path;
+          return true;
+        },
+        kernel_sets{});
+    return found;
+  }
+  return kernel_path_available(path) ? path : kernel_path::scalar;
+}
+
+inline const char* kernel_path_name(const kernel_path path) {
+  if (path == kernel_path::automatic) return "automatic";
+  const char* name = "?";
+  kernel_sets_detail::any_set(
+      [&](auto set) {
+        if (decltype(set)::path != path) return false;
+        name = decltype(set)::name;
+        return true;
+      },
+      kernel_sets{});
+  return name;
+}
+
+// Whether the path's shift register is the faster way to a long remainder.
+inline bool fast_shift_register(const kernel_path path) {
+  return dispatch(path, [](auto set) { return decltype(set)::fast_shift_register; });
+}
+
+// ---- the operations on a path (see tarvane_galois_kernels_scalar.hpp) ----
+
+template <std::size_t groups, typename Symbol>
+inline void multiply_accumulate(const kernel_path path, const Symbol* scalars, const std::size_t count,
+                                const std::uint8_t* columns, const std::size_t stride, const nibble_products& products,
+                                std::uint8_t* out) {
+  dispatch(path, [&](auto set) {
+    decltype(set)::template multiply_accumulate<groups>(scalars, count, columns, stride, products, out);
+  });
+}
+
+inline void scaled_add(const kernel_path path, std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
+                       const nibble_products& products, const std::uint8_t c) {
+  dispatch(path, [&](auto set) { decltype(set)::scaled_add(dst, src, count, products, c); });
+}
+
+inline void scale(const kernel_path path, std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
+                  const nibble_products& products, const std::uint8_t c) {
+  dispatch(path, [&](auto set) { decltype(set)::scale(dst, src, count, products, c); });
+}
+
+template <std::size_t room>
+inline void multiply_linear_factors(const kernel_path path, std::uint8_t* poly, const std::size_t size,
+                                    const std::uint8_t* factors, const std::size_t count,
+                                    const nibble_products& products) {
+  dispatch(path, [&](auto set) {
+    decltype(set)::template multiply_linear_factors<room>(poly, size, factors, count, products);
+  });
+}
+
+template <std::size_t groups, typename Symbol>
+inline void shift_register_remainder(const kernel_path path, const Symbol* symbols, const std::size_t count,
+                                     const std::uint8_t* columns, const nibble_products& products, std::uint8_t* out) {
+  dispatch(path, [&](auto set) {
+    decltype(set)::template shift_register_remainder<groups>(symbols, count, columns, products, out);
+  });
+}
+
+// The vector versions run when points equals constants.count(), the plain
+// one otherwise. With exact false the values may come out multiplied by
+// their points, which keeps them zero or non-zero alike.
+template <std::size_t points, bool exact, std::size_t length, typename Symbol>
+inline int evaluate_word(const kernel_path path, const Symbol* word, const point_constants& constants,
+                         std::uint8_t* values) {
+  if (points != constants.count()) return evaluate_word_plain<length>(word, constants, values);
+  return dispatch(path, [&](auto set) {
+    return decltype(set)::template evaluate_word<points, exact, length>(word, constants, values);
+  });
+}
+
+// f equals points.count() and product.size().
+template <std::size_t f, std::size_t length, typename Symbol>
+inline void parity_from_values(const kernel_path path, Symbol* word, const point_constants& points,
+                               const value_product& product, const nibble_products& products) {
+  dispatch(path,
+           [&](auto set) { decltype(set)::template parity_from_values<f, length>(word, points, product, products); });
+}
+
+template <std::size_t f, std::size_t length, typename Symbol>
+inline void parity_from_values_two(const kernel_path path, Symbol* first, Symbol* second, const point_constants& points,
+                                   const value_product& product, const nibble_products& products) {
+  dispatch(path, [&](auto set) {
+    decltype(set)::template parity_from_values_two<f, length>(first, second, points, product, products);
+  });
+}
+
+// Whether 0 <= entries[i] < bound for every i < count.
+template <typename Entry>
+inline bool all_below(const kernel_path path, const Entry* entries, const std::size_t count, const std::size_t bound) {
+  return dispatch(path, [&](auto set) { return decltype(set)::all_below(entries, count, bound); });
+}
+
+}  // namespace galois
+}  // namespace tarvane
+
+#endif

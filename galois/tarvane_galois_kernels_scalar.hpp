@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+// The plain kernel set, which every CPU runs, and plain_kernels, the plain
+// versions a kernel set inherits for the operations it has no version of
+// its own for. Every kernel set offers the same operations (static members
+// of its struct):
+//
+//   multiply_accumulate<groups>   out[i] ^= sum over j of column_j[i] s_j
+//   scaled_add, scale             dst ^= c src, dst = c src
+//   multiply_linear_factors<room> poly (1 + f_0 x) ... mod x^room
+//   shift_register_remainder<groups>
+//                                 m(x) x^r mod g(x), 16 symbols a step
+//   evaluate_word<points, exact, length>
+//                                 a 255-symbol word's values at points
+//   parity_from_values<f, length> those values times a matrix, as parity
+//   parity_from_values_two        the same for two words
+//   all_below                     every entry of a list in [0, bound)
+//
+// and its name, its path, whether this CPU runs it and whether its shift
+// register is the faster way to a long remainder (fast_shift_register). The plain versions
+// are the reference the other sets are tested against; plain_kernels<Set>
+// builds its compound operations from Set's own building blocks.
+#ifndef TARVANE_GALOIS_KERNELS_SCALAR_HPP
+#define TARVANE_GALOIS_KERNELS_SCALAR_HPP
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tarvane_galois_kernel_path.hpp"
+#include "tarvane_galois_linear_factors.hpp"
+#include "tarvane_galois_multiply_accumulate.hpp"
+#include "tarvane_galois_nibble_products.hpp"
+#include "tarvane_galois_point_constants.hpp"
+#include "tarvane_galois_range_check.hpp"
+#include "tarvane_galois_scaled_add.hpp"
+#include "tarvane_galois_shift_register.hpp"
+#include "tarvane_galois_value_product.hpp"
+#include "tarvane_galois_word_evaluation.hpp"
+
+namespace tarvane {
+namespace galois {
+
+template <typename Set>
+struct plain_kernels {
+  static constexpr bool compiled = true;
+  // Whether the set's shift register beats its multiply-accumulate over
+  // all message positions when the columns crowd the L1 data cache.
+  static constexpr bool fast_shift_register = false;
+
+  template <std::size_t groups, typename Symbol>
+  static void multiply_accumulate(const Symbol* scalars, const std::size_t count, const std::uint8_t* columns,
+                                  const std::size_t stride, const nibble_products& products, std::uint8_t* out) {
+    multiply_accumulate_scalar<groups>(scalars, count, columns, stride, products, out);
+  }
+
+  static void scaled_add(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
+                         const nibble_products& products, const std::uint8_t c) {
+    scaled_add_scalar(dst, src, count, products, c);
+  }
+
+  static void scale(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
+                    const nibble_products& products, const std::uint8_t c) {
+    scale_scalar(dst, src, count, products, c);
+  }
+
+  template <std::size_t room>
+  static void multiply_linear_factors(std::uint8_t* poly, const std::size_t size, const std::uint8_t* factors,
+                                      const std::size_t count, const nibble_products& products) {
+    multiply_linear_factors_by_updates<room, Set>(poly, size, factors, count, products);
+  }
+
+  template <std::size_t groups, typename Symbol>
+  static void shift_register_remainder(const Symbol* symbols, const std::size_t count, const std::uint8_t* columns,
+                                       const nibble_products& products, std::uint8_t* out) {
+    shift_register_remainder_scalar<groups>(symbols, count, columns, products, out);
+  }
+
+  // points is constants.count(); the plain version evaluates exactly.
+  template <std::size_t points, bool exact, std::size_t length, typename Symbol>
+  static int evaluate_word(const Symbol* word, const point_constants& constants, std::uint8_t* values) {
+    return evaluate_word_plain<length>(word, constants, values);
+  }
+
+  template <std::size_t f, std::size_t length, typename Symbol>
+  static void parity_from_values(Symbol* word, const point_constants& points, const value_product& product,
+                                 const nibble_products& products) {
+    galois::parity_from_values<f, length, Set>(word, points, product, products);
+  }
+
+  template <std::size_t f, std::size_t length, typename Symbol>
+  static void parity_from_values_two(Symbol* first, Symbol* second, const point_constants& points,
+                                     const value_product& product, const nibble_products& products) {
+    Set::template parity_from_values<f, length>(first, points, product, products);
+    Set::template parity_from_values<f, length>(second, points, product, products);
+  }
+
+  template <typename Entry>
+  static bool all_below(const Entry* entries, const std::size_t count, const std::size_t bound) {
+    return all_below_plain(entries, count, bound);
+  }
+};
+
+struct scalar_kernels : plain_kernels<scalar_kernels> {
+  static constexpr kernel_path path = kernel_path::scalar;
+  static constexpr const char* name = "scalar";
+  static bool cpu_runs() { return true; }
+};
+
+}  // namespace galois
+}  // namespace tarvane
+
+#endif

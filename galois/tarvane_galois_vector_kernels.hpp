@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: MIT
+// The vector kernels written once over the thin vector layer
+// (tarvane_galois_vector_x86.hpp, tarvane_galois_vector_neon.hpp) and
+// compiled into each kernel set that uses them: the set's header includes
+// this file inside its own namespace, with `vector` naming its vector type
+// and TARVANE_GALOIS_VECTOR_KERNELS_TARGET its target attribute (a function
+// template cannot take its target from a template parameter). Without them
+// this file declares nothing. It has no include guard on purpose. The set
+// names its 16-byte vector `sixteen_bytes` (its widest one may be wider).
+//
+// - scaled_add / scale: dst[m] ^= c * src[m], dst[m] = c * src[m], whole
+//   vectors from the top down, then the lowest whole vector and one more over
+//   the bottom bytes, overlapping it; below the vector's width the next
+//   narrower vector, then the plain loop (see tarvane_galois_scaled_add.hpp
+//   for what they allow);
+// - multiply_accumulate (16-byte vectors): per scalar and group of 16 rows,
+//   one lookup of the low-nibble products by the low nibbles and one of the
+//   high-nibble products by the high nibbles;
+// - evaluate_word (16-byte vectors): the word packed into sixteen 16-byte
+//   chunks, Horner's rule over the chunks as a tree with the constants a^16,
+//   a^32, a^64 and a^128, then a halving fold of the 16 lanes with a^8, a^4,
+//   a^2 and a.
+#if defined(TARVANE_GALOIS_VECTOR_KERNELS_TARGET)
+
+// count >= V::bytes. Both of the last two vectors are loaded before either
+// is stored; the bottom one is stored first, its lanes from rest up holding
+// dst's old bytes, which the lowest whole one then overwrites.
+template <typename V>
+TARVANE_GALOIS_VECTOR_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void scaled_add_vectors(
+    std::uint8_t* dst, const std::uint8_t* src, const std::size_t count, const typename V::reg low,
+    const typename V::reg high) {
+  constexpr std::size_t width = V::bytes;
+  const std::size_t rest = count % width;
+
+  for (std::size_t m = count; m > rest + width; m -= width) {
+    const typename V::reg v = V::load(src + m - width);
+    V::store(dst + m - width, V::bit_xor(V::load(dst + m - width), V::multiply(v, low, high)));
+  }
+
+  const typename V::reg lowest_sum = V::bit_xor(V::load(dst + rest), V::multiply(V::load(src + rest), low, high));
+  const typename V::reg product = V::bit_and(V::multiply(V::load(src), low, high), V::lanes_below(rest));
+  V::store(dst, V::bit_xor(V::load(dst), product));
+  V::store(dst + rest, lowest_sum);
+}
+
+// count >= V::bytes. The first vector, inside count, is computed first
+// (dst == src works) and stored last, whole, over the lowest vector's
+// equal bytes.
+template <typename V>
+TARVANE_GALOIS_VECTOR_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void scale_vectors(
+    std::uint8_t* dst, const std::uint8_t* src, const std::size_t count, const typename V::reg low,
+    const typename V::reg high) {
+  constexpr std::size_t width = V::bytes;
+  const typename V::reg bottom = V::multiply(V::load(src), low, high);
+
+  for (std::size_t m = count; m >= width; m -= width) {
+    V::store(dst + m - width, V::multiply(V::load(src + m - width), low, high));
+  }
+
+  V::store(dst, bottom);
+}
+
+// table is c's nibble product table.
+template <bool add, typename V = vector>
+TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline void scale_or_add(std::uint8_t* dst, const std::uint8_t* src,
+                                                              const std::size_t count, const std::uint8_t* table) {
+  if (count >= V::bytes) {
+    if constexpr (add) {
+      scaled_add_vectors<V>(dst, src, count, V::table(table), V::table(table + 16));
+    } else {
+      scale_vectors<V>(dst, src, count, V::table(table), V::table(table + 16));
+    }
+  } else if constexpr (V::has_narrower) {
+    scale_or_add<add, typename V::narrower>(dst, src, count, table);
+  } else {
+    scale_bytes<add>(dst, src, count, table);
+  }
+}
+
+// Every byte of v times the scalar of the nibble product table at table.
+template <typename V>
+TARVANE_GALOIS_VECTOR_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline typename V::reg multiply_by_table(
+    const typename V::reg v, const std::uint8_t* table) {
+  return V::multiply(v, V::table(table), V::table(table + 16));
+}
+
+template <std::size_t groups, typename Symbol>
+TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline void multiply_accumulate_narrow(
+    const Symbol* scalars, const std::size_t count, const std::uint8_t* columns, const std::size_t stride,
+    const nibble_products& products, std::uint8_t* out) {
+  static_assert((groups >= 1) && (groups <= 8), "at most 8 row groups stay in registers");
+  typedef sixteen_bytes V;
+  typename V::reg acc[groups];
+
+  TARVANE_GALOIS_UNROLL(8)
+  for (std::size_t g = 0; g < groups; ++g) {
+    acc[g] = V::zero();
+  }
+
+  TARVANE_GALOIS_UNROLL(2)
+  for (std::size_t j = 0; j < count; ++j) {
+    const std::uint8_t* table = products.table(static_cast<std::size_t>(scalars[j] & 0xFF));
+    const typename V::reg low = V::table(table);
+    const typename V::reg high = V::table(table + 16);
+    const std::uint8_t* column = columns + j * stride;
+
+    TARVANE_GALOIS_UNROLL(8)
+    for (std::size_t g = 0; g < groups; ++g) {
+      const std::uint8_t* group = column + g * nibble_group_bytes;
+      const typename V::reg lo = V::load_aligned(group);
+      const typename V::reg hi = V::load_aligned(group + 16);
+      acc[g] = V::bit_xor(acc[g], V::bit_xor(V::lookup(low, lo), V::lookup(high, hi)));
+    }
+  }
+
+  TARVANE_GALOIS_UNROLL(8)
+  for (std::size_t g = 0; g < groups; ++g) {
+    V::store(out + g * 16, V::bit_xor(V::load(out + g * 16), acc[g]));
+  }
+}
+
+// Fills values[0 .. points - 1] with W(point_i), or point_i * W(point_i)
+// when not exact, and returns their OR. The word's symbols are 32-bit (the
+// low byte read) or bytes; those from length on count as zero and are not
+// read. Chunk c holds symbols 16c .. 16c + 15; the last one is read from
+// length - 16 and moved down, the 256th byte zero, which makes the folded
+// sum a * W(a).
+template <std::size_t points, bool exact, std::size_t length, typename Symbol>
+TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline int evaluate_word_narrow(const Symbol* word,
+                                                                     const point_constants& constants,
+                                                                     std::uint8_t* values) {
+  static_assert((length > 240) && (length <= point_constants::word_length), "the last chunk holds the word's end");
+  typedef sixteen_bytes V;
+  typedef point_constants k;
+
+  typename V::reg chunk[16];
+
+  TARVANE_GALOIS_UNROLL(15)
+  for (std::size_t c = 0; c < 15; ++c) {
+    chunk[c] = V::load_symbols(word + 16 * c);
+  }
+  chunk[15] = V::template shift_down<static_cast<int>(256 - length)>(V::load_symbols(word + length - 16));
+
+  int any = 0;
+
+  TARVANE_GALOIS_UNROLL(16)
+  for (std::size_t i = 0; i < points; ++i) {
+    const std::uint8_t* a16 = constants.narrow(i, k::power_16);
+    const std::uint8_t* a32 = constants.narrow(i, k::power_32);
+    const std::uint8_t* a64 = constants.narrow(i, k::power_64);
+    const std::uint8_t* a128 = constants.narrow(i, k::power_128);
+
+    // The chunks weighted a^(16 (15 - c)), as a tree four multiplications deep.
+    typename V::reg t[8];
+    TARVANE_GALOIS_UNROLL(8)
+    for (std::size_t c = 0; c < 8; ++c) {
+      t[c] = V::bit_xor(multiply_by_table<V>(chunk[2 * c], a16), chunk[2 * c + 1]);
+    }
+    const typename V::reg u0 = V::bit_xor(multiply_by_table<V>(t[0], a32), t[1]);
+    const typename V::reg u1 = V::bit_xor(multiply_by_table<V>(t[2], a32), t[3]);
+    const typename V::reg u2 = V::bit_xor(multiply_by_table<V>(t[4], a32), t[5]);
+    const typename V::reg u3 = V::bit_xor(multiply_by_table<V>(t[6], a32), t[7]);
+    const typename V::reg w0 = V::bit_xor(multiply_by_table<V>(u0, a64), u1);
+    const typename V::reg w1 = V::bit_xor(multiply_by_table<V>(u2, a64), u3);
+    typename V::reg v = V::bit_xor(multiply_by_table<V>(w0, a128), w1);
+
+    // Fold: lane k carries the weight a^(15 - k).
+    v = V::bit_xor(multiply_by_table<V>(v, constants.narrow(i, k::power_8)), V::template shift_down<8>(v));
+    v = V::bit_xor(multiply_by_table<V>(v, constants.narrow(i, k::power_4)), V::template shift_down<4>(v));
+    v = V::bit_xor(multiply_by_table<V>(v, constants.narrow(i, k::power_2)), V::template shift_down<2>(v));
+    v = V::bit_xor(multiply_by_table<V>(v, constants.narrow(i, k::power_1)), V::template shift_down<1>(v));
+    if (exact) v = multiply_by_table<V>(v, constants.narrow(i, k::inverse));
+
+    const std::uint8_t value = V::first_byte(v);
+    values[i] = value;
+    any |= value;
+  }
+
+  return any;
+}
+
+#endif
