@@ -28,20 +28,32 @@ namespace tarvane {
 namespace galois {
 
 // The plain version: out gets 16 * groups rows, XORed into what it holds.
+// The sums are kept eight rows to a 64-bit word until the end, so that the
+// loop stores nothing: a byte stored through out might alias anything, and
+// stores between the table reads make them wait on each other.
 template <std::size_t groups, typename Symbol>
 inline void multiply_accumulate_scalar(const Symbol* scalars, const std::size_t count, const std::uint8_t* columns,
                                        const std::size_t stride, const nibble_products& products, std::uint8_t* out) {
+  std::uint64_t acc[2 * groups] = {};
+
   for (std::size_t j = 0; j < count; ++j) {
     const std::uint8_t* table = products.table(static_cast<std::size_t>(scalars[j] & 0xFF));
     const std::uint8_t* column = columns + j * stride;
 
-    for (std::size_t g = 0; g < groups; ++g) {
-      const std::uint8_t* group = column + g * nibble_group_bytes;
+    for (std::size_t h = 0; h < 2 * groups; ++h) {
+      const std::uint8_t* low = column + (h / 2) * nibble_group_bytes + 8 * (h % 2);
+      std::uint64_t sum = 0;
 
-      for (std::size_t l = 0; l < 16; ++l) {
-        out[g * 16 + l] ^= static_cast<std::uint8_t>(table[group[l]] ^ table[16 + group[16 + l]]);
+      for (std::size_t l = 0; l < 8; ++l) {
+        sum |= std::uint64_t{static_cast<std::uint8_t>(table[low[l]] ^ table[16 + low[16 + l]])} << (8 * l);
       }
+
+      acc[h] ^= sum;
     }
+  }
+
+  for (std::size_t i = 0; i < 16 * groups; ++i) {
+    out[i] = static_cast<std::uint8_t>(out[i] ^ (acc[i / 8] >> (8 * (i % 8))));
   }
 }
 
