@@ -13,8 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "galois/tarvane_galois_field.hpp"
-#include "galois/tarvane_galois_multiply_accumulate.hpp"
+#include <tarvane/galois/tarvane_galois_field.hpp>
+#include <tarvane/galois/tarvane_galois_multiply_accumulate.hpp>
+
 #include "tarvane_test_support.hpp"
 
 namespace {
