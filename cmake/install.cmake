@@ -8,7 +8,7 @@
 #   <datadir>/pkgconfig/tarvane_reed_solomon.pc
 #       pkg-config --cflags tarvane_reed_solomon
 # The directories are GNUInstallDirs' (CMAKE_INSTALL_INCLUDEDIR,
-# CMAKE_INSTALL_DATADIR); nothing is architecture-specific, so nothing goes
+# CMAKE_INSTALL_DATADIR); nothing depends on the architecture, so nothing goes
 # under the library directory.
 include(CMakePackageConfigHelpers)
 
