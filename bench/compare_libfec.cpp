@@ -32,7 +32,7 @@ extern "C" {
 #include <fec.h>
 }
 
-#include "speed_evaluation/tarvane_reed_solomon_speed_test.hpp"
+#include "../speed_evaluation/tarvane_reed_solomon_speed_test.hpp"
 #include "tarvane_test_support.hpp"
 
 namespace {

@@ -25,10 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "galois/tarvane_galois_linear_factors.hpp"
-#include "galois/tarvane_galois_multiply_accumulate.hpp"
-#include "galois/tarvane_galois_shift_register.hpp"
-#include "speed_evaluation/tarvane_reed_solomon_speed_test.hpp"
+#include <tarvane/galois/tarvane_galois_linear_factors.hpp>
+#include <tarvane/galois/tarvane_galois_multiply_accumulate.hpp>
+#include <tarvane/galois/tarvane_galois_shift_register.hpp>
+
+#include "../speed_evaluation/tarvane_reed_solomon_speed_test.hpp"
 #include "tarvane_test_support.hpp"
 
 namespace {

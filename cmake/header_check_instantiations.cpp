@@ -2,7 +2,7 @@
 // Instantiates the codec's class templates for short, middle and long parity
 // lengths and for a field other than GF(2^8): the warnings of a user's build
 // then meet the code a user's program compiles, not only the declarations.
-#include "reed_solomon/tarvane_reed_solomon.hpp"
+#include <tarvane/reed_solomon/tarvane_reed_solomon.hpp>
 
 template struct tarvane::reed_solomon::block<255, 2>;
 template class tarvane::reed_solomon::encoder<255, 2>;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "reed_solomon/tarvane_reed_solomon.hpp"
+#include <tarvane/reed_solomon/tarvane_reed_solomon.hpp>
 
 namespace {
 

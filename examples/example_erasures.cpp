@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "reed_solomon/tarvane_reed_solomon.hpp"
+#include <tarvane/reed_solomon/tarvane_reed_solomon.hpp>
 
 namespace {
 // x^8 + x^7 + x^2 + x + 1; the coefficient of x^k is at index k.

@@ -13,7 +13,7 @@
 #include <iterator>
 #include <vector>
 
-#include "reed_solomon/tarvane_reed_solomon.hpp"
+#include <tarvane/reed_solomon/tarvane_reed_solomon.hpp>
 
 int main(int argc, char** argv) {
   if (argc != 3) {

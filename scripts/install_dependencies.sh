@@ -14,6 +14,7 @@ packages=(
   libgtest-dev
   libbenchmark-dev
   libfec-dev
+  pkg-config           # the install test's pkg-config consumer
   libisal-dev          # ISA-L, a speed reference for the benchmarks
   googletest           # GoogleTest's sources, for building the tests for other CPUs
   g++-aarch64-linux-gnu

@@ -22,10 +22,12 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   generator=(-G Ninja)
 fi
 # The options are given explicitly so that a build directory configured
-# earlier with some parts switched off still builds and tests everything.
+# earlier with some parts switched off still builds and tests everything;
+# given as ON, a part whose tool is missing stops the configure.
 cmake -S "$root" -B "$build_dir" "${generator[@]}" \
   -DCMAKE_BUILD_TYPE=Release \
   -DTARVANE_BUILD_TESTS=ON \
+  -DTARVANE_LIBFEC_TESTS=ON \
   -DTARVANE_BUILD_BENCHMARKS=ON \
   -DTARVANE_BUILD_EXAMPLES=ON \
   -DTARVANE_BUILD_SPEED_EVALUATION=ON \

@@ -4,8 +4,9 @@
 #include <cstddef>
 #include <utility>
 
-#include "reed_solomon/tarvane_reed_solomon.hpp"
-#include "speed_evaluation/tarvane_reed_solomon_speed_test.hpp"
+#include <tarvane/reed_solomon/tarvane_reed_solomon.hpp>
+
+#include "tarvane_reed_solomon_speed_test.hpp"
 
 namespace tarvane {
 namespace reed_solomon {

@@ -18,7 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "reed_solomon/tarvane_reed_solomon.hpp"
+#include <tarvane/reed_solomon/tarvane_reed_solomon.hpp>
+
 #include "tarvane_reed_solomon_prefault.hpp"
 
 namespace tarvane {

@@ -18,7 +18,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "reed_solomon/tarvane_reed_solomon.hpp"
+#include <tarvane/reed_solomon/tarvane_reed_solomon.hpp>
+
 #include "support/tarvane_test_support.hpp"
 
 namespace {

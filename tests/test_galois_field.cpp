@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "galois/tarvane_galois_field.hpp"
+#include <tarvane/galois/tarvane_galois_field.hpp>
 
 #include "tarvane_test_support.hpp"
 

@@ -5,8 +5,8 @@
 // assignment.
 #include <gtest/gtest.h>
 
-#include "galois/tarvane_galois_field.hpp"
-#include "galois/tarvane_galois_field_element.hpp"
+#include <tarvane/galois/tarvane_galois_field.hpp>
+#include <tarvane/galois/tarvane_galois_field_element.hpp>
 
 #include "tarvane_test_support.hpp"
 

@@ -17,9 +17,9 @@
 #include <random>
 #include <vector>
 
-#include "galois/tarvane_galois_field.hpp"
-#include "galois/tarvane_galois_field_element.hpp"
-#include "galois/tarvane_galois_field_polynomial.hpp"
+#include <tarvane/galois/tarvane_galois_field.hpp>
+#include <tarvane/galois/tarvane_galois_field_element.hpp>
+#include <tarvane/galois/tarvane_galois_field_polynomial.hpp>
 
 #include "tarvane_test_support.hpp"
 

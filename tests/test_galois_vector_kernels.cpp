@@ -8,10 +8,11 @@
 #include <random>
 #include <vector>
 
-#include "galois/tarvane_galois_field.hpp"
-#include "galois/tarvane_galois_multiply_accumulate.hpp"
-#include "galois/tarvane_galois_scaled_add.hpp"
-#include "reed_solomon/tarvane_reed_solomon_word_evaluator.hpp"
+#include <tarvane/galois/tarvane_galois_field.hpp>
+#include <tarvane/galois/tarvane_galois_multiply_accumulate.hpp>
+#include <tarvane/galois/tarvane_galois_scaled_add.hpp>
+#include <tarvane/reed_solomon/tarvane_reed_solomon_word_evaluator.hpp>
+
 #include "tarvane_test_support.hpp"
 
 namespace {

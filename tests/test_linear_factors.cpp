@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "galois/tarvane_galois_field.hpp"
-#include "galois/tarvane_galois_linear_factors.hpp"
+#include <tarvane/galois/tarvane_galois_field.hpp>
+#include <tarvane/galois/tarvane_galois_linear_factors.hpp>
+
 #include "tarvane_test_support.hpp"
 
 namespace {

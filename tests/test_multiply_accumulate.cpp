@@ -13,9 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "galois/tarvane_galois_field.hpp"
-#include "galois/tarvane_galois_kernel_sets.hpp"
-#include "galois/tarvane_galois_multiply_accumulate.hpp"
+#include <tarvane/galois/tarvane_galois_field.hpp>
+#include <tarvane/galois/tarvane_galois_kernel_sets.hpp>
+#include <tarvane/galois/tarvane_galois_multiply_accumulate.hpp>
+
 #include "tarvane_test_support.hpp"
 
 namespace {

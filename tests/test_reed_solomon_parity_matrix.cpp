@@ -13,9 +13,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "galois/tarvane_galois_nibble_products.hpp"
-#include "reed_solomon/tarvane_reed_solomon.hpp"
-#include "reed_solomon/tarvane_reed_solomon_parity_matrix.hpp"
+#include <tarvane/galois/tarvane_galois_nibble_products.hpp>
+#include <tarvane/reed_solomon/tarvane_reed_solomon.hpp>
+#include <tarvane/reed_solomon/tarvane_reed_solomon_parity_matrix.hpp>
 
 namespace {
 

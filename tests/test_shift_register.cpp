@@ -13,9 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "galois/tarvane_galois_field.hpp"
-#include "galois/tarvane_galois_shift_register.hpp"
-#include "galois/tarvane_galois_split_columns.hpp"
+#include <tarvane/galois/tarvane_galois_field.hpp>
+#include <tarvane/galois/tarvane_galois_shift_register.hpp>
+#include <tarvane/galois/tarvane_galois_split_columns.hpp>
+
 #include "tarvane_test_support.hpp"
 
 namespace {

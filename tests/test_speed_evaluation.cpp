@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "speed_evaluation/tarvane_reed_solomon_speed_test.hpp"
+#include "../speed_evaluation/tarvane_reed_solomon_speed_test.hpp"
 #include "tarvane_test_support.hpp"
 
 namespace {

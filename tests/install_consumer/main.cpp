@@ -7,7 +7,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "reed_solomon/tarvane_reed_solomon.hpp"
+#include <tarvane/reed_solomon/tarvane_reed_solomon.hpp>
+
+// The package passes TARVANE_NO_SIMD on to its users when the codec was
+// installed with it.
+#if defined(TARVANE_CONSUMER_EXPECT_NO_SIMD) != defined(TARVANE_NO_SIMD)
+#error "TARVANE_NO_SIMD does not match the installed codec's configuration"
+#endif
 
 namespace {
 // x^8 + x^7 + x^2 + x + 1, coefficient of x^k at index k.

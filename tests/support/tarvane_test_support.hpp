@@ -22,9 +22,9 @@
 #include <utility>
 #include <vector>
 
-#include "galois/tarvane_galois_kernel_sets.hpp"
-#include "galois/tarvane_galois_nibble_products.hpp"
-#include "reed_solomon/tarvane_reed_solomon.hpp"
+#include <tarvane/galois/tarvane_galois_kernel_sets.hpp>
+#include <tarvane/galois/tarvane_galois_nibble_products.hpp>
+#include <tarvane/reed_solomon/tarvane_reed_solomon.hpp>
 
 namespace tarvane {
 namespace test_support {

@@ -2,8 +2,9 @@
 // The fec_length 2 all-errors and all-erasures speed tests, as one small
 // program for memory checking: every table, block list and polynomial of a
 // whole speed test is built, used and released under the checker's eye.
-#include "reed_solomon/tarvane_reed_solomon.hpp"
-#include "speed_evaluation/tarvane_reed_solomon_speed_test.hpp"
+#include <tarvane/reed_solomon/tarvane_reed_solomon.hpp>
+
+#include "../../speed_evaluation/tarvane_reed_solomon_speed_test.hpp"
 
 int main() {
   using namespace tarvane::reed_solomon;
