@@ -37,6 +37,7 @@ extern "C" {
 #include <isa-l/erasure_code.h>
 }
 
+#include "tarvane_bench_machine.hpp"
 #include "tarvane_test_support.hpp"
 
 namespace {
@@ -328,7 +329,12 @@ int main(int argc, char** argv) {
   std::printf("Encoding speed: tarvane encoder (block and byte forms), libfec encode_rs_char, ISA-L ec_encode_data\n");
   std::printf("%zu random distinct messages per configuration; median of %zu runs; ns per code word.\n", opt.words,
               opt.runs);
-  std::printf("Our kernel path: %s.\n", gf::kernel_path_name(gf::resolve_kernel_path(opt.path)));
+  // The path our encoders take, as one of them reports it.
+  const rs::encoder<code_length, 16> probe(tarvane::test_support::test_field(),
+                                           tarvane::test_support::codec<16>::instance().generator, opt.path);
+  const std::string machine = tarvane::bench::machine_line(gf::kernel_path_name(probe.kernel()));
+  std::printf("%s\n", machine.c_str());
+  std::printf("RS(n,k,f): n = code_length, k = data_length, f = fec_length (parity symbols per code word).\n");
   std::printf(
       "tarvane and libfec: GF(2^8) x^8+x^7+x^2+x+1 (0x187), first root alpha^120; their parity\n"
       "is compared for every message.\n"
@@ -340,7 +346,8 @@ int main(int argc, char** argv) {
       "the same shape of work (fec_length x data_length multiply-adds per code word), batched:\n"
       "one call encodes all code words, symbol j of every code word in one buffer.\n");
   std::printf(
-      "Mbps = data_length * 8 / (ns * 2^20 / 10^9); x_libfec = libfec_ns / the slower of ours;\n"
+      "Mbps = data_length * 8 / (ns * 2^20 / 10^9), message bits, 1 Mb = 2^20 bits; x_libfec = libfec_ns / the slower "
+      "of ours;\n"
       "x_isal_b = isal_ns / block_ns, x_isal = isal_ns / bytes_ns (above 1: ours is faster).\n\n");
   print_table_head();
 
@@ -354,6 +361,7 @@ int main(int argc, char** argv) {
 
   if (!opt.output.empty()) {
     std::ofstream out(opt.output);
+    out << "# tarvane_bench_compare_encoders\n# " << machine << "\n";
     out << "fec_length ours_mbps libfec_mbps isal_mbps bytes_mbps\n";
     char line[128];
     for (const result_row& r : rows) {

@@ -12,6 +12,13 @@
 // more blocks than its sample size it decodes every s-th block only and its
 // time is scaled up to all blocks. Every result of both is compared with its
 // message; the program exits with status 1 if any of them differs.
+//
+// Passes 2 to 100 are most of a run, so the rates are mostly those of
+// checking intact code words. --damaged times the correcting work alone:
+// distinct random code words, each with exactly fec_length/2 errors (errors
+// suite) or fec_length erasures (erasures suite) at random positions,
+// decoded from a fresh copy in every timed pass (the copy is not timed);
+// the median pass counts.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -22,6 +29,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -33,6 +41,7 @@ extern "C" {
 }
 
 #include "../speed_evaluation/tarvane_reed_solomon_speed_test.hpp"
+#include "tarvane_bench_machine.hpp"
 #include "tarvane_test_support.hpp"
 
 namespace {
@@ -58,6 +67,8 @@ struct options {
   bool run_erasures = true;
   gf::kernel_path path = gf::kernel_path::automatic;
   std::string output;
+  bool damaged = false;      // time freshly damaged words only
+  std::size_t words = 2000;  // --damaged: distinct damaged words per configuration
 };
 
 struct timing {
@@ -290,6 +301,105 @@ result_row run_configuration(const suite kind, const options& opt) {
   return row;
 }
 
+double median_of(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return (n % 2 == 1) ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// Mbps of one decode per block: data symbols only, 2^20 bits per megabit.
+double damaged_rate_mbps(const std::size_t data_length, const double seconds_per_block) {
+  return static_cast<double>(data_length) * 8.0 / (seconds_per_block * 1048576.0);
+}
+
+// --damaged: opt.words distinct code words, each with fec_length/2 errors or
+// fec_length erasures at random positions (random non-zero values), decoded
+// by both from a fresh copy in each of 1 + opt.passes timed passes.
+template <std::size_t fec_length>
+result_row run_damaged(const suite kind, const options& opt) {
+  constexpr std::size_t data_length = code_length - fec_length;
+  using codec_type = tarvane::test_support::codec<fec_length>;
+  using block_type = typename codec_type::block_type;
+
+  result_row row;
+  row.kind = kind;
+  row.fec_length = fec_length;
+  row.data_length = data_length;
+  row.blocks = opt.words;
+  row.libfec_sample = (opt.libfec_blocks == 0) ? opt.words : std::min(opt.words, opt.libfec_blocks);
+
+  const codec_type& c = codec_type::instance();
+  const typename codec_type::decoder_type decoder(tarvane::test_support::test_field(), first_root_index, opt.path);
+  void* codec = init_rs_char(8, libfec_gfpoly, static_cast<int>(first_root_index), 1, static_cast<int>(fec_length), 0);
+  if (codec == nullptr) {
+    std::fprintf(stderr, "libfec: init_rs_char failed for %zu roots\n", fec_length);
+    row.libfec_failures = 1;
+    return row;
+  }
+
+  std::mt19937 rng(static_cast<std::uint32_t>(fec_length * 2 + (kind == suite::errors ? 0 : 1)));
+  const std::size_t damaged = (kind == suite::errors) ? fec_length / 2 : fec_length;
+  std::vector<block_type> messages, received;
+  std::vector<std::vector<std::size_t>> erasure_lists(opt.words);
+  std::vector<int> libfec_erasures;  // fec_length entries per word
+  for (std::size_t w = 0; w < opt.words; ++w) {
+    messages.push_back(c.random_code_word(rng));
+    received.push_back(messages.back());
+    const std::vector<std::size_t> positions = tarvane::test_support::distinct_positions(rng, damaged);
+    for (const std::size_t p : positions) received.back().data[p] ^= tarvane::test_support::nonzero_value(rng);
+    if (kind == suite::erasures) erasure_lists[w] = positions;
+    for (std::size_t e = 0; e < fec_length; ++e) {
+      libfec_erasures.push_back((kind == suite::erasures) ? static_cast<int>(positions[e]) : 0);
+    }
+  }
+
+  std::vector<std::uint8_t> libfec_received(row.libfec_sample * code_length);
+  for (std::size_t w = 0; w < row.libfec_sample; ++w) {
+    std::transform(received[w].data.begin(), received[w].data.end(), libfec_received.begin() + w * code_length,
+                   [](std::uint32_t v) { return static_cast<std::uint8_t>(v); });
+  }
+
+  std::vector<double> ours_seconds, libfec_seconds;
+  std::vector<block_type> blocks;
+  std::vector<std::uint8_t> our_results(opt.words, 0);
+  std::vector<std::uint8_t> words;
+  std::vector<int> scratch;
+  std::vector<int> libfec_results(row.libfec_sample, 0);
+  for (std::size_t pass = 0; pass <= opt.passes; ++pass) {
+    blocks = received;
+    const auto start = clock_type::now();
+    for (std::size_t w = 0; w < opt.words; ++w) our_results[w] = decoder.decode(blocks[w], erasure_lists[w]) ? 1 : 0;
+    ours_seconds.push_back(seconds_since(start));
+    for (std::size_t w = 0; w < opt.words; ++w) {
+      if (our_results[w] == 0 || blocks[w].data != messages[w].data) ++row.ours_failures;
+    }
+
+    words = libfec_received;
+    scratch = libfec_erasures;
+    const int count = (kind == suite::erasures) ? static_cast<int>(fec_length) : 0;
+    const auto libfec_start = clock_type::now();
+    for (std::size_t w = 0; w < row.libfec_sample; ++w) {
+      libfec_results[w] = decode_rs_char(codec, words.data() + w * code_length, scratch.data() + w * fec_length, count);
+    }
+    libfec_seconds.push_back(seconds_since(libfec_start));
+    for (std::size_t w = 0; w < row.libfec_sample; ++w) {
+      if (libfec_results[w] < 0 ||
+          !std::equal(messages[w].data.begin(), messages[w].data.end(), words.begin() + w * code_length)) {
+        ++row.libfec_failures;
+      }
+    }
+  }
+  free_rs_char(codec);
+
+  const double ours_per_block = median_of(ours_seconds) / static_cast<double>(opt.words);
+  const double libfec_per_block = median_of(libfec_seconds) / static_cast<double>(row.libfec_sample);
+  row.ours_mbps = damaged_rate_mbps(data_length, ours_per_block);
+  row.libfec_mbps = damaged_rate_mbps(data_length, libfec_per_block);
+  row.ours_first_us = ours_per_block * 1.0e6;
+  row.libfec_first_us = libfec_per_block * 1.0e6;
+  return row;
+}
+
 template <std::size_t... fec_lengths>
 void run_suite(const suite kind, const options& opt, std::vector<result_row>& rows, void (*print)(const result_row&),
                std::index_sequence<fec_lengths...>) {
@@ -299,7 +409,11 @@ void run_suite(const suite kind, const options& opt, std::vector<result_row>& ro
       print(rows.back());
     }
   };
-  (one(fec_lengths, &run_configuration<fec_lengths>), ...);
+  if (opt.damaged) {
+    (one(fec_lengths, &run_damaged<fec_lengths>), ...);
+  } else {
+    (one(fec_lengths, &run_configuration<fec_lengths>), ...);
+  }
 }
 
 void print_table_head() {
@@ -322,6 +436,7 @@ void usage(const char* program) {
   std::printf(
       "usage: %s [--passes P | --full] [--fec L,L,...] [--suite errors|erasures]\n"
       "          [--libfec-blocks M] [--kernel automatic|scalar|ssse3|avx2|neon] [--output FILE]\n"
+      "          [--damaged [--words N]]\n"
       "  --passes P         later passes actually run (default 6); the 100-pass time\n"
       "                     is projected as t1 + 99 * (median later pass)\n"
       "  --full             run all 99 later passes (no projection)\n"
@@ -330,7 +445,10 @@ void usage(const char* program) {
       "  --libfec-blocks M  libfec decodes a sample of about M blocks per configuration\n"
       "                     (default 12750; 0 = every block, slow)\n"
       "  --kernel K         our decoder's kernel path (default automatic)\n"
-      "  --output FILE      also write 'suite fec_length ours_mbps libfec_mbps ratio' rows\n",
+      "  --output FILE      also write 'suite fec_length ours_mbps libfec_mbps ratio' rows\n"
+      "  --damaged          time freshly damaged words only: fec/2 errors or fec erasures\n"
+      "                     each, a fresh copy every pass, 1 + P passes, the median counts\n"
+      "  --words N          --damaged: distinct words per configuration (default 2000)\n",
       program);
 }
 
@@ -386,6 +504,13 @@ bool parse_options(const int argc, char** argv, options& opt) {
       }
     } else if (arg == "--output" && has_value) {
       opt.output = argv[++a];
+    } else if (arg == "--damaged") {
+      opt.damaged = true;
+    } else if (arg == "--words" && has_value) {
+      if (!parse_count(argv[++a], opt.words) || opt.words == 0) {
+        std::fprintf(stderr, "--words takes a positive number\n");
+        return false;
+      }
     } else {
       return false;
     }
@@ -402,36 +527,60 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::printf("Decoding speed: tarvane decoder vs libfec decode_rs_char\n");
-  std::printf("GF(2^8) x^8+x^7+x^2+x+1 (0x187), first root alpha^120; 25 messages; damaged copies\n");
-  std::printf("with 1..fec/2 errors (errors suite) or 1..fec erasures (erasures suite) at every\n");
-  std::printf("start position; our kernel path: %s.\n", gf::kernel_path_name(gf::resolve_kernel_path(opt.path)));
-  if (opt.passes == pass_count - 1) {
+  // The path our decoders take, as one of them reports it.
+  const tarvane::test_support::codec<16>::decoder_type probe(tarvane::test_support::test_field(), first_root_index,
+                                                             opt.path);
+  const std::string machine = tarvane::bench::machine_line(gf::kernel_path_name(probe.kernel()));
+  const std::string mode = opt.damaged ? "freshly damaged words (--damaged)" : "the speed evaluation's workload";
+
+  std::printf("Decoding speed: tarvane decoder vs libfec decode_rs_char, %s\n", mode.c_str());
+  std::printf("%s\n", machine.c_str());
+  std::printf(
+      "GF(2^8) x^8+x^7+x^2+x+1 (0x187), first root alpha^120. RS(n,k,f): n = code_length,\n"
+      "k = data_length, f = fec_length (parity symbols per code word).\n");
+  if (opt.damaged) {
     std::printf(
-        "Timing: pass 1 (correcting, fresh copies) and all 99 later passes measured;\n"
-        "the 100-pass time is t1 + 99 * (median later pass).\n");
+        "%zu distinct random code words per configuration, each with fec/2 errors (errors suite)\n"
+        "or fec erasures (erasures suite) at random positions: every decode corrects.\n"
+        "Timing: %zu passes, each over a fresh copy of the damaged words (the copy not timed);\n"
+        "the median pass counts. libfec decodes the first %zu words (column 'sample').\n"
+        "Rate = data_length * 8 / (seconds per word * 2^20) Mbps (1 Mb = 2^20 bits, message\n"
+        "bits only); ratio = ours / libfec.\n",
+        opt.words, opt.passes + 1, std::min(opt.words, opt.libfec_blocks == 0 ? opt.words : opt.libfec_blocks));
   } else {
     std::printf(
-        "Timing: pass 1 (correcting, fresh copies) measured, then %zu later passes over\n"
-        "the corrected blocks, each timed alone; the 100-pass time is projected as\n"
-        "t1 + 99 * (median later pass).\n",
-        opt.passes);
-  }
-  if (opt.libfec_blocks == 0) {
-    std::printf("libfec decodes every block, as ours does.\n");
-  } else {
+        "25 messages; damaged copies with 1..fec/2 errors (errors suite) or 1..fec erasures\n"
+        "(erasures suite) at every start position, decoded in place 100 times: pass 1 corrects,\n"
+        "passes 2-100 check the corrected code words, so the rates are mostly code-word checks.\n");
+    if (opt.passes == pass_count - 1) {
+      std::printf(
+          "Timing: pass 1 (correcting, fresh copies) and all 99 later passes measured;\n"
+          "the 100-pass time is t1 + 99 * (median later pass).\n");
+    } else {
+      std::printf(
+          "Timing: pass 1 (correcting, fresh copies) measured, then %zu later passes over\n"
+          "the corrected blocks, each timed alone; the 100-pass time is projected as\n"
+          "t1 + 99 * (median later pass).\n",
+          opt.passes);
+    }
+    if (opt.libfec_blocks == 0) {
+      std::printf("libfec decodes every block, as ours does.\n");
+    } else {
+      std::printf(
+          "libfec decodes every s-th block where a configuration has more than %zu\n"
+          "(column 'sample'); its rate is that of the sample, i.e. its time scaled to all blocks.\n",
+          opt.libfec_blocks);
+    }
     std::printf(
-        "libfec decodes every s-th block where a configuration has more than %zu\n"
-        "(column 'sample'); its rate is that of the sample, i.e. its time scaled to all blocks.\n",
-        opt.libfec_blocks);
+        "Rate = blocks * 100 * data_length * 8 / (seconds * 2^20) Mbps (1 Mb = 2^20 bits, message\n"
+        "bits only); ratio = ours / libfec.\n");
   }
-  std::printf("Rate = blocks * 100 * data_length * 8 / (seconds * 2^20) Mbps; ratio = ours / libfec.\n");
   std::printf(
       "The clocks time the decoder calls only; every result is checked against its\n"
       "message after each pass, outside the timed loop, for both decoders.\n");
   std::printf(
-      "us1 = microseconds per block in pass 1; ours_f, fec_f = results that failed or\n"
-      "differ from their message, all passes (must be 0).\n\n");
+      "us1 = microseconds per block in pass 1 (--damaged: in the median pass); ours_f, fec_f =\n"
+      "results that failed or differ from their message, all passes (must be 0).\n\n");
   print_table_head();
 
   std::vector<result_row> rows;
@@ -449,6 +598,7 @@ int main(int argc, char** argv) {
 
   if (!opt.output.empty()) {
     std::ofstream out(opt.output);
+    out << "# tarvane_bench_compare_libfec, " << mode << "\n# " << machine << "\n";
     out << "suite fec_length ours_mbps libfec_mbps ratio\n";
     char line[128];
     for (const result_row& r : rows) {

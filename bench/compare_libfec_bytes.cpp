@@ -24,6 +24,7 @@ extern "C" {
 #include <random>
 #include <vector>
 
+#include "tarvane_bench_machine.hpp"
 #include "tarvane_test_support.hpp"
 
 namespace {
@@ -138,6 +139,15 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::printf("Byte decode: tarvane decode and decode_batch vs libfec decode_rs_char, distinct random words\n");
+  std::printf("%s\n",
+              tarvane::bench::machine_line(tarvane::galois::kernel_path_name(codec<16>::instance().rs_decoder.kernel()))
+                  .c_str());
+  std::printf(
+      "GF(2^8) 0x187, first root alpha^120; RS(255,k): k = data_length message bytes, 255 - k parity.\n"
+      "%zu words per configuration (libfec: the first %zu), median of %d passes over fresh copies;\n"
+      "ns per word; ratio = libfec ns / bytes ns.\n\n",
+      o.words, std::min(o.words, o.libfec_words), o.repetitions);
   std::printf("%-11s %-10s %10s %10s %12s %8s\n", "code", "words", "bytes ns", "batch ns", "libfec ns", "ratio");
   compare_all(fec_length_sequence{}, o);
   return failed ? 1 : 0;

@@ -30,6 +30,7 @@
 #include <tarvane/galois/tarvane_galois_shift_register.hpp>
 
 #include "../speed_evaluation/tarvane_reed_solomon_speed_test.hpp"
+#include "tarvane_bench_machine.hpp"
 #include "tarvane_test_support.hpp"
 
 namespace {
@@ -405,6 +406,12 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;
   }
+  // What the figures were measured on, in the context block Google Benchmark prints first.
+  const rs::decoder<code_length, 16> probe(test_field(), first_root_index);
+  benchmark::AddCustomContext("date", tarvane::bench::today());
+  benchmark::AddCustomContext("cpu_model", tarvane::bench::cpu_model());
+  benchmark::AddCustomContext("automatic_kernel_path", gf::kernel_path_name(probe.kernel()));
+  benchmark::AddCustomContext("cores", tarvane::bench::cores_description());
   register_code<2>();
   register_code<16>();
   register_code<128>();

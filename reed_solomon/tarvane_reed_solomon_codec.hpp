@@ -10,7 +10,8 @@
 // The generator's roots are beta^b, ..., beta^(b + fec_length - 1) with
 // beta = alpha^spacing (libfec's fcr and prim). A code_length below 255 is
 // the full code shortened by 255 - code_length leading zero symbols (libfec's
-// pad).
+// pad). set_basis(symbol_basis::dual) makes encode and decode read and
+// write CCSDS's dual basis (tarvane_reed_solomon_dual_basis.hpp).
 #ifndef TARVANE_REED_SOLOMON_CODEC_HPP
 #define TARVANE_REED_SOLOMON_CODEC_HPP
 
@@ -25,6 +26,7 @@
 #include "../galois/tarvane_galois_kernel_path.hpp"
 #include "tarvane_reed_solomon_block.hpp"
 #include "tarvane_reed_solomon_decoder.hpp"
+#include "tarvane_reed_solomon_dual_basis.hpp"
 #include "tarvane_reed_solomon_encoder.hpp"
 #include "tarvane_reed_solomon_generator_polynomial.hpp"
 
@@ -67,12 +69,20 @@ class codec {
   codec& operator=(const codec&) = delete;
 
   // Writes the parity symbols of a block whose message symbols are filled.
-  bool encode(block_type& code_block) const { return encoder_->encode(code_block); }
+  bool encode(block_type& code_block) const {
+    return (basis_ == symbol_basis::dual) ? encode_dual_basis(*encoder_, code_block) : encoder_->encode(code_block);
+  }
 
   // Corrects code_block in place; see decoder::decode.
   bool decode(block_type& code_block, const erasure_list& erasure_locations = erasure_list()) const {
-    return decoder_->decode(code_block, erasure_locations);
+    return (basis_ == symbol_basis::dual) ? decode_dual_basis(*decoder_, code_block, erasure_locations)
+                                          : decoder_->decode(code_block, erasure_locations);
   }
+
+  // The basis of the symbols encode and decode read and write: conventional
+  // (the default) or CCSDS's dual basis, meant for CCSDS's field 0x187.
+  void set_basis(const symbol_basis symbols) { basis_ = symbols; }
+  inline symbol_basis basis() const { return basis_; }
 
   inline const galois::field& field() const { return *field_; }
   inline const galois::field_polynomial& generator() const { return *generator_; }
@@ -98,6 +108,7 @@ class codec {
   std::unique_ptr<galois::field_polynomial> generator_;
   std::unique_ptr<const encoder_type> encoder_;
   std::unique_ptr<const decoder_type> decoder_;
+  symbol_basis basis_ = symbol_basis::conventional;
 };
 
 }  // namespace reed_solomon

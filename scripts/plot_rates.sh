@@ -3,7 +3,7 @@
 # Draws the speed evaluation's decoding rates against fec_length as an SVG
 # chart, one line per suite, optionally with libfec's rates beside them.
 #
-#   scripts/plot_rates.sh -o rates.svg [--libfec TABLE] [--title TEXT] [REPORT]
+#   scripts/plot_rates.sh -o rates.svg [--libfec TABLE] [--title TEXT] [--note TEXT] [REPORT]
 #   scripts/plot_rates.sh --print-data [--libfec TABLE] [REPORT]
 #
 # REPORT is the speed evaluation program's output (standard input when it is
@@ -12,7 +12,11 @@
 # skipped. TABLE holds whitespace-separated rows
 #   suite fec_length ours_mbps libfec_mbps ratio
 # with suite "errors" or "erasures"; other rows (a header) are skipped.
-# --title replaces the chart's title. --print-data writes the parsed rates as a
+# --title replaces the chart's title. Under it the chart says what the rates
+# measure: pass 1 of each damaged copy corrects it, passes 2 to 100 check the
+# corrected code word, so the rates are mostly checks of intact code words.
+# --note adds a line under that (the date, CPU, kernel path and cores of the
+# run). --print-data writes the parsed rates as a
 # table instead of drawing:
 #   suite fec_length ours_mbps decode_failures [libfec_mbps]
 # PLOT_RATES_KEEP=1 keeps the temporary directory with the gnuplot program.
@@ -36,11 +40,15 @@ libfec=""
 input=""
 print_data=0
 title="Reed-Solomon decoding rate, RS(255, 255 - fec_length) over GF(2^8)"
+caption="Speed evaluation workload: each damaged copy decoded 100 times; pass 1 corrects it,
+passes 2-100 re-check the corrected code word: mostly checks of intact code words"
+note=""
 while [ $# -gt 0 ]; do
   case $1 in
     -o) [ $# -ge 2 ] || usage 2; output=$2; shift 2 ;;
     --libfec) [ $# -ge 2 ] || usage 2; libfec=$2; shift 2 ;;
     --title) [ $# -ge 2 ] || usage 2; title=$2; shift 2 ;;
+    --note) [ $# -ge 2 ] || usage 2; note=$2; shift 2 ;;
     --print-data) print_data=1; shift ;;
     -h|--help) usage 0 ;;
     -) input=-; shift ;;
@@ -131,9 +139,15 @@ set style line 3 linecolor rgb "#1f77b4" linewidth 2 dashtype 2 pointtype 6 poin
 set style line 4 linecolor rgb "#d62728" linewidth 2 dashtype 2 pointtype 4 pointsize 0.8
 GNUPLOT
 
-quoted_title=${title//\\/\\\\}
-quoted_title=${quoted_title//\"/\\\"}
-printf 'set title "%s"\n' "$quoted_title" >> "$work/plot.gp"
+# The title, the caption and the note, one gnuplot string, lines joined by \n.
+gnuplot_string() { # text
+  local text=${1//\\/\\\\}
+  text=${text//\"/\\\"}
+  printf '%s' "${text//$'\n'/\\n}"
+}
+heading=$(gnuplot_string "$title")\\n$(gnuplot_string "$caption")
+[ -z "$note" ] || heading+=\\n$(gnuplot_string "$note")
+printf 'set title "%s"\n' "$heading" >> "$work/plot.gp"
 
 add_series ours_errors errors 3 "tarvane, all errors" "linestyle 1"
 add_series ours_erasures erasures 3 "tarvane, all erasures" "linestyle 2"

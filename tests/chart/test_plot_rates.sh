@@ -43,6 +43,13 @@ check "chart from standard input: exit status 0" test $? -eq 0
 check "chart from standard input: non-empty SVG" is_svg "$work/ours_only.svg"
 check "chart from standard input: the given title" grep -qF 'Sample "run"' "$work/ours_only.svg"
 check "chart without libfec: no libfec series" bash -c '! grep -q libfec "$1"' _ "$work/ours_only.svg"
+check "chart: the caption says the rates are mostly checks of intact code words" \
+  grep -qF "mostly checks of intact code words" "$work/ours_only.svg"
+
+# A note under the caption, quotes and backslashes kept.
+"$plot" -o "$work/noted.svg" --note 'CPU "X", avx2 \ 1 core' "$report"
+check "chart with a note: exit status 0" test $? -eq 0
+check "chart with a note: the note as given" grep -qF 'CPU "X", avx2 \ 1 core' "$work/noted.svg"
 
 # The parsed rates, joined with libfec's.
 "$plot" --print-data --libfec "$table" "$report" > "$work/data.txt"
