@@ -102,7 +102,6 @@ class parity_matrix {
     std::memcpy(parity_out, rows, fec_length);
   }
 
-  inline bool uses_avx2() const { return path_ == galois::kernel_path::avx2; }
   // The kernel path the product runs on.
   inline galois::kernel_path kernel() const { return path_; }
   inline const galois::split_columns& columns() const { return columns_; }

@@ -22,8 +22,8 @@
 // through memory and the parity of one word comes out sooner. Beyond 4
 // roots its products, one per parity symbol and pair of roots, cost more
 // than the kernel's one per root.
-#ifndef TARVANE_REED_SOLOMON_SYNDROME_PARITY_HPP
-#define TARVANE_REED_SOLOMON_SYNDROME_PARITY_HPP
+#ifndef TARVANE_REED_SOLOMON_ROOT_VALUE_PARITY_HPP
+#define TARVANE_REED_SOLOMON_ROOT_VALUE_PARITY_HPP
 
 #include <cstddef>
 #include <cstdint>
@@ -45,7 +45,7 @@ namespace tarvane {
 namespace reed_solomon {
 
 template <std::size_t fec_length>
-class syndrome_parity {
+class root_value_parity {
  public:
   static_assert((fec_length >= 1) && (fec_length <= 16), "the inverse keeps its rows in one group of 16");
 
@@ -53,9 +53,9 @@ class syndrome_parity {
   static constexpr std::size_t data_length = code_length - fec_length;
 
   // gfield has power 8; roots are fec_length distinct non-zero values.
-  syndrome_parity(const galois::field& gfield, const std::vector<int>& roots,
-                  std::shared_ptr<const galois::nibble_products> products,
-                  const galois::kernel_path path = galois::kernel_path::automatic)
+  root_value_parity(const galois::field& gfield, const std::vector<int>& roots,
+                    std::shared_ptr<const galois::nibble_products> products,
+                    const galois::kernel_path path = galois::kernel_path::automatic)
       : products_(std::move(products)), path_(galois::resolve_kernel_path(path)), evaluator_(gfield, roots) {
     const galois::byte_tables tables(gfield);
     constexpr std::size_t f = fec_length;
@@ -129,8 +129,8 @@ class syndrome_parity {
     }
   }
 
-  syndrome_parity(const syndrome_parity&) = delete;
-  syndrome_parity& operator=(const syndrome_parity&) = delete;
+  root_value_parity(const root_value_parity&) = delete;
+  root_value_parity& operator=(const root_value_parity&) = delete;
 
   // Writes the parity symbols of word (code_length symbols, low bytes read,
   // or bytes) from its message symbols; the parity symbols are not read.
@@ -167,7 +167,6 @@ class syndrome_parity {
     encode(second);
   }
 
-  inline bool uses_avx2() const { return path_ == galois::kernel_path::avx2; }
   // The kernel path the encoding runs on.
   inline galois::kernel_path kernel() const { return path_; }
 
