@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The whole codec: GF(2^8) arithmetic, code blocks, generator polynomial,
-// parity matrix, encoder, errors-and-erasures decoder, and the one-call codec
-// object.
+// The whole codec: GF(2^8) arithmetic, code parameters, code blocks,
+// generator polynomial, parity matrix, encoder, errors-and-erasures decoder
+// (and its stages, which it includes), and the one-call codec object.
 #ifndef TARVANE_REED_SOLOMON_HPP
 #define TARVANE_REED_SOLOMON_HPP
 
@@ -9,6 +9,7 @@
 #include "../galois/tarvane_galois_field_element.hpp"
 #include "../galois/tarvane_galois_field_polynomial.hpp"
 #include "tarvane_reed_solomon_block.hpp"
+#include "tarvane_reed_solomon_code_parameters.hpp"
 #include "tarvane_reed_solomon_codec.hpp"
 #include "tarvane_reed_solomon_decode_result.hpp"
 #include "tarvane_reed_solomon_decoder.hpp"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// One Reed-Solomon code word and the statistics of its last decoding, and
-// the rule for the code lengths a field serves.
+// One Reed-Solomon code word and the statistics of its last decoding (the
+// code lengths a field serves are a rule of the code parameters).
 //
 // Symbol position p is the coefficient of x^(code_length - 1 - p): the
 // message symbols come first, the parity symbols last. A code_length below
@@ -16,13 +16,6 @@
 
 namespace tarvane {
 namespace reed_solomon {
-
-// True when a field with field_size non-zero elements serves code words of
-// code_length symbols: the full length field_size or a shortened one. Each
-// position then has its own locator.
-inline constexpr bool code_length_fits(const std::size_t field_size, const std::size_t code_length) {
-  return code_length <= field_size;
-}
 
 template <std::size_t code_length, std::size_t fec_length, std::size_t data_length = code_length - fec_length>
 struct block {

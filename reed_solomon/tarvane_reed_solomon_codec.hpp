@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // One object for a whole Reed-Solomon code over GF(2^8): built from the
 // field's polynomial as an integer, the first root and the root spacing, it
-// owns its field, generator, encoder and decoder and encodes and decodes
+// owns its field, encoder (with the generator) and decoder and encodes and decodes
 // blocks. Parameters it cannot serve are refused with std::invalid_argument,
 // so a codec that exists is valid.
 //
@@ -25,10 +25,10 @@
 #include "../galois/tarvane_galois_field_polynomial.hpp"
 #include "../galois/tarvane_galois_kernel_path.hpp"
 #include "tarvane_reed_solomon_block.hpp"
+#include "tarvane_reed_solomon_code_parameters.hpp"
 #include "tarvane_reed_solomon_decoder.hpp"
 #include "tarvane_reed_solomon_dual_basis.hpp"
 #include "tarvane_reed_solomon_encoder.hpp"
-#include "tarvane_reed_solomon_generator_polynomial.hpp"
 
 namespace tarvane {
 namespace reed_solomon {
@@ -50,13 +50,15 @@ class codec {
   // not all lie in [0, 254], or when the spacing is not coprime to 255.
   codec(const unsigned int polynomial, const unsigned int first_root, const unsigned int spacing = 1,
         const galois::kernel_path path = galois::kernel_path::automatic)
-      : field_(make_field(polynomial)), generator_(new galois::field_polynomial(*field_)) {
-    if (!make_sequential_root_generator_polynomial(*field_, first_root, fec_length, *generator_, spacing)) {
+      : field_(make_field(polynomial)) {
+    const code_parameters parameters(field_->size(), code_length, fec_length, first_root, spacing);
+
+    if (!parameters.is_valid()) {
       throw std::invalid_argument(
           "tarvane::reed_solomon::codec: the roots must have exponents within [0, 254] and a spacing coprime to 255");
     }
 
-    encoder_.reset(new encoder_type(*field_, *generator_, path));
+    encoder_.reset(new encoder_type(*field_, parameters, path));
     decoder_.reset(new decoder_type(*field_, first_root, spacing, path));
   }
 
@@ -85,7 +87,7 @@ class codec {
   inline symbol_basis basis() const { return basis_; }
 
   inline const galois::field& field() const { return *field_; }
-  inline const galois::field_polynomial& generator() const { return *generator_; }
+  inline const galois::field_polynomial& generator() const { return encoder_->generator_polynomial(); }
   inline const encoder_type& encoder() const { return *encoder_; }
   inline const decoder_type& decoder() const { return *decoder_; }
 
@@ -105,7 +107,6 @@ class codec {
   }
 
   std::unique_ptr<const galois::field> field_;
-  std::unique_ptr<galois::field_polynomial> generator_;
   std::unique_ptr<const encoder_type> encoder_;
   std::unique_ptr<const decoder_type> decoder_;
   symbol_basis basis_ = symbol_basis::conventional;

@@ -13,12 +13,18 @@
 // shortened word is damage beyond repair.
 //
 // decode runs the pipeline top to bottom: syndromes, erasure locator,
-// Berlekamp-Massey, root search, acceptance, Forney. Over GF(2^8) it runs the
-// byte steps of fast_decoder (plain arrays, table lookups and the vector
-// kernels of galois/); the operations compute_syndrome,
+// Berlekamp-Massey, root search, acceptance, Forney. Each stage has a header
+// of its own that holds its two forms side by side: the reference form in
+// the polynomial algebra, for any field (tarvane_reed_solomon_syndromes.hpp,
+// _error_locator.hpp, _root_search.hpp, _forney.hpp), and the byte form over
+// GF(2^8) on plain arrays, table lookups and the vector kernels of galois/,
+// with what the byte forms share in _byte_arithmetic.hpp. Over GF(2^8)
+// decode chains the byte forms; the operations compute_syndrome,
 // modified_berlekamp_massey_algorithm, find_roots and forney_algorithm are
-// the same steps in the polynomial algebra, and decode_straightforward chains
-// them. Both paths apply the same outcome rules and give identical results.
+// the reference forms, and decode_straightforward chains them. This class
+// holds the orchestration and the outcome rules: both paths apply the same
+// rules and give identical results. The code's roots, their exponents and
+// the symbol positions come from its code_parameters.
 #ifndef TARVANE_REED_SOLOMON_DECODER_HPP
 #define TARVANE_REED_SOLOMON_DECODER_HPP
 
@@ -35,11 +41,15 @@
 #include "../galois/tarvane_galois_field_polynomial.hpp"
 #include "../galois/tarvane_galois_kernel_path.hpp"
 #include "tarvane_reed_solomon_block.hpp"
+#include "tarvane_reed_solomon_byte_arithmetic.hpp"
+#include "tarvane_reed_solomon_code_parameters.hpp"
 #include "tarvane_reed_solomon_decode_result.hpp"
-#include "tarvane_reed_solomon_fast_decoder.hpp"
-#include "tarvane_reed_solomon_generator_polynomial.hpp"
+#include "tarvane_reed_solomon_error_locator.hpp"
+#include "tarvane_reed_solomon_forney.hpp"
 #include "tarvane_reed_solomon_position_check.hpp"
+#include "tarvane_reed_solomon_root_search.hpp"
 #include "tarvane_reed_solomon_symbol_positions.hpp"
+#include "tarvane_reed_solomon_syndromes.hpp"
 
 namespace tarvane {
 namespace reed_solomon {
@@ -57,25 +67,24 @@ class decoder {
   // Invalid (every decode fails) when the field has fewer than code_length
   // non-zero elements, when the root exponents b ... b + fec_length - 1 do
   // not all lie in [0, field_size - 1], or when the spacing is not coprime
-  // to field_size: the rules of the generator builder.
+  // to field_size: the rules of code_parameters, the generator builder's.
   decoder(const galois::field& gfield, const unsigned int& gen_poly_index,
           const galois::kernel_path path = galois::kernel_path::automatic)
       : decoder(gfield, gen_poly_index, 1, path) {}
 
   decoder(const galois::field& gfield, const unsigned int& gen_poly_index, const unsigned int root_spacing,
           const galois::kernel_path path = galois::kernel_path::automatic)
-      : valid_(false), field_(gfield), x_polynomial_(gfield), first_root_index_(0) {
-    const galois::field_element x_terms[] = {galois::field_element(gfield, 0), galois::field_element(gfield, 1)};
-    x_polynomial_ = galois::field_polynomial(gfield, 1, x_terms);
-
-    if (code_length_fits(field_.size(), code_length) && root_range_fits(field_.size(), gen_poly_index, fec_length) &&
-        root_spacing_fits(field_.size(), root_spacing)) {
+      : valid_(false),
+        field_(gfield),
+        parameters_(gfield.size(), code_length, fec_length, gen_poly_index, root_spacing),
+        first_root_index_(0) {
+    if (parameters_.is_valid()) {
       first_root_index_ = gen_poly_index;
-      positions_ = symbol_positions<code_length>(field_.size(), root_spacing);
-      create_lookup_tables(root_spacing);
+      positions_ = symbol_positions<code_length>(parameters_);
+      create_lookup_tables();
       valid_ = true;
 
-      if (field_.pwr() == 8) fast_.emplace(field_, syndrome_points_, forney_factors_, positions_, path);
+      if (field_.pwr() == 8) bytes_.emplace(field_, parameters_, syndrome_points_, forney_factors_, positions_, path);
     }
   }
 
@@ -93,7 +102,7 @@ class decoder {
   // lists longer than fec_length or naming a position at or beyond
   // code_length are refused; a position listed twice counts once.
   bool decode(block_type& code_block, const erasure_list& erasure_locations) const {
-    if (!fast_) return decode_straightforward(code_block, erasure_locations);
+    if (!bytes_) return decode_straightforward(code_block, erasure_locations);
 
     // The address is never read, so it may lie past the last block.
     galois::prefetch_range(reinterpret_cast<std::uintptr_t>(&code_block) + prefetch_distance * sizeof(block_type),
@@ -110,7 +119,7 @@ class decoder {
   template <typename Position>
   result_type decode(std::uint8_t* word, const Position* erasures, const std::size_t erasure_count) const {
     result_type result;
-    result.success = fast_ ? decode_word(word, erasures, erasure_count, result) : refuse(result);
+    result.success = bytes_ ? decode_word(word, erasures, erasure_count, result) : refuse(result);
     return result;
   }
 
@@ -128,7 +137,7 @@ class decoder {
       std::uint8_t* word = words + k * stride;
       result_type& result = results[k];
 
-      if (!fast_ || (stride < code_length)) {
+      if (!bytes_ || (stride < code_length)) {
         result = result_type();
         result.success = refuse(result);
         continue;
@@ -146,7 +155,7 @@ class decoder {
   }
 
   // The same decoding built from the polynomial steps below; the reference
-  // the fast path is tested against, and the path for fields above GF(2^8).
+  // the byte forms are tested against, and the path for fields above GF(2^8).
   bool decode_straightforward(block_type& code_block, const erasure_list& erasure_locations) const {
     if (!accept_erasure_list(erasure_locations.data(), erasure_locations.size())) return refuse(code_block);
 
@@ -174,91 +183,40 @@ class decoder {
     std::vector<int> root_list;
     find_roots(lambda, root_list);
 
-    const galois::field_polynomial omega = (lambda * syndrome) % static_cast<unsigned int>(fec_length);
+    const galois::field_polynomial omega = polynomial_error_evaluator(fec_length, lambda, syndrome);
 
     if (!accept_error_locator(code_block, root_list.size(), erasure_count, lambda.degree(), omega.degree()))
       return false;
 
     block_type corrected = code_block;
 
-    if (!forney_algorithm(root_list, lambda, syndrome, corrected)) return give_up(code_block, root_list.size());
+    if (!polynomial_forney(field_, forney_factors_, positions_, root_list, lambda, omega, corrected))
+      return give_up(code_block, root_list.size());
 
     code_block.data = corrected.data;
     return report_correction(code_block, root_list.size(), corrected.errors_corrected, corrected.zero_numerators);
   }
 
+  // The reference forms of the stages, for the blocks of this decoder.
+
   // Replaces syndrome by the fec_length syndromes of received and returns
   // the OR of their values: 0 exactly when all are zero.
   int compute_syndrome(const galois::field_polynomial& received, galois::field_polynomial& syndrome) const {
-    syndrome = galois::field_polynomial(field_, static_cast<std::uint32_t>(fec_length - 1));
-
-    int flag = 0;
-
-    for (std::size_t i = 0; i < fec_length; ++i) {
-      const int s = received.evaluate(syndrome_points_[i]).value();
-      syndrome[i] = s;
-      flag |= s;
-    }
-
-    return flag;
+    return polynomial_syndromes(field_, syndrome_points_, received, syndrome);
   }
 
   // Extends the erasure locator in lambda into the error-and-erasure
   // locator, starting the Berlekamp-Massey iteration at step erasure_count.
   void modified_berlekamp_massey_algorithm(galois::field_polynomial& lambda, const galois::field_polynomial& syndrome,
                                            const std::size_t erasure_count) const {
-    // previous holds x * B(x), the correction polynomial already shifted.
-    galois::field_polynomial previous = lambda << 1;
-
-    if (erasure_count >= fec_length) return;
-
-    int k = -1;
-    int L = static_cast<int>(erasure_count);
-
-    for (int i = static_cast<int>(erasure_count); i < static_cast<int>(fec_length); ++i) {
-      const int upper = std::min(static_cast<int>(lambda.size()) - 1, L);
-
-      galois::field_element discrepancy(field_, 0);
-
-      for (int j = 0; j <= upper; ++j) {
-        discrepancy += lambda[static_cast<std::size_t>(j)] * syndrome[static_cast<std::size_t>(i - j)];
-      }
-
-      if (!discrepancy.is_zero()) {
-        galois::field_polynomial tau = lambda;
-        tau += previous * discrepancy;
-
-        if (L < (i - k)) {
-          previous = lambda / discrepancy;
-          const int old_L = L;
-          L = i - k;
-          k = i - old_L;
-        }
-
-        lambda = tau;
-      }
-
-      previous <<= 1;
-    }
+    polynomial_berlekamp_massey(field_, fec_length, lambda, syndrome, erasure_count);
   }
 
   // Lists, in increasing order, every root exponent r of the word's
   // symbols (1 .. code_length for the full code with spacing 1) with
   // poly(alpha^r) = 0; stops once as many roots as the degree are found.
   void find_roots(const galois::field_polynomial& poly, std::vector<int>& root_list) const {
-    root_list.reserve(2 * fec_length);
-    root_list.clear();
-
-    const int degree = static_cast<int>(poly.size()) - 1;
-    int found = 0;
-
-    for (const int r : positions_.root_exponents()) {
-      if (poly.evaluate(field_.alpha(static_cast<unsigned int>(r))).is_zero()) {
-        root_list.push_back(r);
-
-        if (++found == degree) break;
-      }
-    }
+    polynomial_root_search(field_, positions_, poly, 2 * fec_length, root_list);
   }
 
   // Computes the error value at every root with Forney's formula
@@ -266,52 +224,45 @@ class decoder {
   // Fails when a non-zero numerator meets a zero denominator.
   bool forney_algorithm(const std::vector<int>& root_list, const galois::field_polynomial& lambda,
                         const galois::field_polynomial& syndrome, block_type& code_block) const {
-    const galois::field_polynomial omega = (lambda * syndrome) % static_cast<unsigned int>(fec_length);
-    const galois::field_polynomial lambda_derivative = lambda.derivative();
-
-    code_block.errors_corrected = 0;
-    code_block.zero_numerators = 0;
-
-    for (const int r : root_list) {
-      const int x = field_.alpha(static_cast<unsigned int>(r));
-
-      const int numerator = field_.mul(omega.evaluate(x).value(), forney_factors_[static_cast<std::size_t>(r)]);
-      const int denominator = lambda_derivative.evaluate(x).value();
-
-      if (numerator != 0) {
-        if (denominator == 0) {
-          code_block.unrecoverable = true;
-          return false;
-        }
-
-        code_block.data[positions_.position(static_cast<std::size_t>(r))] ^=
-            static_cast<typename block_type::symbol_type>(field_.div(numerator, denominator));
-        ++code_block.errors_corrected;
-      } else
-        ++code_block.zero_numerators;
-    }
-
-    return true;
+    return polynomial_forney(field_, forney_factors_, positions_, root_list, lambda,
+                             polynomial_error_evaluator(fec_length, lambda, syndrome), code_block);
   }
 
   inline bool is_valid() const { return valid_; }
   inline unsigned int first_root_index() const { return first_root_index_; }
   inline const galois::field& field() const { return field_; }
-  inline bool uses_avx2() const { return kernel() == galois::kernel_path::avx2; }
-  // The kernel path the fast pipeline runs on (scalar for a field without
+  // The kernel path the byte pipeline runs on (scalar for a field without
   // one).
-  inline galois::kernel_path kernel() const { return fast_ ? fast_->kernel() : galois::kernel_path::scalar; }
+  inline galois::kernel_path kernel() const { return bytes_ ? bytes_->arithmetic.path() : galois::kernel_path::scalar; }
 
   inline const std::vector<int>& forney_factors() const { return forney_factors_; }
   inline const std::vector<int>& syndrome_points() const { return syndrome_points_; }
   inline const std::vector<galois::field_polynomial>& locator_factors() const { return locator_factors_; }
 
  private:
-  typedef fast_decoder<code_length, fec_length> fast_type;
-  typedef typename fast_type::byte_buffer byte_buffer;
-  typedef typename fast_type::byte_poly byte_poly;
+  // The byte forms of the stages over GF(2^8) and what they share, built
+  // together for a field of power 8.
+  struct byte_stages {
+    byte_stages(const galois::field& gfield, const code_parameters& parameters, const std::vector<int>& points,
+                const std::vector<int>& factors, const symbol_positions<code_length>& positions,
+                const galois::kernel_path path)
+        : arithmetic(gfield, path),
+          syndromes(arithmetic, gfield, parameters, points),
+          locator(arithmetic, positions),
+          roots(arithmetic, positions),
+          forney(factors, positions) {}
 
-  // The fast pipeline, for the symbols of a block (32 bits, the low byte
+    byte_arithmetic<fec_length> arithmetic;
+    byte_syndromes<code_length, fec_length> syndromes;
+    byte_error_locator<code_length, fec_length> locator;
+    byte_root_search<code_length, fec_length> roots;
+    byte_forney<code_length, fec_length> forney;
+  };
+
+  typedef byte_buffer<fec_length> buffer_type;
+  typedef byte_poly<fec_length> poly_type;
+
+  // The byte pipeline, for the symbols of a block (32 bits, the low byte
   // read) or a word of bytes, in place. Its outcome goes to a block or to a
   // result, through the outcome rules below.
   template <typename Symbol, typename Position, typename Outcome>
@@ -320,8 +271,8 @@ class decoder {
 
     // The list is checked after the syndromes, which take long enough for
     // its hinted memory to arrive; the outcome is the same in either order.
-    byte_buffer syndrome;
-    const bool damaged = fast_->syndromes(word, syndrome);
+    buffer_type syndrome;
+    const bool damaged = bytes_->syndromes.compute(bytes_->arithmetic, word, syndrome);
 
     if (!accept_erasure_list(erasures, erasure_count)) return refuse(outcome);
 
@@ -330,42 +281,46 @@ class decoder {
     return correct(word, erasures, erasure_count, syndrome, outcome);
   }
 
-  // The rest of the fast pipeline, for a word whose syndromes are not all
+  // The rest of the byte pipeline, for a word whose syndromes are not all
   // zero. Kept out of line so that the code-word check stays small.
   template <typename Symbol, typename Position, typename Outcome>
   TARVANE_GALOIS_NOINLINE bool correct(Symbol* word, const Position* erasures, const std::size_t listed,
-                                       const byte_buffer& syndrome, Outcome& outcome) const {
+                                       const buffer_type& syndrome, Outcome& outcome) const {
+    const byte_stages& stages = *bytes_;
+
     // The erased positions' locators, each once; an accepted list names at
     // most fec_length positions.
     std::size_t count = 0;
     std::uint8_t locators[fec_length] = {};
-    const std::size_t erasure_count =
-        for_each_distinct(erasures, listed, [&](const std::size_t p) { locators[count++] = fast_->locator(p); });
+    const std::size_t erasure_count = for_each_distinct(
+        erasures, listed, [&](const std::size_t p) { locators[count++] = stages.locator.locator(p); });
 
     // omega = lambda * S mod x^fec_length, kept up to date through the
     // Berlekamp-Massey steps, whose discrepancies are its coefficients.
-    byte_poly lambda;
-    byte_buffer omega;
-    fast_->erasure_locator(locators, erasure_count, syndrome, lambda, omega);
+    poly_type lambda;
+    buffer_type omega;
+    stages.locator.erasure_locator(stages.arithmetic, locators, erasure_count, syndrome, lambda, omega);
 
     // With every discrepancy zero there are no errors beside the erasures:
     // lambda is still the erasure locator, whose roots are the erased
     // positions themselves.
-    const bool erasures_only = (erasure_count == fec_length) || !fast_->berlekamp_massey(lambda, omega, erasure_count);
+    const bool erasures_only = (erasure_count == fec_length) ||
+                               !stages.locator.berlekamp_massey(stages.arithmetic, lambda, omega, erasure_count);
 
-    typename fast_type::root_array roots;
+    typename byte_root_search<code_length, fec_length>::root_array roots;
     const std::size_t root_count = (erasures_only && (erasure_count > 0))
-                                       ? fast_->erasure_roots(erasures, listed, roots)
-                                       : fast_->find_roots(lambda, roots);
-    const int omega_degree = fast_type::degree(omega);
+                                       ? stages.roots.erasure_roots(erasures, listed, roots)
+                                       : stages.roots.find_roots(stages.arithmetic, lambda, roots);
+    const int omega_degree = byte_error_locator<code_length, fec_length>::evaluator_degree(omega);
 
     if (!accept_error_locator(outcome, root_count, erasure_count, lambda.degree(), omega_degree)) return false;
 
-    typename fast_type::error_array errors;
+    typename byte_forney<code_length, fec_length>::error_array errors;
     std::size_t corrected = 0;
     std::size_t zero_numerators = 0;
 
-    if (!fast_->forney(roots, root_count, lambda, omega, omega_degree, errors, corrected, zero_numerators))
+    if (!stages.forney.forney(stages.arithmetic, roots, root_count, lambda, omega, omega_degree, errors, corrected,
+                              zero_numerators))
       return give_up(outcome, root_count);
 
     // An accepted locator has at most fec_length roots; a result lists the
@@ -373,7 +328,7 @@ class decoder {
     std::size_t changed = 0;
 
     for (std::size_t n = 0; n < root_count; ++n) {
-      const std::size_t p = fast_->position(roots[n]);
+      const std::size_t p = stages.forney.position(roots[n]);
       word[p] = static_cast<Symbol>(word[p] ^ errors[n]);
       if (errors[n] != 0) record_correction(outcome, changed++, p, errors[n]);
     }
@@ -381,37 +336,13 @@ class decoder {
     return report_correction(outcome, root_count, corrected, zero_numerators);
   }
 
-  // Forney factors and syndrome points; with spacing s the syndrome points
-  // are beta^(b + i) = alpha^(s (b + i)). The factor at root exponent r is
-  // X^(1 - b) for the locator X = alpha^-r, whatever the code length and
-  // spacing.
-  void create_lookup_tables(const std::size_t root_spacing) {
-    const int b = static_cast<int>(first_root_index_);
-    const std::size_t size = field_.size();
-    const std::size_t spacing = root_spacing % size;
-
-    forney_factors_.reserve(size + 1);
-
-    for (std::size_t i = 0; i <= size; ++i) {
-      forney_factors_.push_back(field_.exp(field_.alpha(static_cast<unsigned int>(size - i)), 1 - b));
-    }
-
-    syndrome_points_.reserve(fec_length);
-
-    for (std::size_t i = 0; i < fec_length; ++i) {
-      // Both factors are below size (at most 4095): no overflow.
-      const std::size_t exponent = (spacing * (first_root_index_ + i)) % size;
-      syndrome_points_.push_back(field_.alpha(static_cast<unsigned int>(exponent)));
-    }
-
-    locator_factors_.reserve(size + 1);
-
-    for (std::size_t i = 0; i <= size; ++i) {
-      galois::field_polynomial factor =
-          x_polynomial_ * galois::field_element(field_, field_.alpha(static_cast<unsigned int>(i)));
-      factor += galois::field_element(field_, 1);
-      locator_factors_.push_back(factor);
-    }
+  // Forney factors, syndrome points (the generator's roots) and the
+  // erasure locator's factors, for the reference forms; the byte forms take
+  // theirs from them.
+  void create_lookup_tables() {
+    forney_factors_ = make_forney_factors(field_, first_root_index_);
+    syndrome_points_ = parameters_.roots(field_);
+    locator_factors_ = polynomial_locator_factors(field_);
   }
 
   // Blocks are mostly decoded in runs out of arrays, and a short code word
@@ -557,13 +488,13 @@ class decoder {
 
   bool valid_;
   const galois::field& field_;
+  code_parameters parameters_;
   std::vector<int> forney_factors_;
   std::vector<int> syndrome_points_;
   std::vector<galois::field_polynomial> locator_factors_;
-  galois::field_polynomial x_polynomial_;
   unsigned int first_root_index_;
   symbol_positions<code_length> positions_;
-  std::optional<fast_type> fast_;
+  std::optional<byte_stages> bytes_;
 };
 
 }  // namespace reed_solomon

@@ -4,13 +4,17 @@
 // shortened code's message polynomial simply has fewer terms: the leading
 // zeros of the full code word add nothing to the remainder.
 //
-// encode computes it over GF(2^8) with the vector kernels: for up to
-// syndrome_parity_limit parity symbols from the word's values at the
-// generator's roots (syndrome_parity), above that, or for a generator
-// without distinct non-zero roots, as the message times the parity matrix
-// (parity_matrix, the decoder's code-word check). encode_straightforward is
-// the polynomial division itself: the reference encode is tested against,
-// and the path for other fields.
+// encode computes it over GF(2^8) with the vector kernels: for the short
+// codes (is_short_code) from the word's values at the generator's roots
+// (root_value_parity), otherwise, or for a generator without distinct
+// non-zero roots, as the message times the parity matrix (parity_matrix,
+// the decoder's code-word check). encode_straightforward is the polynomial
+// division itself: the reference encode is tested against, and the path for
+// other fields.
+//
+// Built from code_parameters, the encoder takes the generator and its roots
+// from them; built from a generator polynomial alone, it finds the roots
+// among the field's elements.
 #ifndef TARVANE_REED_SOLOMON_ENCODER_HPP
 #define TARVANE_REED_SOLOMON_ENCODER_HPP
 
@@ -26,8 +30,10 @@
 #include "../galois/tarvane_galois_kernel_path.hpp"
 #include "../galois/tarvane_galois_nibble_products.hpp"
 #include "tarvane_reed_solomon_block.hpp"
+#include "tarvane_reed_solomon_code_parameters.hpp"
+#include "tarvane_reed_solomon_generator_polynomial.hpp"
 #include "tarvane_reed_solomon_parity_matrix.hpp"
-#include "tarvane_reed_solomon_syndrome_parity.hpp"
+#include "tarvane_reed_solomon_root_value_parity.hpp"
 
 namespace tarvane {
 namespace reed_solomon {
@@ -37,21 +43,29 @@ class encoder {
  public:
   typedef block<code_length, fec_length, data_length> block_type;
 
-  // Up to this many parity symbols, evaluating the word at the roots beats
-  // the matrix product (at 12 on bytes; a block's 32-bit symbols take about
-  // the same time either way there).
-  static constexpr std::size_t syndrome_parity_limit = 12;
-
   encoder(const galois::field& gfield, const galois::field_polynomial& generator_polynomial,
           const galois::kernel_path path = galois::kernel_path::automatic)
       : valid(code_length_fits(gfield.size(), code_length)), field_ref(gfield), generator(generator_polynomial) {
-    if (valid && (gfield.pwr() == 8)) create_fast_form(path);
+    if (valid && (gfield.pwr() == 8)) create_fast_form(root_values(), path);
+  }
+
+  // The encoder of the code with these parameters on gfield, whose code and
+  // fec lengths must be this encoder's; invalid when they break a rule
+  // (code_parameters::is_valid).
+  encoder(const galois::field& gfield, const code_parameters& parameters,
+          const galois::kernel_path path = galois::kernel_path::automatic)
+      : valid(parameters.is_valid() && (parameters.field_size() == gfield.size()) &&
+              (parameters.code_length() == code_length) && (parameters.fec_length() == fec_length)),
+        field_ref(gfield),
+        generator(generator_of(gfield, parameters, valid)) {
+    if (valid && (gfield.pwr() == 8)) create_fast_form(parameters.roots(gfield), path);
   }
 
   // The encoder keeps a reference to its field, which a temporary would leave
   // dangling. The generator is copied, so a temporary one is fine.
   encoder(const galois::field&&, const galois::field_polynomial&,
           galois::kernel_path = galois::kernel_path::automatic) = delete;
+  encoder(const galois::field&&, const code_parameters&, galois::kernel_path = galois::kernel_path::automatic) = delete;
 
   // Writes the parity symbols from the message symbols. Returns false, and
   // writes nothing, when the encoder is invalid (code_length above the
@@ -78,18 +92,18 @@ class encoder {
   bool encode_batch(std::uint8_t* words, const std::size_t count, const std::size_t stride) const {
     if ((stride < code_length) || !is_valid()) return false;
 
-    if constexpr (uses_syndrome_parity) {
-      if (short_form_) {
+    if constexpr (uses_root_value_parity) {
+      if (root_value_parity_) {
         // Two words at a time, the two after them hinted to the cache.
         std::size_t k = 0;
 
         for (; k + 2 <= count; k += 2) {
           hint(words, count, stride, k + 3);
           hint(words, count, stride, k + 4);
-          short_form_->encode_two(words + k * stride, words + (k + 1) * stride);
+          root_value_parity_->encode_two(words + k * stride, words + (k + 1) * stride);
         }
 
-        if (k < count) short_form_->encode(words + k * stride);
+        if (k < count) root_value_parity_->encode(words + k * stride);
         return true;
       }
     }
@@ -111,11 +125,11 @@ class encoder {
   inline bool is_valid() const { return valid; }
 
   inline const galois::field& field() const { return field_ref; }
+  inline const galois::field_polynomial& generator_polynomial() const { return generator; }
 
   // Whether encode runs the vector kernels (a valid encoder over GF(2^8)
-  // with a usable generator), and whether on the AVX2 path.
-  inline bool is_fast() const { return (matrix_ != nullptr) || (short_form_ != nullptr); }
-  inline bool uses_avx2() const { return kernel() == galois::kernel_path::avx2; }
+  // with a usable generator).
+  inline bool is_fast() const { return (matrix_ != nullptr) || (root_value_parity_ != nullptr); }
   // The kernel path encode runs on; scalar for the polynomial division.
   inline galois::kernel_path kernel() const { return is_fast() ? path_ : galois::kernel_path::scalar; }
 
@@ -126,18 +140,43 @@ class encoder {
     if (k < count) galois::prefetch_range(reinterpret_cast<std::uintptr_t>(words) + k * stride, code_length);
   }
 
-  static constexpr bool uses_syndrome_parity =
-      (code_length == syndrome_parity<1>::code_length) && (fec_length <= syndrome_parity_limit);
+  static constexpr bool uses_root_value_parity = is_short_code(code_length, fec_length);
 
-  typedef syndrome_parity<uses_syndrome_parity ? fec_length : 1> short_form_type;
+  static_assert(!uses_root_value_parity || (code_length == root_value_parity<1>::code_length),
+                "the short codes' words are the root value parity's");
+
+  typedef root_value_parity<uses_root_value_parity ? fec_length : 1> root_value_parity_type;
+
+  // The generator of valid parameters; otherwise a generator of degree 0,
+  // which no encode uses.
+  static galois::field_polynomial generator_of(const galois::field& gfield, const code_parameters& parameters,
+                                               const bool valid_parameters) {
+    galois::field_polynomial g(gfield);
+    if (valid_parameters) make_generator_polynomial(gfield, parameters, g);
+    return g;
+  }
+
+  // The generator's non-zero roots among the field's elements: all of them
+  // for a generator of distinct roots.
+  std::vector<int> root_values() const {
+    std::vector<int> roots;
+
+    if constexpr (uses_root_value_parity) {
+      for (int v = 1; v <= static_cast<int>(field_ref.size()); ++v) {
+        if (generator.evaluate(v).is_zero()) roots.push_back(v);
+      }
+    }
+
+    return roots;
+  }
 
   // One word in place: a block's symbols (32 bits, the low byte read) or
   // bytes.
   template <typename Symbol>
   bool encode_word(Symbol* word) const {
-    if constexpr (uses_syndrome_parity) {
-      if (short_form_) {
-        short_form_->encode(word);
+    if constexpr (uses_root_value_parity) {
+      if (root_value_parity_) {
+        root_value_parity_->encode(word);
         return true;
       }
     }
@@ -181,7 +220,8 @@ class encoder {
 
   // Only for a generator on this field of degree fec_length whose top
   // coefficient is not zero; encode_straightforward handles every other.
-  void create_fast_form(const galois::kernel_path path) {
+  // roots are the generator's distinct non-zero roots found.
+  void create_fast_form(const std::vector<int>& roots, const galois::kernel_path path) {
     if ((generator.galois_field() != field_ref) || (generator.degree() != static_cast<int>(fec_length)) ||
         (generator[fec_length].value() == 0))
       return;
@@ -189,17 +229,11 @@ class encoder {
     path_ = galois::resolve_kernel_path(path);
     const auto products = std::make_shared<const galois::nibble_products>(field_ref);
 
-    if constexpr (uses_syndrome_parity) {
-      std::vector<int> roots;
-
-      for (int v = 1; v <= static_cast<int>(field_ref.size()); ++v) {
-        if (generator.evaluate(v).is_zero()) roots.push_back(v);
-      }
-
+    if constexpr (uses_root_value_parity) {
       // The matrix below serves the byte form with the parity apart from
       // the message.
       if (roots.size() == fec_length) {
-        short_form_ = std::make_shared<const short_form_type>(field_ref, roots, products, path);
+        root_value_parity_ = std::make_shared<const root_value_parity_type>(field_ref, roots, products, path);
       }
     }
 
@@ -217,7 +251,7 @@ class encoder {
   const galois::field_polynomial generator;
 
   galois::kernel_path path_ = galois::kernel_path::scalar;
-  std::shared_ptr<const short_form_type> short_form_;
+  std::shared_ptr<const root_value_parity_type> root_value_parity_;
   std::shared_ptr<const parity_matrix<code_length, fec_length>> matrix_;
 };
 

@@ -4,7 +4,8 @@
 // beta = alpha^spacing.
 //
 // Symbol j is the coefficient of x^(code_length - 1 - j); its locator is
-// X_j = beta^(code_length - 1 - j) = alpha^(spacing * (code_length - 1 - j)).
+// X_j = beta^(code_length - 1 - j) = alpha^(spacing * (code_length - 1 - j))
+// (code_parameters::locator_exponent).
 // The decoder finds it as a root alpha^r of the locator polynomial,
 // alpha^r = X_j^-1, and names it by the root exponent r, taken in
 // 1 ... field_size. For the full-length code with spacing 1, r = j + 1. A
@@ -17,6 +18,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tarvane_reed_solomon_code_parameters.hpp"
+
 namespace tarvane {
 namespace reed_solomon {
 
@@ -28,15 +31,14 @@ class symbol_positions {
 
   symbol_positions() = default;
 
-  // code_length <= field_size, and spacing is coprime to field_size, so
-  // that the code_length locators are distinct.
-  symbol_positions(const std::size_t field_size, const std::size_t spacing)
-      : locator_exponents_(code_length), positions_(field_size + 1, static_cast<std::uint16_t>(outside)) {
-    const std::size_t s = spacing % field_size;
+  // Valid parameters of a code of code_length symbols: the code_length
+  // locators are distinct.
+  explicit symbol_positions(const code_parameters& parameters)
+      : locator_exponents_(code_length), positions_(parameters.field_size() + 1, static_cast<std::uint16_t>(outside)) {
+    const std::size_t field_size = parameters.field_size();
 
     for (std::size_t j = 0; j < code_length; ++j) {
-      // Both factors are below field_size (at most 4095): no overflow.
-      const std::size_t exponent = (s * (code_length - 1 - j)) % field_size;
+      const std::size_t exponent = parameters.locator_exponent(j);
       locator_exponents_[j] = static_cast<std::uint16_t>(exponent);
       positions_[field_size - exponent] = static_cast<std::uint16_t>(j);
     }

@@ -6,6 +6,7 @@
 
 #include <tarvane/reed_solomon/tarvane_reed_solomon.hpp>
 
+#include "tarvane_reed_solomon_configurations.hpp"
 #include "tarvane_reed_solomon_speed_test.hpp"
 
 namespace tarvane {
@@ -14,12 +15,12 @@ namespace reed_solomon {
 namespace {
 
 constexpr std::size_t field_descriptor = 8;
-constexpr std::size_t gen_poly_index = 120;
+constexpr std::size_t gen_poly_index = speed_evaluation_first_root;
 constexpr std::size_t code_length = 255;
 constexpr std::size_t prim_poly_size = 9;
 
 // The fec_length of every configuration, in running order.
-using configuration_list = std::index_sequence<2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 32, 48, 64, 80, 96, 128>;
+using configuration_list = speed_evaluation_fec_lengths;
 
 template <template <std::size_t, std::size_t, std::size_t, std::size_t, typename, typename, std::size_t>
           class speed_test,

@@ -28,28 +28,29 @@ struct root_counts {
 template <std::size_t fec, std::size_t n>
 class locator_roots {
  public:
-  using fast_type = reed_solomon::fast_decoder<n, fec>;
+  using search_type = reed_solomon::byte_root_search<n, fec>;
 
   locator_roots(const codec<fec, n>& c, const galois::field& gf, const unsigned int spacing)
       : decoder_(c.rs_decoder),
         field_(gf),
-        fast_(gf, c.rs_decoder.syndrome_points(), c.rs_decoder.forney_factors(),
-              reed_solomon::symbol_positions<n>(gf.size(), spacing), requested_kernel_path()) {}
+        bytes_(gf, requested_kernel_path()),
+        search_(bytes_, reed_solomon::symbol_positions<n>(reed_solomon::code_parameters(
+                            gf.size(), n, fec, c.rs_decoder.first_root_index(), spacing))) {}
 
   // Compares the roots of the locator with coefficients terms (terms[0] = 1,
   // the last one non-zero) found directly with both searches; the
   // polynomial one when reference is set. Returns a description of the
   // first difference, or "".
   std::string compare(const std::vector<std::uint8_t>& terms, const bool reference, root_counts& counts) const {
-    typename fast_type::byte_poly lambda;
+    reed_solomon::byte_poly<fec> lambda;
     lambda.c.zero();
     for (std::size_t i = 0; i < terms.size(); ++i) lambda.c[i] = terms[i];
     lambda.size = terms.size();
 
-    typename fast_type::root_array direct{};
-    typename fast_type::root_array searched{};
-    const std::size_t direct_count = fast_.find_roots(lambda, direct);
-    const std::size_t searched_count = fast_.search_roots(lambda, searched);
+    typename search_type::root_array direct{};
+    typename search_type::root_array searched{};
+    const std::size_t direct_count = search_.find_roots(bytes_, lambda, direct);
+    const std::size_t searched_count = search_.search_roots(bytes_, lambda, searched);
 
     std::vector<int> found(direct.begin(), direct.begin() + static_cast<std::ptrdiff_t>(direct_count));
     const std::vector<int> expected(searched.begin(), searched.begin() + static_cast<std::ptrdiff_t>(searched_count));
@@ -147,7 +148,8 @@ class locator_roots {
 
   const typename codec<fec, n>::decoder_type& decoder_;
   const galois::field& field_;
-  fast_type fast_;
+  reed_solomon::byte_arithmetic<fec> bytes_;
+  search_type search_;
 };
 
 TEST(LocatorRoots, FullCodeEveryDegreeOneAndTwoLocator) {

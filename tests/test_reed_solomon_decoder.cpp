@@ -770,7 +770,6 @@ void compare_decode_paths(const kernel_path path, const int cases) {
   typedef codec<fec> c;
   const typename c::decoder_type dec(test_field(), first_root_index, path);
   ASSERT_TRUE(dec.is_valid());
-  ASSERT_EQ(dec.uses_avx2(), path == kernel_path::avx2);
   ASSERT_EQ(dec.kernel(), path);
 
   std::mt19937 rng(0xFA570000u + static_cast<std::uint32_t>(fec) + 1000u * path_seed(path));

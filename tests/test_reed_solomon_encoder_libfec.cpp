@@ -47,8 +47,8 @@ TYPED_TEST(EncoderPaths, SameParityAsTheDivisionAndLibfec) {
   const typename T::encoder_type plain(test_field(), T::instance().generator, kernel_path::scalar);
   ASSERT_TRUE(automatic.is_fast());
   ASSERT_TRUE(plain.is_fast());
-  EXPECT_FALSE(plain.uses_avx2());
-  EXPECT_EQ(automatic.uses_avx2(), tarvane::galois::kernel_path_available(kernel_path::avx2));
+  EXPECT_EQ(plain.kernel(), kernel_path::scalar);
+  EXPECT_EQ(automatic.kernel(), tarvane::galois::resolve_kernel_path(kernel_path::automatic));
 
   void* rs =
       init_rs_char(8, libfec_polynomial, static_cast<int>(first_root_index), 1, static_cast<int>(T::fec_length), 0);

@@ -67,7 +67,6 @@ TYPED_TEST(ParityMatrix, MatchesTheEncoderOnBothPaths) {
   for (const kernel_path path : {kernel_path::scalar, kernel_path::avx2, kernel_path::ssse3, kernel_path::neon}) {
     const tarvane::reed_solomon::parity_matrix<code_length, fec_length> matrix(gf256(), roots, products, path);
     EXPECT_EQ(matrix.kernel(), tarvane::galois::resolve_kernel_path(path));
-    EXPECT_EQ(matrix.kernel(), tarvane::galois::resolve_kernel_path(path));
 
     for (int trial = 0; trial < 20; ++trial) {
       block_type code_block;

@@ -26,11 +26,13 @@
 #include <tarvane/galois/tarvane_galois_nibble_products.hpp>
 #include <tarvane/reed_solomon/tarvane_reed_solomon.hpp>
 
+#include "../../speed_evaluation/tarvane_reed_solomon_configurations.hpp"
+
 namespace tarvane {
 namespace test_support {
 
 constexpr std::size_t code_length = 255;
-constexpr unsigned int first_root_index = 120;
+constexpr unsigned int first_root_index = static_cast<unsigned int>(reed_solomon::speed_evaluation_first_root);
 
 // x^8 + x^7 + x^2 + x + 1, coefficient of x^k at index k: the speed
 // evaluation's field.
@@ -242,8 +244,8 @@ inline const codec<10, 100>& shortened_spaced_codec() {
   return c;
 }
 
-// The sixteen fec_lengths of the speed evaluation, written once.
-using fec_length_sequence = std::index_sequence<2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 32, 48, 64, 80, 96, 128>;
+// The sixteen fec_lengths of the speed evaluation.
+using fec_length_sequence = reed_solomon::speed_evaluation_fec_lengths;
 
 template <std::size_t... n>
 constexpr std::array<std::size_t, sizeof...(n)> array_of(std::index_sequence<n...>) {

@@ -12,8 +12,8 @@
 // small matrix product, with no copy of the message. Both are the kernel
 // sets' (galois::parity_from_values, on the constants of
 // galois::point_constants and galois::value_product).
-#ifndef TARVANE_REED_SOLOMON_SYNDROME_PARITY_HPP
-#define TARVANE_REED_SOLOMON_SYNDROME_PARITY_HPP
+#ifndef TARVANE_REED_SOLOMON_ROOT_VALUE_PARITY_HPP
+#define TARVANE_REED_SOLOMON_ROOT_VALUE_PARITY_HPP
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +33,7 @@ namespace tarvane {
 namespace reed_solomon {
 
 template <std::size_t fec_length>
-class syndrome_parity {
+class root_value_parity {
  public:
   static_assert((fec_length >= 1) && (fec_length <= 16), "the inverse keeps its rows in one group of 16");
 
@@ -41,9 +41,9 @@ class syndrome_parity {
   static constexpr std::size_t data_length = code_length - fec_length;
 
   // gfield has power 8; roots are fec_length distinct non-zero values.
-  syndrome_parity(const galois::field& gfield, const std::vector<int>& roots,
-                  std::shared_ptr<const galois::nibble_products> products,
-                  const galois::kernel_path path = galois::kernel_path::automatic)
+  root_value_parity(const galois::field& gfield, const std::vector<int>& roots,
+                    std::shared_ptr<const galois::nibble_products> products,
+                    const galois::kernel_path path = galois::kernel_path::automatic)
       : products_(std::move(products)), path_(galois::resolve_kernel_path(path)), points_(gfield, roots) {
     const galois::byte_tables tables(gfield);
     constexpr std::size_t f = fec_length;
@@ -94,8 +94,8 @@ class syndrome_parity {
         gfield, roots, [&](const std::size_t t, const std::size_t i) { return v[t][f + i]; });
   }
 
-  syndrome_parity(const syndrome_parity&) = delete;
-  syndrome_parity& operator=(const syndrome_parity&) = delete;
+  root_value_parity(const root_value_parity&) = delete;
+  root_value_parity& operator=(const root_value_parity&) = delete;
 
   // Writes the parity symbols of word (code_length symbols, low bytes read,
   // or bytes) from its message symbols; the parity symbols are not read.
