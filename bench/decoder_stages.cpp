@@ -276,8 +276,9 @@ void stage_forney(benchmark::State& state) {
 }
 
 // The kernels' inputs: fixed columns and scalars, and the field's tables.
-gf::split_columns kernel_columns(const std::size_t count, const std::size_t rows) {
-  return gf::split_columns(count, rows, [](std::size_t j, std::size_t i) { return (j * 31 + i * 7 + 1) & 0xFF; });
+gf::column_constants kernel_columns(const std::size_t count, const std::size_t rows) {
+  return gf::prepare_columns(gf::kernel_path::scalar, count, rows,
+                             [](std::size_t j, std::size_t i) { return (j * 31 + i * 7 + 1) & 0xFF; });
 }
 
 template <std::size_t count>
@@ -300,7 +301,7 @@ bool runs_path(benchmark::State& state, const gf::kernel_path path) {
 template <std::size_t groups>
 void kernel(benchmark::State& state, const gf::kernel_path path) {
   if (!runs_path(state, path)) return;
-  const gf::split_columns columns = kernel_columns(code_length, 16 * groups);
+  const gf::column_constants columns = kernel_columns(code_length, 16 * groups);
   const auto scalars = kernel_scalars<code_length>();
   alignas(32) std::array<std::uint8_t, 16 * groups> out{};
   for (auto _ : state) {
@@ -317,7 +318,7 @@ template <std::size_t groups>
 void shift_register(benchmark::State& state, const gf::kernel_path path) {
   if (!runs_path(state, path)) return;
   constexpr std::size_t count = code_length - 16 * groups;
-  const gf::split_columns columns = kernel_columns(gf::shift_register_step, 16 * groups);
+  const gf::column_constants columns = kernel_columns(gf::shift_register_step, 16 * groups);
   const auto scalars = kernel_scalars<count>();
   alignas(32) std::array<std::uint8_t, 16 * groups> out{};
   for (auto _ : state) {

@@ -9,14 +9,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "tarvane_galois_column_constants.hpp"
+#include "tarvane_galois_field.hpp"
 #include "tarvane_galois_kernel_path.hpp"
 #include "tarvane_galois_kernels_avx2.hpp"
 #include "tarvane_galois_kernels_neon.hpp"
 #include "tarvane_galois_kernels_scalar.hpp"
 #include "tarvane_galois_kernels_ssse3.hpp"
-#include "tarvane_galois_nibble_products.hpp"
 #include "tarvane_galois_point_constants.hpp"
+#include "tarvane_galois_scalar_constants.hpp"
 #include "tarvane_galois_value_product.hpp"
 
 namespace tarvane {
@@ -97,6 +101,36 @@ inline const char* kernel_path_name(const kernel_path path) {
   return name;
 }
 
+// ---- the constants, in the format of a path's kernel set ----
+
+// Every field value, for the kernels of path (a resolved path).
+inline scalar_constants make_scalar_constants(const field& gfield, const kernel_path path) {
+  return dispatch(path, [&](auto set) { return scalar_constants(typename decltype(set)::layout{}, gfield); });
+}
+
+inline std::shared_ptr<const scalar_constants> share_scalar_constants(const field& gfield, const kernel_path path) {
+  return std::make_shared<const scalar_constants>(make_scalar_constants(gfield, path));
+}
+
+// Columns of constants, entry(j, i) in column j, row i < rows, for the
+// kernels of path (a resolved path).
+template <typename Entry>
+inline column_constants prepare_columns(const kernel_path path, const std::size_t columns, const std::size_t rows,
+                                        Entry entry) {
+  return dispatch(path,
+                  [&](auto set) { return column_constants(typename decltype(set)::layout{}, columns, rows, entry); });
+}
+
+// The matrix entry(t, i) applied to values at points, for the kernels of
+// path (a resolved path).
+template <typename Entry>
+inline std::unique_ptr<const value_product> make_value_product(const kernel_path path, const field& gfield,
+                                                               const std::vector<int>& points, Entry entry) {
+  return dispatch(path, [&](auto set) {
+    return std::make_unique<const value_product>(typename decltype(set)::layout{}, gfield, points, entry);
+  });
+}
+
 // Whether the path's shift register is the faster way to a long remainder.
 inline bool fast_shift_register(const kernel_path path) {
   return dispatch(path, [](auto set) { return decltype(set)::fast_shift_register; });
@@ -106,7 +140,7 @@ inline bool fast_shift_register(const kernel_path path) {
 
 template <std::size_t groups, typename Symbol>
 inline void multiply_accumulate(const kernel_path path, const Symbol* scalars, const std::size_t count,
-                                const std::uint8_t* columns, const std::size_t stride, const nibble_products& products,
+                                const std::uint8_t* columns, const std::size_t stride, const scalar_constants& products,
                                 std::uint8_t* out) {
   dispatch(path, [&](auto set) {
     decltype(set)::template multiply_accumulate<groups>(scalars, count, columns, stride, products, out);
@@ -114,19 +148,19 @@ inline void multiply_accumulate(const kernel_path path, const Symbol* scalars, c
 }
 
 inline void scaled_add(const kernel_path path, std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
-                       const nibble_products& products, const std::uint8_t c) {
+                       const scalar_constants& products, const std::uint8_t c) {
   dispatch(path, [&](auto set) { decltype(set)::scaled_add(dst, src, count, products, c); });
 }
 
 inline void scale(const kernel_path path, std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
-                  const nibble_products& products, const std::uint8_t c) {
+                  const scalar_constants& products, const std::uint8_t c) {
   dispatch(path, [&](auto set) { decltype(set)::scale(dst, src, count, products, c); });
 }
 
 template <std::size_t room>
 inline void multiply_linear_factors(const kernel_path path, std::uint8_t* poly, const std::size_t size,
                                     const std::uint8_t* factors, const std::size_t count,
-                                    const nibble_products& products) {
+                                    const scalar_constants& products) {
   dispatch(path, [&](auto set) {
     decltype(set)::template multiply_linear_factors<room>(poly, size, factors, count, products);
   });
@@ -134,7 +168,7 @@ inline void multiply_linear_factors(const kernel_path path, std::uint8_t* poly, 
 
 template <std::size_t groups, typename Symbol>
 inline void shift_register_remainder(const kernel_path path, const Symbol* symbols, const std::size_t count,
-                                     const std::uint8_t* columns, const nibble_products& products, std::uint8_t* out) {
+                                     const std::uint8_t* columns, const scalar_constants& products, std::uint8_t* out) {
   dispatch(path, [&](auto set) {
     decltype(set)::template shift_register_remainder<groups>(symbols, count, columns, products, out);
   });
@@ -155,14 +189,14 @@ inline int evaluate_word(const kernel_path path, const Symbol* word, const point
 // f equals points.count() and product.size().
 template <std::size_t f, std::size_t length, typename Symbol>
 inline void parity_from_values(const kernel_path path, Symbol* word, const point_constants& points,
-                               const value_product& product, const nibble_products& products) {
+                               const value_product& product, const scalar_constants& products) {
   dispatch(path,
            [&](auto set) { decltype(set)::template parity_from_values<f, length>(word, points, product, products); });
 }
 
 template <std::size_t f, std::size_t length, typename Symbol>
 inline void parity_from_values_two(const kernel_path path, Symbol* first, Symbol* second, const point_constants& points,
-                                   const value_product& product, const nibble_products& products) {
+                                   const value_product& product, const scalar_constants& products) {
   dispatch(path, [&](auto set) {
     decltype(set)::template parity_from_values_two<f, length>(first, second, points, product, products);
   });

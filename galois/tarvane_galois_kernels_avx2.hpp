@@ -36,9 +36,10 @@
 #include "tarvane_galois_kernel_path.hpp"
 #include "tarvane_galois_kernels_scalar.hpp"
 #include "tarvane_galois_linear_factors.hpp"
-#include "tarvane_galois_nibble_products.hpp"
+#include "tarvane_galois_nibble_layout.hpp"
 #include "tarvane_galois_point_constants.hpp"
 #include "tarvane_galois_range_check.hpp"
+#include "tarvane_galois_scalar_constants.hpp"
 #include "tarvane_galois_shift_register.hpp"
 #include "tarvane_galois_value_product.hpp"
 #include "tarvane_galois_vector_x86.hpp"
@@ -83,7 +84,7 @@ TARVANE_GALOIS_ALWAYS_INLINE inline __m256i multiply_split(const __m256i lo, con
 // products are linear in s).
 template <bool from_nibbles>
 TARVANE_GALOIS_TARGET("avx2")
-TARVANE_GALOIS_ALWAYS_INLINE inline __m256i scalar_table(const nibble_products& products, const std::size_t s) {
+TARVANE_GALOIS_ALWAYS_INLINE inline __m256i scalar_table(const scalar_constants& products, const std::size_t s) {
   if (from_nibbles) {
     return _mm256_xor_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(products.table(s & 0x0F))),
                             _mm256_load_si256(reinterpret_cast<const __m256i*>(products.table(s & 0xF0))));
@@ -94,7 +95,7 @@ TARVANE_GALOIS_ALWAYS_INLINE inline __m256i scalar_table(const nibble_products& 
 template <std::size_t groups, typename Symbol>
 TARVANE_GALOIS_TARGET("avx2")
 inline void multiply_accumulate_wide(const Symbol* scalars, const std::size_t count, const std::uint8_t* columns,
-                                     const std::size_t stride, const nibble_products& products, std::uint8_t* out) {
+                                     const std::size_t stride, const scalar_constants& products, std::uint8_t* out) {
   static_assert((groups >= 1) && (groups <= 8), "at most 8 row groups stay in registers");
 
   // Fully unrolled so that the accumulators live in registers.
@@ -132,7 +133,7 @@ inline void multiply_accumulate_wide(const Symbol* scalars, const std::size_t co
 template <std::size_t registers, std::size_t active>
 TARVANE_GALOIS_TARGET("avx2")
 TARVANE_GALOIS_ALWAYS_INLINE
-    inline void linear_factor_step(__m256i (&p)[registers], const nibble_products& products, const std::uint8_t f) {
+    inline void linear_factor_step(__m256i (&p)[registers], const scalar_constants& products, const std::uint8_t f) {
   const std::uint8_t* table = products.table(f);
   const __m256i low = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
   const __m256i high = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table + 16)));
@@ -155,7 +156,7 @@ template <std::size_t registers, std::size_t active>
 TARVANE_GALOIS_TARGET("avx2")
 TARVANE_GALOIS_ALWAYS_INLINE
     inline void linear_factor_steps(__m256i (&p)[registers], const std::size_t size, const std::uint8_t* factors,
-                                    std::size_t next, const std::size_t count, const nibble_products& products) {
+                                    std::size_t next, const std::size_t count, const scalar_constants& products) {
   // Before factor n the non-zero coefficients lie below size + n; after
   // it below size + n + 1, which active registers hold while
   // size + n + 1 <= 32 active. The last register takes all the rest: what
@@ -177,7 +178,7 @@ TARVANE_GALOIS_ALWAYS_INLINE
 template <std::size_t room>
 TARVANE_GALOIS_TARGET("avx2")
 inline void multiply_linear_factors_avx2(std::uint8_t* poly, const std::size_t size, const std::uint8_t* factors,
-                                         const std::size_t count, const nibble_products& products) {
+                                         const std::size_t count, const scalar_constants& products) {
   static_assert((room >= 1) && (room <= 256), "room is 1 to 256 coefficients");
   constexpr std::size_t registers = linear_factors_bytes(room) / 32;
   __m256i p[registers];
@@ -238,7 +239,7 @@ inline constexpr std::uint8_t shift_register_head_mask[32] = {
 template <std::size_t groups, typename Symbol>
 TARVANE_GALOIS_TARGET("avx2")
 inline void shift_register_remainder_avx2(const Symbol* symbols, const std::size_t count, const std::uint8_t* columns,
-                                          const nibble_products& products, std::uint8_t* out) {
+                                          const scalar_constants& products, std::uint8_t* out) {
   static_assert((groups >= 2) && (groups <= 8), "at most 8 row groups stay in registers");
   constexpr std::size_t stride = groups * nibble_group_bytes;
   constexpr std::size_t below = groups - 1;
@@ -658,7 +659,7 @@ template <std::size_t fec_length, std::size_t data_length>
 struct parity_product {
   const point_constants& k;
   const value_product& m;
-  const nibble_products& products;
+  const scalar_constants& products;
 
   static constexpr bool uses_register_product = (fec_length <= value_product::register_limit);
   static constexpr std::size_t pair_count = (fec_length + 1) / 2;
@@ -823,14 +824,14 @@ inline int evaluate_word(const Symbol* word, const point_constants& constants, s
 template <std::size_t f, std::size_t length, typename Symbol>
 TARVANE_GALOIS_TARGET("avx2")
 inline void parity_from_values(Symbol* word, const point_constants& points, const value_product& product,
-                               const nibble_products& products) {
+                               const scalar_constants& products) {
   parity_product<f, length>{points, product, products}.encode(word);
 }
 
 template <std::size_t f, std::size_t length, typename Symbol>
 TARVANE_GALOIS_TARGET("avx2")
 inline void parity_from_values_two(Symbol* first, Symbol* second, const point_constants& points,
-                                   const value_product& product, const nibble_products& products) {
+                                   const value_product& product, const scalar_constants& products) {
   parity_product<f, length>{points, product, products}.encode_two(first, second);
 }
 
@@ -870,30 +871,30 @@ struct avx2_kernels : plain_kernels<avx2_kernels> {
 
   template <std::size_t groups, typename Symbol>
   static void multiply_accumulate(const Symbol* scalars, const std::size_t count, const std::uint8_t* columns,
-                                  const std::size_t stride, const nibble_products& products, std::uint8_t* out) {
+                                  const std::size_t stride, const scalar_constants& products, std::uint8_t* out) {
     avx2_detail::multiply_accumulate_wide<groups>(scalars, count, columns, stride, products, out);
   }
 
   static void scaled_add(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
-                         const nibble_products& products, const std::uint8_t c) {
+                         const scalar_constants& products, const std::uint8_t c) {
     avx2_detail::scale_or_add<true>(dst, src, count, products.table(c));
   }
 
   static void scale(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
-                    const nibble_products& products, const std::uint8_t c) {
+                    const scalar_constants& products, const std::uint8_t c) {
     avx2_detail::scale_or_add<false>(dst, src, count, products.table(c));
   }
 
   template <std::size_t room>
   static void multiply_linear_factors(std::uint8_t* poly, const std::size_t size, const std::uint8_t* factors,
-                                      const std::size_t count, const nibble_products& products) {
+                                      const std::size_t count, const scalar_constants& products) {
     avx2_detail::multiply_linear_factors_avx2<room>(poly, size, factors, count, products);
   }
 
   // The register form needs two row groups or more.
   template <std::size_t groups, typename Symbol>
   static void shift_register_remainder(const Symbol* symbols, const std::size_t count, const std::uint8_t* columns,
-                                       const nibble_products& products, std::uint8_t* out) {
+                                       const scalar_constants& products, std::uint8_t* out) {
     if constexpr (groups >= 2) {
       avx2_detail::shift_register_remainder_avx2<groups>(symbols, count, columns, products, out);
     } else {
@@ -909,13 +910,13 @@ struct avx2_kernels : plain_kernels<avx2_kernels> {
 
   template <std::size_t f, std::size_t length, typename Symbol>
   static void parity_from_values(Symbol* word, const point_constants& points, const value_product& product,
-                                 const nibble_products& products) {
+                                 const scalar_constants& products) {
     avx2_detail::parity_from_values<f, length>(word, points, product, products);
   }
 
   template <std::size_t f, std::size_t length, typename Symbol>
   static void parity_from_values_two(Symbol* first, Symbol* second, const point_constants& points,
-                                     const value_product& product, const nibble_products& products) {
+                                     const value_product& product, const scalar_constants& products) {
     avx2_detail::parity_from_values_two<f, length>(first, second, points, product, products);
   }
 

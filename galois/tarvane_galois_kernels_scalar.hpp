@@ -28,9 +28,10 @@
 #include "tarvane_galois_kernel_path.hpp"
 #include "tarvane_galois_linear_factors.hpp"
 #include "tarvane_galois_multiply_accumulate.hpp"
-#include "tarvane_galois_nibble_products.hpp"
+#include "tarvane_galois_nibble_layout.hpp"
 #include "tarvane_galois_point_constants.hpp"
 #include "tarvane_galois_range_check.hpp"
+#include "tarvane_galois_scalar_constants.hpp"
 #include "tarvane_galois_scaled_add.hpp"
 #include "tarvane_galois_shift_register.hpp"
 #include "tarvane_galois_value_product.hpp"
@@ -42,35 +43,37 @@ namespace galois {
 template <typename Set>
 struct plain_kernels {
   static constexpr bool compiled = true;
+  // The constant format its kernels read.
+  typedef nibble_layout layout;
   // Whether the set's shift register beats its multiply-accumulate over
   // all message positions when the columns crowd the L1 data cache.
   static constexpr bool fast_shift_register = false;
 
   template <std::size_t groups, typename Symbol>
   static void multiply_accumulate(const Symbol* scalars, const std::size_t count, const std::uint8_t* columns,
-                                  const std::size_t stride, const nibble_products& products, std::uint8_t* out) {
+                                  const std::size_t stride, const scalar_constants& products, std::uint8_t* out) {
     multiply_accumulate_scalar<groups>(scalars, count, columns, stride, products, out);
   }
 
   static void scaled_add(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
-                         const nibble_products& products, const std::uint8_t c) {
+                         const scalar_constants& products, const std::uint8_t c) {
     scaled_add_scalar(dst, src, count, products, c);
   }
 
   static void scale(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
-                    const nibble_products& products, const std::uint8_t c) {
+                    const scalar_constants& products, const std::uint8_t c) {
     scale_scalar(dst, src, count, products, c);
   }
 
   template <std::size_t room>
   static void multiply_linear_factors(std::uint8_t* poly, const std::size_t size, const std::uint8_t* factors,
-                                      const std::size_t count, const nibble_products& products) {
+                                      const std::size_t count, const scalar_constants& products) {
     multiply_linear_factors_by_updates<room, Set>(poly, size, factors, count, products);
   }
 
   template <std::size_t groups, typename Symbol>
   static void shift_register_remainder(const Symbol* symbols, const std::size_t count, const std::uint8_t* columns,
-                                       const nibble_products& products, std::uint8_t* out) {
+                                       const scalar_constants& products, std::uint8_t* out) {
     shift_register_remainder_scalar<groups>(symbols, count, columns, products, out);
   }
 
@@ -82,13 +85,13 @@ struct plain_kernels {
 
   template <std::size_t f, std::size_t length, typename Symbol>
   static void parity_from_values(Symbol* word, const point_constants& points, const value_product& product,
-                                 const nibble_products& products) {
+                                 const scalar_constants& products) {
     galois::parity_from_values<f, length, Set>(word, points, product, products);
   }
 
   template <std::size_t f, std::size_t length, typename Symbol>
   static void parity_from_values_two(Symbol* first, Symbol* second, const point_constants& points,
-                                     const value_product& product, const nibble_products& products) {
+                                     const value_product& product, const scalar_constants& products) {
     Set::template parity_from_values<f, length>(first, points, product, products);
     Set::template parity_from_values<f, length>(second, points, product, products);
   }

@@ -32,17 +32,17 @@ struct ssse3_kernels : plain_kernels<ssse3_kernels> {
 
   template <std::size_t groups, typename Symbol>
   static void multiply_accumulate(const Symbol* scalars, const std::size_t count, const std::uint8_t* columns,
-                                  const std::size_t stride, const nibble_products& products, std::uint8_t* out) {
+                                  const std::size_t stride, const scalar_constants& products, std::uint8_t* out) {
     ssse3_detail::multiply_accumulate_narrow<groups>(scalars, count, columns, stride, products, out);
   }
 
   static void scaled_add(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
-                         const nibble_products& products, const std::uint8_t c) {
+                         const scalar_constants& products, const std::uint8_t c) {
     ssse3_detail::scale_or_add<true>(dst, src, count, products.table(c));
   }
 
   static void scale(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
-                    const nibble_products& products, const std::uint8_t c) {
+                    const scalar_constants& products, const std::uint8_t c) {
     ssse3_detail::scale_or_add<false>(dst, src, count, products.table(c));
   }
 

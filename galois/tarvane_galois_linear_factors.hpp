@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "tarvane_galois_nibble_products.hpp"
+#include "tarvane_galois_scalar_constants.hpp"
 
 namespace tarvane {
 namespace galois {
@@ -35,7 +35,7 @@ constexpr std::size_t linear_factors_bytes(const std::size_t room) { return ((ro
 // The plain version; its updates are the kernel set's scaled_add.
 template <std::size_t room, typename Set>
 inline void multiply_linear_factors_by_updates(std::uint8_t* poly, const std::size_t size, const std::uint8_t* factors,
-                                               const std::size_t count, const nibble_products& products) {
+                                               const std::size_t count, const scalar_constants& products) {
   static_assert((room >= 1) && (room <= 256), "room is 1 to 256 coefficients");
   std::size_t length = std::min(size, room);
 

@@ -7,8 +7,8 @@
 // of the word being decoded. It computes syndromes, re-encoded parity and
 // polynomial values at every field element.
 //
-// The columns are split_columns, the scalars come with their nibble product
-// tables (nibble_products). One byte shuffle of that table by a column group gives the
+// The columns are column_constants, the scalars come with their nibble product
+// tables (scalar_constants). One byte shuffle of that table by a column group gives the
 // products with the low nibbles in the low half and with the high nibbles in
 // the high half; their XOR is the product with the whole entry.
 //
@@ -21,8 +21,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tarvane_galois_nibble_products.hpp"
-#include "tarvane_galois_split_columns.hpp"
+#include "tarvane_galois_column_constants.hpp"
+#include "tarvane_galois_nibble_layout.hpp"
+#include "tarvane_galois_scalar_constants.hpp"
 
 namespace tarvane {
 namespace galois {
@@ -33,7 +34,7 @@ namespace galois {
 // stores between the table reads make them wait on each other.
 template <std::size_t groups, typename Symbol>
 inline void multiply_accumulate_scalar(const Symbol* scalars, const std::size_t count, const std::uint8_t* columns,
-                                       const std::size_t stride, const nibble_products& products, std::uint8_t* out) {
+                                       const std::size_t stride, const scalar_constants& products, std::uint8_t* out) {
   std::uint64_t acc[2 * groups] = {};
 
   for (std::size_t j = 0; j < count; ++j) {

@@ -16,10 +16,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "tarvane_galois_aligned_buffer.hpp"
 #include "tarvane_galois_field.hpp"
+#include "tarvane_galois_nibble_layout.hpp"
 
 namespace tarvane {
 namespace galois {
@@ -75,20 +77,17 @@ class point_constants {
         const int constant = gfield.exp(a, narrow_exponents[c]);
         std::uint8_t* table = narrow_.data() + (i * narrow_per_point + c) * narrow_bytes;
 
-        for (int n = 0; n < 16; ++n) {
-          table[n] = static_cast<std::uint8_t>(gfield.mul(constant, n));
-          table[16 + n] = static_cast<std::uint8_t>(gfield.mul(constant, n << 4));
-        }
+        write_nibble_table(table, table + 16, 256, [&](const int v) { return gfield.mul(constant, v); });
       }
 
       for (std::size_t c = 0; c < wide_per_point; ++c) {
         const int constant = gfield.exp(a, wide_exponents[c]);
         std::uint8_t* table = wide_.data() + (i * wide_per_point + c) * wide_bytes;
 
-        for (int n = 0; n < 16; ++n) {
-          table[n] = table[16 + n] = static_cast<std::uint8_t>(gfield.mul(constant, n));
-          table[32 + n] = table[48 + n] = static_cast<std::uint8_t>(gfield.mul(constant, n << 4));
-        }
+        // The same table in both 16-byte lanes.
+        write_nibble_table(table, table + 32, 256, [&](const int v) { return gfield.mul(constant, v); });
+        std::memcpy(table + 16, table, 16);
+        std::memcpy(table + 48, table + 32, 16);
       }
 
       // The pair's fold constants: the first point's tables in the low
@@ -99,10 +98,7 @@ class point_constants {
         const int constant = gfield.exp(a, wide_exponents[first_fold + c]);
         std::uint8_t* table = pairs_ + ((i / 2) * wide_per_pair + c) * wide_bytes;
 
-        for (int n = 0; n < 16; ++n) {
-          table[lane + static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(gfield.mul(constant, n));
-          table[32 + lane + static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(gfield.mul(constant, n << 4));
-        }
+        write_nibble_table(table + lane, table + 32 + lane, 256, [&](const int v) { return gfield.mul(constant, v); });
       }
     }
   }

@@ -27,18 +27,19 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tarvane_galois_nibble_products.hpp"
+#include "tarvane_galois_nibble_layout.hpp"
+#include "tarvane_galois_scalar_constants.hpp"
 
 namespace tarvane {
 namespace galois {
 
 inline void scaled_add_scalar(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
-                              const nibble_products& products, const std::uint8_t c) {
+                              const scalar_constants& products, const std::uint8_t c) {
   scale_bytes<true>(dst, src, count, products.table(c));
 }
 
 inline void scale_scalar(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
-                         const nibble_products& products, const std::uint8_t c) {
+                         const scalar_constants& products, const std::uint8_t c) {
   scale_bytes<false>(dst, src, count, products.table(c));
 }
 

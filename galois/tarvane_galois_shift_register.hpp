@@ -17,7 +17,7 @@
 // stay in the L1 data cache when the whole set of columns would not. The
 // steps depend on each other through the top rows only.
 //
-// The columns are split_columns; out receives 16 * groups rows. The plain
+// The columns are column_constants; out receives 16 * groups rows. The plain
 // version runs on every CPU and is the reference the AVX2 set's version is
 // tested against.
 #ifndef TARVANE_GALOIS_SHIFT_REGISTER_HPP
@@ -28,7 +28,8 @@
 #include <cstring>
 
 #include "tarvane_galois_multiply_accumulate.hpp"
-#include "tarvane_galois_nibble_products.hpp"
+#include "tarvane_galois_nibble_layout.hpp"
+#include "tarvane_galois_scalar_constants.hpp"
 
 namespace tarvane {
 namespace galois {
@@ -46,7 +47,7 @@ inline std::size_t shift_register_head(const std::size_t count) {
 // The plain version.
 template <std::size_t groups, typename Symbol>
 inline void shift_register_remainder_scalar(const Symbol* symbols, const std::size_t count, const std::uint8_t* columns,
-                                            const nibble_products& products, std::uint8_t* out) {
+                                            const scalar_constants& products, std::uint8_t* out) {
   constexpr std::size_t rows = 16 * groups;
   constexpr std::size_t stride = groups * nibble_group_bytes;
   std::uint8_t state[rows] = {};

@@ -8,7 +8,8 @@
 // divided by a_i, for the AVX2 evaluation that leaves a_i W(a_i), and for
 // up to four points that matrix as 64-byte tables of pairs of entries
 // (row t, pair j: entries (t, 2j) and (t, 2j + 1), one in each 16-byte
-// lane) for the AVX2 product in registers.
+// lane) for the AVX2 product in registers. The columns are in the format of
+// one kernel set (make_value_product, tarvane_galois_kernel_sets.hpp).
 //
 // parity_from_values is the plain form of the whole step, which the kernel
 // sets without a form of their own run with their evaluation and
@@ -22,10 +23,11 @@
 
 #include "tarvane_galois_aligned_buffer.hpp"
 #include "tarvane_galois_byte_tables.hpp"
+#include "tarvane_galois_column_constants.hpp"
 #include "tarvane_galois_field.hpp"
-#include "tarvane_galois_nibble_products.hpp"
+#include "tarvane_galois_nibble_layout.hpp"
 #include "tarvane_galois_point_constants.hpp"
-#include "tarvane_galois_split_columns.hpp"
+#include "tarvane_galois_scalar_constants.hpp"
 
 namespace tarvane {
 namespace galois {
@@ -39,16 +41,16 @@ class value_product {
 
   // entry(t, i) is the matrix's entry in row t, column i; the points are
   // non-zero values of gfield, which has power 8.
-  template <typename Entry>
-  value_product(const field& gfield, const std::vector<int>& points, Entry entry) : size_(points.size()) {
+  template <typename Layout, typename Entry>
+  value_product(Layout, const field& gfield, const std::vector<int>& points, Entry entry) : size_(points.size()) {
     const byte_tables tables(gfield);
     const std::size_t f = size_;
-    matrix_ = split_columns(f, f, [&](const std::size_t i, const std::size_t t) { return entry(t, i); });
+    matrix_ = column_constants(Layout{}, f, f, [&](const std::size_t i, const std::size_t t) { return entry(t, i); });
 
     const auto scaled = [&](const std::size_t i, const std::size_t t) {
       return tables.div(static_cast<std::uint8_t>(entry(t, i)), static_cast<std::uint8_t>(points[i]));
     };
-    scaled_ = split_columns(f, f, scaled);
+    scaled_ = column_constants(Layout{}, f, f, scaled);
 
     if (f <= register_limit) {
       pairs_ = aligned_buffer(f * pair_count() * pair_entry_bytes);
@@ -58,10 +60,8 @@ class value_product {
           const std::uint8_t e = scaled(i, t);
           std::uint8_t* table = pairs_.data() + (t * pair_count() + i / 2) * pair_entry_bytes + 16 * (i % 2);
 
-          for (std::size_t n = 0; n < 16; ++n) {
-            table[n] = tables.mul(e, static_cast<std::uint8_t>(n));
-            table[32 + n] = tables.mul(e, static_cast<std::uint8_t>(n << 4));
-          }
+          write_nibble_table(table, table + 32, 256,
+                             [&](const int v) { return tables.mul(e, static_cast<std::uint8_t>(v)); });
         }
       }
     }
@@ -72,8 +72,8 @@ class value_product {
 
   inline std::size_t size() const { return size_; }
   inline std::size_t pair_count() const { return (size_ + 1) / 2; }
-  inline const split_columns& matrix() const { return matrix_; }
-  inline const split_columns& scaled_matrix() const { return scaled_; }
+  inline const column_constants& matrix() const { return matrix_; }
+  inline const column_constants& scaled_matrix() const { return scaled_; }
   // The tables of row t, pair j (for up to register_limit points).
   inline const std::uint8_t* pair_table(const std::size_t t, const std::size_t j) const {
     return pairs_.data() + (t * pair_count() + j) * pair_entry_bytes;
@@ -81,8 +81,8 @@ class value_product {
 
  private:
   std::size_t size_;
-  split_columns matrix_;
-  split_columns scaled_;
+  column_constants matrix_;
+  column_constants scaled_;
   aligned_buffer pairs_;
 };
 
@@ -91,7 +91,7 @@ class value_product {
 // symbols from length on.
 template <std::size_t f, std::size_t length, typename Set, typename Symbol>
 inline void parity_from_values(Symbol* word, const point_constants& points, const value_product& product,
-                               const nibble_products& products) {
+                               const scalar_constants& products) {
   static_assert((f >= 1) && (f <= 16), "the product keeps its rows in one group of 16");
   alignas(32) std::uint8_t values[16];
   alignas(32) std::uint8_t rows[16] = {};

@@ -87,7 +87,7 @@ TARVANE_GALOIS_VECTOR_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline typenam
 template <std::size_t groups, typename Symbol>
 TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline void multiply_accumulate_narrow(
     const Symbol* scalars, const std::size_t count, const std::uint8_t* columns, const std::size_t stride,
-    const nibble_products& products, std::uint8_t* out) {
+    const scalar_constants& products, std::uint8_t* out) {
   static_assert((groups >= 1) && (groups <= 8), "at most 8 row groups stay in registers");
   typedef sixteen_bytes V;
   typename V::reg acc[groups];

@@ -17,12 +17,12 @@
 
 #include "../galois/tarvane_galois_builtins.hpp"
 #include "../galois/tarvane_galois_byte_tables.hpp"
+#include "../galois/tarvane_galois_column_constants.hpp"
 #include "../galois/tarvane_galois_field.hpp"
 #include "../galois/tarvane_galois_kernel_path.hpp"
 #include "../galois/tarvane_galois_kernel_sets.hpp"
 #include "../galois/tarvane_galois_multiply_accumulate.hpp"
-#include "../galois/tarvane_galois_nibble_products.hpp"
-#include "../galois/tarvane_galois_split_columns.hpp"
+#include "../galois/tarvane_galois_scalar_constants.hpp"
 
 namespace tarvane {
 namespace reed_solomon {
@@ -78,10 +78,10 @@ class byte_arithmetic {
   byte_arithmetic(const galois::field& gfield, const galois::kernel_path path)
       : path_(galois::resolve_kernel_path(path)),
         tables_(gfield),
-        products_(std::make_shared<const galois::nibble_products>(gfield)) {
+        products_(galois::share_scalar_constants(gfield, path_)) {
     // Values at every field element: column d, row t is alpha^(t * d).
-    value_columns_ = galois::split_columns(
-        poly_room, 256, [&](const std::size_t d, const std::size_t t) { return tables_.exp((t * d) % 255); });
+    value_columns_ = galois::prepare_columns(
+        path_, poly_room, 256, [&](const std::size_t d, const std::size_t t) { return tables_.exp((t * d) % 255); });
   }
 
   byte_arithmetic(const byte_arithmetic&) = delete;
@@ -89,9 +89,9 @@ class byte_arithmetic {
 
   inline galois::kernel_path path() const { return path_; }
   inline const galois::byte_tables& tables() const { return tables_; }
-  inline const galois::nibble_products& products() const { return *products_; }
+  inline const galois::scalar_constants& products() const { return *products_; }
   // The product tables for the kernels' other users, which keep them.
-  inline const std::shared_ptr<const galois::nibble_products>& shared_products() const { return products_; }
+  inline const std::shared_ptr<const galois::scalar_constants>& shared_products() const { return products_; }
 
   // The values of poly at every field element: values[t] = poly(alpha^t).
   void evaluate_everywhere(const std::uint8_t* coefficients, const std::size_t count, byte_values& values) const {
@@ -114,7 +114,7 @@ class byte_arithmetic {
       }
 
       std::uint8_t* rows = values.data() + 16 * first;
-      const std::uint8_t* columns = value_columns_.data() + first * galois::nibble_group_bytes;
+      const std::uint8_t* columns = value_columns_.group(0, first);
 
       std::memset(rows, 0, 16 * run);
       evaluate_rows(run, coefficients, count, columns, rows);
@@ -158,8 +158,8 @@ class byte_arithmetic {
 
   galois::kernel_path path_;
   galois::byte_tables tables_;
-  std::shared_ptr<const galois::nibble_products> products_;
-  galois::split_columns value_columns_;
+  std::shared_ptr<const galois::scalar_constants> products_;
+  galois::column_constants value_columns_;
 };
 
 }  // namespace reed_solomon

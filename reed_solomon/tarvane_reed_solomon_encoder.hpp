@@ -28,7 +28,7 @@
 #include "../galois/tarvane_galois_field_element.hpp"
 #include "../galois/tarvane_galois_field_polynomial.hpp"
 #include "../galois/tarvane_galois_kernel_path.hpp"
-#include "../galois/tarvane_galois_nibble_products.hpp"
+#include "../galois/tarvane_galois_scalar_constants.hpp"
 #include "tarvane_reed_solomon_block.hpp"
 #include "tarvane_reed_solomon_code_parameters.hpp"
 #include "tarvane_reed_solomon_generator_polynomial.hpp"
@@ -227,7 +227,7 @@ class encoder {
       return;
 
     path_ = galois::resolve_kernel_path(path);
-    const auto products = std::make_shared<const galois::nibble_products>(field_ref);
+    const auto products = galois::share_scalar_constants(field_ref, path_);
 
     if constexpr (uses_root_value_parity) {
       // The matrix below serves the byte form with the parity apart from

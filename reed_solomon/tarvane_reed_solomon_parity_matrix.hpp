@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "../galois/tarvane_galois_byte_tables.hpp"
+#include "../galois/tarvane_galois_column_constants.hpp"
 #include "../galois/tarvane_galois_field.hpp"
 #include "../galois/tarvane_galois_kernel_path.hpp"
 #include "../galois/tarvane_galois_kernel_sets.hpp"
-#include "../galois/tarvane_galois_nibble_products.hpp"
+#include "../galois/tarvane_galois_scalar_constants.hpp"
 #include "../galois/tarvane_galois_shift_register.hpp"
-#include "../galois/tarvane_galois_split_columns.hpp"
 
 namespace tarvane {
 namespace reed_solomon {
@@ -47,7 +47,7 @@ class parity_matrix {
   // g(x) = (x + roots[0]) ... (x + roots[fec_length - 1]). products are
   // gfield's nibble product tables, shared with their other users.
   parity_matrix(const galois::field& gfield, const std::vector<int>& roots,
-                std::shared_ptr<const galois::nibble_products> products,
+                std::shared_ptr<const galois::scalar_constants> products,
                 const galois::kernel_path path = galois::kernel_path::automatic)
       : products_(std::move(products)),
         path_(galois::resolve_kernel_path(path)),
@@ -73,7 +73,7 @@ class parity_matrix {
   // The same from the generator's fec_length + 1 coefficients, coefficient i
   // belonging to x^i; the top one must not be zero.
   parity_matrix(const galois::field& gfield, const std::vector<std::uint8_t>& generator,
-                std::shared_ptr<const galois::nibble_products> products,
+                std::shared_ptr<const galois::scalar_constants> products,
                 const galois::kernel_path path = galois::kernel_path::automatic)
       : products_(std::move(products)),
         path_(galois::resolve_kernel_path(path)),
@@ -109,7 +109,7 @@ class parity_matrix {
 
   // The kernel path the product runs on.
   inline galois::kernel_path kernel() const { return path_; }
-  inline const galois::split_columns& columns() const { return columns_; }
+  inline const galois::column_constants& columns() const { return columns_; }
 
  private:
   static constexpr std::size_t groups = (fec_length + 15) / 16;
@@ -148,15 +148,15 @@ class parity_matrix {
       current[0] = tables.mul(carry, generator[0]);
     }
 
-    columns_ = galois::split_columns(data_length, fec_length, [&](const std::size_t j, const std::size_t k) {
+    columns_ = galois::prepare_columns(path_, data_length, fec_length, [&](const std::size_t j, const std::size_t k) {
       return remainder[code_length - 1 - j][fec_length - 1 - k];
     });
   }
 
-  std::shared_ptr<const galois::nibble_products> products_;
+  std::shared_ptr<const galois::scalar_constants> products_;
   galois::kernel_path path_;
   bool shift_register_;
-  galois::split_columns columns_;
+  galois::column_constants columns_;
 };
 
 }  // namespace reed_solomon

@@ -25,8 +25,8 @@
 #include "../galois/tarvane_galois_field.hpp"
 #include "../galois/tarvane_galois_kernel_path.hpp"
 #include "../galois/tarvane_galois_kernel_sets.hpp"
-#include "../galois/tarvane_galois_nibble_products.hpp"
 #include "../galois/tarvane_galois_point_constants.hpp"
+#include "../galois/tarvane_galois_scalar_constants.hpp"
 #include "../galois/tarvane_galois_value_product.hpp"
 
 namespace tarvane {
@@ -42,7 +42,7 @@ class root_value_parity {
 
   // gfield has power 8; roots are fec_length distinct non-zero values.
   root_value_parity(const galois::field& gfield, const std::vector<int>& roots,
-                    std::shared_ptr<const galois::nibble_products> products,
+                    std::shared_ptr<const galois::scalar_constants> products,
                     const galois::kernel_path path = galois::kernel_path::automatic)
       : products_(std::move(products)), path_(galois::resolve_kernel_path(path)), points_(gfield, roots) {
     const galois::byte_tables tables(gfield);
@@ -90,8 +90,8 @@ class root_value_parity {
 
     // Column i of the inverse multiplies the value at root i; row t is
     // parity symbol t.
-    product_ = std::make_unique<const galois::value_product>(
-        gfield, roots, [&](const std::size_t t, const std::size_t i) { return v[t][f + i]; });
+    product_ = galois::make_value_product(path_, gfield, roots,
+                                          [&](const std::size_t t, const std::size_t i) { return v[t][f + i]; });
   }
 
   root_value_parity(const root_value_parity&) = delete;
@@ -116,7 +116,7 @@ class root_value_parity {
   inline galois::kernel_path kernel() const { return path_; }
 
  private:
-  std::shared_ptr<const galois::nibble_products> products_;
+  std::shared_ptr<const galois::scalar_constants> products_;
   galois::kernel_path path_;
   galois::point_constants points_;
   std::unique_ptr<const galois::value_product> product_;

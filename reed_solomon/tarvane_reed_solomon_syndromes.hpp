@@ -17,11 +17,11 @@
 #include <optional>
 #include <vector>
 
+#include "../galois/tarvane_galois_column_constants.hpp"
 #include "../galois/tarvane_galois_field.hpp"
 #include "../galois/tarvane_galois_field_polynomial.hpp"
 #include "../galois/tarvane_galois_kernel_sets.hpp"
 #include "../galois/tarvane_galois_multiply_accumulate.hpp"
-#include "../galois/tarvane_galois_split_columns.hpp"
 #include "tarvane_reed_solomon_byte_arithmetic.hpp"
 #include "tarvane_reed_solomon_code_parameters.hpp"
 #include "tarvane_reed_solomon_generator_polynomial.hpp"
@@ -74,9 +74,9 @@ class byte_syndromes {
 
     // Syndrome i of a polynomial of degree below fec_length: column d is
     // point_i^d.
-    syndrome_columns_ = galois::split_columns(fec_length, fec_length, [&](const std::size_t d, const std::size_t i) {
-      return gfield.exp(points[i], static_cast<int>(d));
-    });
+    syndrome_columns_ = galois::prepare_columns(
+        bytes.path(), fec_length, fec_length,
+        [&](const std::size_t d, const std::size_t i) { return gfield.exp(points[i], static_cast<int>(d)); });
   }
 
   byte_syndromes(const byte_syndromes&) = delete;
@@ -143,7 +143,7 @@ class byte_syndromes {
   // The code-word check's re-encoding, for the codes the word evaluator
   // does not check.
   std::optional<parity_matrix<code_length, fec_length>> parity_;
-  galois::split_columns syndrome_columns_;
+  galois::column_constants syndrome_columns_;
 };
 
 }  // namespace reed_solomon

@@ -169,7 +169,7 @@ struct update_case {
 
 TEST(ScaledAdd, PlainAndVectorMatchDirectArithmetic) {
   const field f(8, 9, polynomial);
-  const tarvane::galois::nibble_products products(f);
+  const tarvane::galois::scalar_constants products = tarvane::galois::make_scalar_constants(f, kernel_path::scalar);
   std::mt19937 rng(3);
 
   const update_case cases[] = {{0, 0}, {1, 0}, {31, 0}, {32, 0}, {33, 0},  {130, 0},
@@ -233,7 +233,7 @@ TEST(ScaledAdd, PlainAndVectorMatchDirectArithmetic) {
 
 TEST(Scale, PlainAndVectorMatchDirectArithmetic) {
   const field f(8, 9, polynomial);
-  const tarvane::galois::nibble_products products(f);
+  const tarvane::galois::scalar_constants products = tarvane::galois::make_scalar_constants(f, kernel_path::scalar);
   std::mt19937 rng(9);
 
   for (const kernel_path path : paths_under_test()) {
@@ -267,7 +267,7 @@ TEST(Scale, PlainAndVectorMatchDirectArithmetic) {
 // count up to a few vectors, separate arrays and in place.
 TEST(VectorUpdates, WriteNothingPastCount) {
   const field f(8, 9, polynomial);
-  const tarvane::galois::nibble_products products(f);
+  const tarvane::galois::scalar_constants products = tarvane::galois::make_scalar_constants(f, kernel_path::scalar);
   std::mt19937 rng(17);
   constexpr std::size_t guard = 40;
 

@@ -42,9 +42,9 @@ std::string version_name(const version v) {
 }
 
 template <std::size_t groups, typename Symbol>
-void run_version(const version v, const std::vector<Symbol>& scalars, const split_columns& columns,
+void run_version(const version v, const std::vector<Symbol>& scalars, const column_constants& columns,
                  const std::size_t first_group, std::uint8_t* out) {
-  const std::uint8_t* data = columns.data() + first_group * nibble_group_bytes;
+  const std::uint8_t* data = columns.group(0, first_group);
   if (v.dispatch) {
     multiply_accumulate<groups>(v.path, scalars.data(), scalars.size(), data, columns.stride(), test_products(), out);
     return;
@@ -121,8 +121,8 @@ void check_version(const version v, std::mt19937& rng) {
       entries[0][0] = 0;
       entries[1][0] = 1;
     }
-    const split_columns columns(c.count, 16 * c.total_groups,
-                                [&](std::size_t j, std::size_t i) { return entries[j][i]; });
+    const column_constants columns = prepare_columns(kernel_path::scalar, c.count, 16 * c.total_groups,
+                                                     [&](std::size_t j, std::size_t i) { return entries[j][i]; });
 
     std::vector<Symbol> scalars(c.count);
     for (std::size_t j = 0; j < c.count; ++j) {
@@ -204,8 +204,9 @@ TEST(MultiplyAccumulate, SimdVersionsMatchPlainVersion) {
       for (auto& entry : entries) {
         entry = static_cast<std::uint8_t>(byte(rng));
       }
-      const split_columns columns(count, 16 * groups,
-                                  [&](std::size_t j, std::size_t i) { return entries[j * 16 * groups + i]; });
+      const column_constants columns =
+          prepare_columns(kernel_path::scalar, count, 16 * groups,
+                          [&](std::size_t j, std::size_t i) { return entries[j * 16 * groups + i]; });
       std::vector<std::uint32_t> scalars(count);
       for (auto& s : scalars) {
         s = word(rng);

@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-#include <tarvane/galois/tarvane_galois_nibble_products.hpp>
+#include <tarvane/galois/tarvane_galois_scalar_constants.hpp>
 #include <tarvane/reed_solomon/tarvane_reed_solomon.hpp>
 #include <tarvane/reed_solomon/tarvane_reed_solomon_parity_matrix.hpp>
 
@@ -60,7 +60,7 @@ TYPED_TEST(ParityMatrix, MatchesTheEncoderOnBothPaths) {
   for (std::size_t i = 0; i < fec_length; ++i)
     roots.push_back(gf256().alpha(first_root + static_cast<unsigned int>(i)));
 
-  const auto products = std::make_shared<const tarvane::galois::nibble_products>(gf256());
+  const auto products = tarvane::galois::share_scalar_constants(gf256(), kernel_path::scalar);
   std::mt19937 rng(static_cast<std::uint32_t>(fec_length));
 
   // Paths this CPU does not run fall back to the plain one.

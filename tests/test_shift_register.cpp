@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include <tarvane/galois/tarvane_galois_column_constants.hpp>
 #include <tarvane/galois/tarvane_galois_field.hpp>
 #include <tarvane/galois/tarvane_galois_shift_register.hpp>
-#include <tarvane/galois/tarvane_galois_split_columns.hpp>
 
 #include "tarvane_test_support.hpp"
 
@@ -55,7 +55,7 @@ std::vector<std::uint8_t> divide(const std::vector<Symbol>& m, const std::vector
 }
 
 // Column l: x^(r + 15 - l) mod g(x), in the kernel's row order.
-split_columns step_columns(const std::vector<int>& g, const std::size_t groups) {
+column_constants step_columns(const std::vector<int>& g, const std::size_t groups) {
   std::vector<std::vector<std::uint8_t>> columns;
   for (std::size_t l = 0; l < shift_register_step; ++l) {
     // x^(15 - l) as a message of one 1 followed by 15 - l zeros.
@@ -64,8 +64,8 @@ split_columns step_columns(const std::vector<int>& g, const std::size_t groups) 
     columns.push_back(divide(m, g));
   }
   const std::size_t r = g.size() - 1;
-  return split_columns(shift_register_step, 16 * groups,
-                       [&](std::size_t l, std::size_t i) { return (i < r) ? columns[l][i] : 0; });
+  return prepare_columns(kernel_path::scalar, shift_register_step, 16 * groups,
+                         [&](std::size_t l, std::size_t i) { return (i < r) ? columns[l][i] : 0; });
 }
 
 // Guard bytes after the output rows catch writes out of range.
@@ -79,7 +79,7 @@ void check_path(const kernel_path path, std::mt19937& rng) {
 
   for (const std::size_t r : {rows, rows - 5}) {
     const std::vector<int> g = random_divisor(r, rng);
-    const split_columns columns = step_columns(g, groups);
+    const column_constants columns = step_columns(g, groups);
 
     for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17},
                                     std::size_t{127}, std::size_t{128}, std::size_t{255}}) {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include <tarvane/galois/tarvane_galois_kernel_sets.hpp>
-#include <tarvane/galois/tarvane_galois_nibble_products.hpp>
+#include <tarvane/galois/tarvane_galois_scalar_constants.hpp>
 #include <tarvane/reed_solomon/tarvane_reed_solomon.hpp>
 
 #include "../../speed_evaluation/tarvane_reed_solomon_configurations.hpp"
@@ -48,8 +48,9 @@ inline const galois::field& test_field() {
 }
 
 // The nibble product tables of test_field(), which the kernel tests share.
-inline const galois::nibble_products& test_products() {
-  static const galois::nibble_products products(test_field());
+inline const galois::scalar_constants& test_products() {
+  static const galois::scalar_constants products =
+      galois::make_scalar_constants(test_field(), galois::kernel_path::scalar);
   return products;
 }
 
