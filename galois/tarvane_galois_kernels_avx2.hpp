@@ -863,7 +863,7 @@ TARVANE_GALOIS_ISOLATED TARVANE_GALOIS_TARGET("avx2") bool all_below_wide(const 
 
 }  // namespace avx2_detail
 
-struct avx2_kernels : plain_kernels<avx2_kernels> {
+struct avx2_kernels : avx2_detail::vector_set<avx2_kernels> {
   static constexpr kernel_path path = kernel_path::avx2;
   static constexpr const char* name = "avx2";
   static bool cpu_runs() { return __builtin_cpu_supports("avx2"); }
@@ -873,16 +873,6 @@ struct avx2_kernels : plain_kernels<avx2_kernels> {
   static void multiply_accumulate(const Symbol* scalars, const std::size_t count, const std::uint8_t* columns,
                                   const std::size_t stride, const scalar_constants& products, std::uint8_t* out) {
     avx2_detail::multiply_accumulate_wide<groups>(scalars, count, columns, stride, products, out);
-  }
-
-  static void scaled_add(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
-                         const scalar_constants& products, const std::uint8_t c) {
-    avx2_detail::scale_or_add<true>(dst, src, count, products.table(c));
-  }
-
-  static void scale(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
-                    const scalar_constants& products, const std::uint8_t c) {
-    avx2_detail::scale_or_add<false>(dst, src, count, products.table(c));
   }
 
   template <std::size_t room>
@@ -934,11 +924,8 @@ struct avx2_kernels : plain_kernels<avx2_kernels> {
 
 #else
 
-struct avx2_kernels {
-  static constexpr bool compiled = false;
-  static constexpr kernel_path path = kernel_path::avx2;
+struct avx2_kernels : absent_kernels<kernel_path::avx2> {
   static constexpr const char* name = "avx2";
-  static bool cpu_runs() { return false; }
 };
 
 #endif

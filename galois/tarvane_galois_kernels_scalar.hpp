@@ -102,6 +102,14 @@ struct plain_kernels {
   }
 };
 
+// A kernel set this build has no code for: listed, never run.
+template <kernel_path set_path>
+struct absent_kernels {
+  static constexpr bool compiled = false;
+  static constexpr kernel_path path = set_path;
+  static bool cpu_runs() { return false; }
+};
+
 struct scalar_kernels : plain_kernels<scalar_kernels> {
   static constexpr kernel_path path = kernel_path::scalar;
   static constexpr const char* name = "scalar";

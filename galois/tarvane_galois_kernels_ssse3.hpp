@@ -25,40 +25,16 @@ typedef sse_vector<16> sixteen_bytes;
 #undef TARVANE_GALOIS_VECTOR_KERNELS_TARGET
 }  // namespace ssse3_detail
 
-struct ssse3_kernels : plain_kernels<ssse3_kernels> {
+struct ssse3_kernels : ssse3_detail::vector_set<ssse3_kernels> {
   static constexpr kernel_path path = kernel_path::ssse3;
   static constexpr const char* name = "ssse3";
   static bool cpu_runs() { return __builtin_cpu_supports("ssse3"); }
-
-  template <std::size_t groups, typename Symbol>
-  static void multiply_accumulate(const Symbol* scalars, const std::size_t count, const std::uint8_t* columns,
-                                  const std::size_t stride, const scalar_constants& products, std::uint8_t* out) {
-    ssse3_detail::multiply_accumulate_narrow<groups>(scalars, count, columns, stride, products, out);
-  }
-
-  static void scaled_add(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
-                         const scalar_constants& products, const std::uint8_t c) {
-    ssse3_detail::scale_or_add<true>(dst, src, count, products.table(c));
-  }
-
-  static void scale(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
-                    const scalar_constants& products, const std::uint8_t c) {
-    ssse3_detail::scale_or_add<false>(dst, src, count, products.table(c));
-  }
-
-  template <std::size_t points, bool exact, std::size_t length, typename Symbol>
-  static int evaluate_word(const Symbol* word, const point_constants& constants, std::uint8_t* values) {
-    return ssse3_detail::evaluate_word_narrow<points, exact, length>(word, constants, values);
-  }
 };
 
 #else
 
-struct ssse3_kernels {
-  static constexpr bool compiled = false;
-  static constexpr kernel_path path = kernel_path::ssse3;
+struct ssse3_kernels : absent_kernels<kernel_path::ssse3> {
   static constexpr const char* name = "ssse3";
-  static bool cpu_runs() { return false; }
 };
 
 #endif

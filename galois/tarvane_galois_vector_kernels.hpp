@@ -20,6 +20,8 @@
 //   chunks, Horner's rule over the chunks as a tree with the constants a^16,
 //   a^32, a^64 and a^128, then a halving fold of the 16 lanes with a^8, a^4,
 //   a^2 and a.
+// vector_set holds them as the operations of a kernel set (see
+// tarvane_galois_kernels_scalar.hpp).
 #if defined(TARVANE_GALOIS_VECTOR_KERNELS_TARGET)
 
 // count >= V::bytes. Both of the last two vectors are loaded before either
@@ -178,5 +180,31 @@ TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline int evaluate_word_narrow(const Symbo
 
   return any;
 }
+
+// The operations of a kernel set Set built on these kernels; a set replaces
+// those it has a faster form of.
+template <typename Set>
+struct vector_set : plain_kernels<Set> {
+  template <std::size_t groups, typename Symbol>
+  static void multiply_accumulate(const Symbol* scalars, const std::size_t count, const std::uint8_t* columns,
+                                  const std::size_t stride, const scalar_constants& products, std::uint8_t* out) {
+    multiply_accumulate_narrow<groups>(scalars, count, columns, stride, products, out);
+  }
+
+  static void scaled_add(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
+                         const scalar_constants& products, const std::uint8_t c) {
+    scale_or_add<true>(dst, src, count, products.table(c));
+  }
+
+  static void scale(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
+                    const scalar_constants& products, const std::uint8_t c) {
+    scale_or_add<false>(dst, src, count, products.table(c));
+  }
+
+  template <std::size_t points, bool exact, std::size_t length, typename Symbol>
+  static int evaluate_word(const Symbol* word, const point_constants& constants, std::uint8_t* values) {
+    return evaluate_word_narrow<points, exact, length>(word, constants, values);
+  }
+};
 
 #endif
