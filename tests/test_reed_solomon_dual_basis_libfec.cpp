@@ -155,7 +155,9 @@ TYPED_TEST(DualBasisAgainstLibfec, DecodeEqualsDecodeRsCcsds) {
     ASSERT_EQ(r.errors_corrected, static_cast<std::size_t>(count)) << "case " << k;
 
     std::vector<std::size_t> listed_by_libfec;
-    for (int m = 0; m < count; ++m) listed_by_libfec.push_back(static_cast<std::size_t>(eras_pos[m]));
+    for (std::size_t m = 0; m < static_cast<std::size_t>(count); ++m) {
+      listed_by_libfec.push_back(static_cast<std::size_t>(eras_pos[m]));
+    }
     std::vector<std::size_t> listed(r.positions.begin(), r.positions.begin() + count);
     std::sort(listed_by_libfec.begin(), listed_by_libfec.end());
     std::sort(listed.begin(), listed.end());
