@@ -355,7 +355,8 @@ result_row run_damaged(const suite kind, const options& opt) {
 
   std::vector<std::uint8_t> libfec_received(row.libfec_sample * code_length);
   for (std::size_t w = 0; w < row.libfec_sample; ++w) {
-    std::transform(received[w].data.begin(), received[w].data.end(), libfec_received.begin() + w * code_length,
+    std::transform(received[w].data.begin(), received[w].data.end(),
+                   libfec_received.begin() + static_cast<std::ptrdiff_t>(w * code_length),
                    [](std::uint32_t v) { return static_cast<std::uint8_t>(v); });
   }
 
@@ -383,8 +384,8 @@ result_row run_damaged(const suite kind, const options& opt) {
     }
     libfec_seconds.push_back(seconds_since(libfec_start));
     for (std::size_t w = 0; w < row.libfec_sample; ++w) {
-      if (libfec_results[w] < 0 ||
-          !std::equal(messages[w].data.begin(), messages[w].data.end(), words.begin() + w * code_length)) {
+      if (libfec_results[w] < 0 || !std::equal(messages[w].data.begin(), messages[w].data.end(),
+                                               words.begin() + static_cast<std::ptrdiff_t>(w * code_length))) {
         ++row.libfec_failures;
       }
     }
