@@ -42,7 +42,10 @@ inline std::vector<galois::field_polynomial> polynomial_locator_factors(const ga
   for (std::size_t i = 0; i <= gfield.size(); ++i) {
     const galois::field_element terms[] = {galois::field_element(gfield, 1),
                                            galois::field_element(gfield, gfield.alpha(static_cast<unsigned int>(i)))};
-    factors.emplace_back(gfield, 1, terms);
+    // Kept as a copy, which holds just its two coefficients: a new
+    // polynomial reserves room for many.
+    const galois::field_polynomial factor(gfield, 1, terms);
+    factors.push_back(factor);
   }
 
   return factors;
