@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The compiler extensions the codec uses, each behind one name with a
-// portable version: loop unrolling hints, target attributes, noinline and
-// always_inline,
-// trailing-zero counts and prefetch hints. GCC and clang get the builtins;
-// any other C++17 compiler, or a build with TARVANE_NO_SIMD defined, gets
-// plain code (and only the plain kernels, see tarvane_galois_kernel_path.hpp).
+// portable version: loop unrolling hints, target attributes, noinline,
+// always_inline, trailing-zero counts and prefetch hints. GCC and clang get
+// the builtins; any other C++17 compiler, or a build with TARVANE_NO_SIMD
+// defined, gets plain code (and only the plain kernels, see
+// tarvane_galois_kernel_path.hpp).
 #ifndef TARVANE_GALOIS_BUILTINS_HPP
 #define TARVANE_GALOIS_BUILTINS_HPP
 
