@@ -56,16 +56,6 @@ typedef sse_vector<16> sixteen_bytes;
 #include "tarvane_galois_vector_kernels.hpp"
 #undef TARVANE_GALOIS_VECTOR_KERNELS_TARGET
 
-TARVANE_GALOIS_TARGET("avx2")
-TARVANE_GALOIS_ALWAYS_INLINE inline __m256i multiply_by_tables(const __m256i v, const __m256i low, const __m256i high) {
-  return avx2_vector::multiply(v, low, high);
-}
-
-TARVANE_GALOIS_TARGET("avx2")
-TARVANE_GALOIS_ALWAYS_INLINE inline __m128i multiply_by_tables(const __m128i v, const __m128i low, const __m128i high) {
-  return sse_vector<16>::multiply(v, low, high);
-}
-
 // The products of v, already split into its low nibbles lo and high nibbles
 // hi (each in the low four bits of its byte), with the scalar whose 64 bytes
 // of tables are at table, 32-byte aligned: low-nibble products for both
@@ -146,7 +136,7 @@ TARVANE_GALOIS_ALWAYS_INLINE
     const __m256i carry = (r == 0) ? _mm256_permute2x128_si256(p[0], p[0], 0x08)
                                    : _mm256_permute2x128_si256(p[r == 0 ? 0 : r - 1], p[r], 0x21);
     const __m256i shifted = _mm256_alignr_epi8(p[r], carry, 15);
-    p[r] = _mm256_xor_si256(p[r], multiply_by_tables(shifted, low, high));
+    p[r] = _mm256_xor_si256(p[r], avx2_vector::multiply(shifted, low, high));
   }
 }
 
@@ -453,13 +443,13 @@ struct word_evaluation {
   }
 
   TARVANE_GALOIS_TARGET("avx2") static inline __m256i multiply(const __m256i v, const std::uint8_t* table) {
-    return multiply_by_tables(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(table)),
-                              _mm256_load_si256(reinterpret_cast<const __m256i*>(table + 32)));
+    return avx2_vector::multiply(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(table)),
+                                 _mm256_load_si256(reinterpret_cast<const __m256i*>(table + 32)));
   }
 
   TARVANE_GALOIS_TARGET("avx2") static inline __m128i multiply(const __m128i v, const std::uint8_t* table) {
-    return multiply_by_tables(v, _mm_load_si128(reinterpret_cast<const __m128i*>(table)),
-                              _mm_load_si128(reinterpret_cast<const __m128i*>(table + 32)));
+    return sse_vector<16>::multiply(v, _mm_load_si128(reinterpret_cast<const __m128i*>(table)),
+                                    _mm_load_si128(reinterpret_cast<const __m128i*>(table + 32)));
   }
 
   // Two points' sums folded at once, the first in the low half of the

@@ -34,7 +34,6 @@ class word_evaluator {
   word_evaluator& operator=(const word_evaluator&) = delete;
 
   inline std::size_t point_count() const { return constants_.count(); }
-  inline const galois::point_constants& constants() const { return constants_; }
 
   // Fills values[0 .. point_count - 1] and returns their OR, 0 exactly when
   // the word vanishes at every point. path is a resolved path
