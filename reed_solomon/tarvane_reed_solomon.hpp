@@ -9,7 +9,7 @@
 #include "../galois/tarvane_galois_field_element.hpp"
 #include "../galois/tarvane_galois_field_polynomial.hpp"
 #include "tarvane_reed_solomon_block.hpp"
-#include "tarvane_reed_solomon_code_parameters.hpp"
+#include "tarvane_reed_solomon_code_properties.hpp"
 #include "tarvane_reed_solomon_codec.hpp"
 #include "tarvane_reed_solomon_decode_result.hpp"
 #include "tarvane_reed_solomon_decoder.hpp"

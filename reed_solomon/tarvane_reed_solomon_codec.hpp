@@ -25,7 +25,7 @@
 #include "../galois/tarvane_galois_field_polynomial.hpp"
 #include "../galois/tarvane_galois_kernel_path.hpp"
 #include "tarvane_reed_solomon_block.hpp"
-#include "tarvane_reed_solomon_code_parameters.hpp"
+#include "tarvane_reed_solomon_code_properties.hpp"
 #include "tarvane_reed_solomon_decoder.hpp"
 #include "tarvane_reed_solomon_dual_basis.hpp"
 #include "tarvane_reed_solomon_encoder.hpp"
@@ -51,7 +51,7 @@ class codec {
   codec(const unsigned int polynomial, const unsigned int first_root, const unsigned int spacing = 1,
         const galois::kernel_path path = galois::kernel_path::automatic)
       : field_(make_field(polynomial)) {
-    const code_parameters parameters(field_->size(), code_length, fec_length, first_root, spacing);
+    const code_properties parameters(field_->size(), code_length, fec_length, first_root, spacing);
 
     if (!parameters.is_valid()) {
       throw std::invalid_argument(

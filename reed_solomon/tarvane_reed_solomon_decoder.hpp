@@ -24,7 +24,7 @@
 // the reference forms, and decode_straightforward chains them. This class
 // holds the orchestration and the outcome rules: both paths apply the same
 // rules and give identical results. The code's roots, their exponents and
-// the symbol positions come from its code_parameters.
+// the symbol positions come from its code_properties.
 #ifndef TARVANE_REED_SOLOMON_DECODER_HPP
 #define TARVANE_REED_SOLOMON_DECODER_HPP
 
@@ -42,7 +42,7 @@
 #include "../galois/tarvane_galois_kernel_path.hpp"
 #include "tarvane_reed_solomon_block.hpp"
 #include "tarvane_reed_solomon_byte_arithmetic.hpp"
-#include "tarvane_reed_solomon_code_parameters.hpp"
+#include "tarvane_reed_solomon_code_properties.hpp"
 #include "tarvane_reed_solomon_decode_result.hpp"
 #include "tarvane_reed_solomon_error_locator.hpp"
 #include "tarvane_reed_solomon_forney.hpp"
@@ -67,7 +67,7 @@ class decoder {
   // Invalid (every decode fails) when the field has fewer than code_length
   // non-zero elements, when the root exponents b ... b + fec_length - 1 do
   // not all lie in [0, field_size - 1], or when the spacing is not coprime
-  // to field_size: the rules of code_parameters, the generator builder's.
+  // to field_size: the rules of code_properties, the generator builder's.
   decoder(const galois::field& gfield, const unsigned int& gen_poly_index,
           const galois::kernel_path path = galois::kernel_path::automatic)
       : decoder(gfield, gen_poly_index, 1, path) {}
@@ -243,7 +243,7 @@ class decoder {
   // The byte forms of the stages over GF(2^8) and what they share, built
   // together for a field of power 8.
   struct byte_stages {
-    byte_stages(const galois::field& gfield, const code_parameters& parameters, const std::vector<int>& points,
+    byte_stages(const galois::field& gfield, const code_properties& parameters, const std::vector<int>& points,
                 const std::vector<int>& factors, const symbol_positions<code_length>& positions,
                 const galois::kernel_path path)
         : arithmetic(gfield, path),
@@ -488,7 +488,7 @@ class decoder {
 
   bool valid_;
   const galois::field& field_;
-  code_parameters parameters_;
+  code_properties parameters_;
   std::vector<int> forney_factors_;
   std::vector<int> syndrome_points_;
   std::vector<galois::field_polynomial> locator_factors_;

@@ -12,7 +12,7 @@
 // division itself: the reference encode is tested against, and the path for
 // other fields.
 //
-// Built from code_parameters, the encoder takes the generator and its roots
+// Built from code_properties, the encoder takes the generator and its roots
 // from them; built from a generator polynomial alone, it finds the roots
 // among the field's elements.
 #ifndef TARVANE_REED_SOLOMON_ENCODER_HPP
@@ -30,7 +30,7 @@
 #include "../galois/tarvane_galois_kernel_path.hpp"
 #include "../galois/tarvane_galois_scalar_constants.hpp"
 #include "tarvane_reed_solomon_block.hpp"
-#include "tarvane_reed_solomon_code_parameters.hpp"
+#include "tarvane_reed_solomon_code_properties.hpp"
 #include "tarvane_reed_solomon_generator_polynomial.hpp"
 #include "tarvane_reed_solomon_parity_matrix.hpp"
 #include "tarvane_reed_solomon_root_value_parity.hpp"
@@ -51,8 +51,8 @@ class encoder {
 
   // The encoder of the code with these parameters on gfield, whose code and
   // fec lengths must be this encoder's; invalid when they break a rule
-  // (code_parameters::is_valid).
-  encoder(const galois::field& gfield, const code_parameters& parameters,
+  // (code_properties::is_valid).
+  encoder(const galois::field& gfield, const code_properties& parameters,
           const galois::kernel_path path = galois::kernel_path::automatic)
       : valid(parameters.is_valid() && (parameters.field_size() == gfield.size()) &&
               (parameters.code_length() == code_length) && (parameters.fec_length() == fec_length)),
@@ -65,7 +65,7 @@ class encoder {
   // dangling. The generator is copied, so a temporary one is fine.
   encoder(const galois::field&&, const galois::field_polynomial&,
           galois::kernel_path = galois::kernel_path::automatic) = delete;
-  encoder(const galois::field&&, const code_parameters&, galois::kernel_path = galois::kernel_path::automatic) = delete;
+  encoder(const galois::field&&, const code_properties&, galois::kernel_path = galois::kernel_path::automatic) = delete;
 
   // Writes the parity symbols from the message symbols. Returns false, and
   // writes nothing, when the encoder is invalid (code_length above the
@@ -149,7 +149,7 @@ class encoder {
 
   // The generator of valid parameters; otherwise a generator of degree 0,
   // which no encode uses.
-  static galois::field_polynomial generator_of(const galois::field& gfield, const code_parameters& parameters,
+  static galois::field_polynomial generator_of(const galois::field& gfield, const code_properties& parameters,
                                                const bool valid_parameters) {
     galois::field_polynomial g(gfield);
     if (valid_parameters) make_generator_polynomial(gfield, parameters, g);

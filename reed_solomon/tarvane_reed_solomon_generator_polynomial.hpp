@@ -10,7 +10,7 @@
 #include "../galois/tarvane_galois_field.hpp"
 #include "../galois/tarvane_galois_field_element.hpp"
 #include "../galois/tarvane_galois_field_polynomial.hpp"
-#include "tarvane_reed_solomon_code_parameters.hpp"
+#include "tarvane_reed_solomon_code_properties.hpp"
 
 namespace tarvane {
 
@@ -18,8 +18,8 @@ namespace reed_solomon {
 
 // Builds g(x) = (x + root_0) ... (x + root_(fec_length - 1)) from the roots
 // of parameters on field into generator. Fails, leaving generator
-// untouched, when the roots do not fit (code_parameters::roots_fit).
-inline bool make_generator_polynomial(const galois::field& field, const code_parameters& parameters,
+// untouched, when the roots do not fit (code_properties::roots_fit).
+inline bool make_generator_polynomial(const galois::field& field, const code_properties& parameters,
                                       galois::field_polynomial& generator) {
   if (!parameters.roots_fit()) return false;
 
@@ -47,7 +47,7 @@ inline bool make_sequential_root_generator_polynomial(const galois::field& field
                                                       const std::size_t root_count, galois::field_polynomial& generator,
                                                       const std::size_t root_spacing = 1) {
   // The code length plays no part in the roots.
-  const reed_solomon::code_parameters parameters(field.size(), field.size(), root_count, first_root_index,
+  const reed_solomon::code_properties parameters(field.size(), field.size(), root_count, first_root_index,
                                                  root_spacing);
   return reed_solomon::make_generator_polynomial(field, parameters, generator);
 }

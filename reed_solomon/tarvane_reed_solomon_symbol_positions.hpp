@@ -5,7 +5,7 @@
 //
 // Symbol j is the coefficient of x^(code_length - 1 - j); its locator is
 // X_j = beta^(code_length - 1 - j) = alpha^(spacing * (code_length - 1 - j))
-// (code_parameters::locator_exponent).
+// (code_properties::locator_exponent).
 // The decoder finds it as a root alpha^r of the locator polynomial,
 // alpha^r = X_j^-1, and names it by the root exponent r, taken in
 // 1 ... field_size. For the full-length code with spacing 1, r = j + 1. A
@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tarvane_reed_solomon_code_parameters.hpp"
+#include "tarvane_reed_solomon_code_properties.hpp"
 
 namespace tarvane {
 namespace reed_solomon {
@@ -33,7 +33,7 @@ class symbol_positions {
 
   // Valid parameters of a code of code_length symbols: the code_length
   // locators are distinct.
-  explicit symbol_positions(const code_parameters& parameters)
+  explicit symbol_positions(const code_properties& parameters)
       : locator_exponents_(code_length), positions_(parameters.field_size() + 1, static_cast<std::uint16_t>(outside)) {
     const std::size_t field_size = parameters.field_size();
 

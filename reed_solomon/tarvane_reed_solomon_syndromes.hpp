@@ -23,7 +23,7 @@
 #include "../galois/tarvane_galois_kernel_sets.hpp"
 #include "../galois/tarvane_galois_multiply_accumulate.hpp"
 #include "tarvane_reed_solomon_byte_arithmetic.hpp"
-#include "tarvane_reed_solomon_code_parameters.hpp"
+#include "tarvane_reed_solomon_code_properties.hpp"
 #include "tarvane_reed_solomon_generator_polynomial.hpp"
 #include "tarvane_reed_solomon_parity_matrix.hpp"
 #include "tarvane_reed_solomon_word_evaluator.hpp"
@@ -56,7 +56,7 @@ class byte_syndromes {
 
   // gfield has power 8; parameters are valid, their roots the points.
   byte_syndromes(const byte_arithmetic<fec_length>& bytes, const galois::field& gfield,
-                 const code_parameters& parameters, const std::vector<int>& points) {
+                 const code_properties& parameters, const std::vector<int>& points) {
     if constexpr (uses_word_evaluator) {
       word_evaluator_.reset(new word_evaluator(gfield, points));
     } else {

@@ -34,7 +34,7 @@ class locator_roots {
       : decoder_(c.rs_decoder),
         field_(gf),
         bytes_(gf, requested_kernel_path()),
-        search_(bytes_, reed_solomon::symbol_positions<n>(reed_solomon::code_parameters(
+        search_(bytes_, reed_solomon::symbol_positions<n>(reed_solomon::code_properties(
                             gf.size(), n, fec, c.rs_decoder.first_root_index(), spacing))) {}
 
   // Compares the roots of the locator with coefficients terms (terms[0] = 1,

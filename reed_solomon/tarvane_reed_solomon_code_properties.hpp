@@ -6,8 +6,8 @@
 // first root b and beta = alpha^spacing. The generator builder, the encoder,
 // the decoder and the codec all read their roots, root exponents, symbol
 // locators and the short-code threshold from here.
-#ifndef TARVANE_REED_SOLOMON_CODE_PARAMETERS_HPP
-#define TARVANE_REED_SOLOMON_CODE_PARAMETERS_HPP
+#ifndef TARVANE_REED_SOLOMON_CODE_PROPERTIES_HPP
+#define TARVANE_REED_SOLOMON_CODE_PROPERTIES_HPP
 
 #include <cstddef>
 #include <numeric>
@@ -52,11 +52,11 @@ inline constexpr bool is_short_code(const std::size_t code_length, const std::si
   return (code_length == 255) && (fec_length <= short_code_limit);
 }
 
-class code_parameters {
+class code_properties {
  public:
-  code_parameters() = default;
+  code_properties() = default;
 
-  code_parameters(const std::size_t field_size, const std::size_t code_length, const std::size_t fec_length,
+  code_properties(const std::size_t field_size, const std::size_t code_length, const std::size_t fec_length,
                   const std::size_t first_root, const std::size_t spacing)
       : field_size_(field_size),
         code_length_(code_length),
