@@ -1,0 +1,390 @@
+// SPDX-License-Identifier: MIT
+// Erasure coding for storage, with errors located as well: k data shards
+// and m parity shards of one length, byte j of every shard forming column
+// j, a code word of the code of length k + m with m parity symbols
+// (shards[0][j] first, the parity shards last). Every operation works on
+// whole shards at once: a matrix over GF(2^8) applied to the shards' bytes
+// in column blocks small enough to stay in the cache, with the vector
+// kernels' scaled adds.
+//
+//   encode       the parity shards from the data shards;
+//   verify       whether every column is a code word;
+//   reconstruct  up to m shards marked missing, from k of the others;
+//   repair       without being told which: finds the columns that are not
+//                code words, locates their errors with the decoder and
+//                rewrites them; shards marked missing are rebuilt as well.
+//                What is beyond capacity (2 errors + missing > m in a
+//                column) is refused, and then nothing is changed.
+//
+// The code is this codec's own: polynomial 0x11D and first root 0 unless
+// other code_parameters are given. Another library's shards, made with its
+// own matrix, are not code words of it.
+#ifndef TARVANE_REED_SOLOMON_SHARD_CODEC_HPP
+#define TARVANE_REED_SOLOMON_SHARD_CODEC_HPP
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "../galois/tarvane_galois_aligned_buffer.hpp"
+#include "../galois/tarvane_galois_kernel_path.hpp"
+#include "../galois/tarvane_galois_kernel_sets.hpp"
+#include "tarvane_reed_solomon_code_parameters.hpp"
+#include "tarvane_reed_solomon_runtime_code.hpp"
+
+namespace tarvane {
+namespace reed_solomon {
+
+// What repair found and changed.
+struct repair_report {
+  // Columns that were not code words (with the missing shards rebuilt).
+  std::size_t damaged_columns = 0;
+  // On failure, the columns beyond capacity; zero on success.
+  std::size_t failed_columns = 0;
+  // Bytes corrected in shards not marked missing, and those shards, in
+  // increasing order.
+  std::size_t corrected_bytes = 0;
+  std::vector<std::size_t> corrected_shards;
+  // The shards marked missing, rewritten whole.
+  std::vector<std::size_t> rebuilt_shards;
+};
+
+class shard_codec {
+ public:
+  // Storage's usual code: polynomial 0x11D, first root 0, spacing 1.
+  static code_parameters storage_code(const std::size_t data_shards, const std::size_t parity_shards) {
+    code_parameters p;
+    p.code_length = data_shards + parity_shards;
+    p.fec_length = parity_shards;
+    p.polynomial = 0x11D;
+    p.first_root = 0;
+    p.spacing = 1;
+    return p;
+  }
+
+  shard_codec(const std::size_t data_shards, const std::size_t parity_shards,
+              const galois::kernel_path path = galois::kernel_path::automatic)
+      : shard_codec(data_shards, parity_shards, storage_code(data_shards, parity_shards), path) {}
+
+  // The polynomial, first root and spacing of code; its lengths must be
+  // data_shards + parity_shards and parity_shards. Throws
+  // std::invalid_argument when data_shards or parity_shards is 0, when
+  // there are more than 255 shards, or for parameters the code refuses.
+  shard_codec(const std::size_t data_shards, const std::size_t parity_shards, const code_parameters& code,
+              const galois::kernel_path path = galois::kernel_path::automatic)
+      : k_(data_shards), m_(parity_shards), code_(checked(data_shards, parity_shards, code), path) {
+    parity_rows_.resize(m_ * k_);
+
+    for (std::size_t r = 0; r < m_; ++r) {
+      for (std::size_t i = 0; i < k_; ++i) {
+        parity_rows_[r * k_ + i] = code_.parity_entry(r, i);
+      }
+    }
+  }
+
+  inline std::size_t data_shards() const { return k_; }
+  inline std::size_t parity_shards() const { return m_; }
+  inline std::size_t total_shards() const { return k_ + m_; }
+  inline galois::kernel_path kernel() const { return code_.kernel(); }
+  // The code of every column, for decoding a column word by word.
+  inline const runtime_code& code() const { return code_; }
+
+  // Writes the m parity shards from the k data shards.
+  void encode(const std::uint8_t* const* data, std::uint8_t* const* parity, const std::size_t length) const {
+    for_each_block(length, m_, [&](const std::size_t offset, const std::size_t count) {
+      apply(parity_rows_.data(), m_, k_, data, parity, offset, count);
+    });
+  }
+
+  // Whether every column is a code word.
+  bool verify(const std::uint8_t* const* shards, const std::size_t length) const {
+    bool intact = true;
+    galois::aligned_buffer scratch(m_ * block_size(m_) + block_size(m_));
+
+    for_each_block(length, m_, [&](const std::size_t offset, const std::size_t count) {
+      if (intact) intact = !any_damaged(shards, offset, count, scratch.data(), nullptr);
+    });
+
+    return intact;
+  }
+
+  // Rebuilds the shards marked missing (missing[i] for shard i) from k of
+  // the others; their buffers must be writable and length long, whatever
+  // they hold. More than m missing: false, and nothing is written. The
+  // others are taken as they are: repair also checks them.
+  bool reconstruct(std::uint8_t* const* shards, const bool* missing, const std::size_t length) const {
+    std::vector<std::size_t> lost;
+    std::vector<std::size_t> sources;
+    if (!split(missing, lost, sources)) return false;
+    if (lost.empty()) return true;
+
+    const std::vector<std::uint8_t> matrix = rebuild_matrix(lost, sources);
+    std::vector<const std::uint8_t*> in(sources.size());
+    std::vector<std::uint8_t*> out(lost.size());
+    for (std::size_t t = 0; t < sources.size(); ++t) in[t] = shards[sources[t]];
+    for (std::size_t t = 0; t < lost.size(); ++t) out[t] = shards[lost[t]];
+
+    for_each_block(length, lost.size(), [&](const std::size_t offset, const std::size_t count) {
+      apply(matrix.data(), lost.size(), sources.size(), in.data(), out.data(), offset, count);
+    });
+
+    return true;
+  }
+
+  // Finds the columns that are not code words and corrects them, locating
+  // their errors; no shard need be marked. See the overload below.
+  bool repair(std::uint8_t* const* shards, const std::size_t length, repair_report* report = nullptr) const {
+    return repair(shards, nullptr, length, report);
+  }
+
+  // The same, with the shards marked missing (none if missing is null)
+  // rebuilt as well: each column then holds erasures there. Returns false,
+  // changing nothing, when a column is beyond capacity.
+  bool repair(std::uint8_t* const* shards, const bool* missing, const std::size_t length,
+              repair_report* report = nullptr) const {
+    repair_report local;
+    repair_report& out = report ? *report : local;
+    out = repair_report();
+
+    std::vector<std::size_t> lost;
+    std::vector<std::size_t> sources;
+    if (!split(missing, lost, sources)) {
+      out.failed_columns = length;
+      return false;
+    }
+
+    const std::size_t n = total_shards();
+
+    // The missing shards rebuilt from the sources into working copies; the
+    // columns are then checked with those in place.
+    std::vector<galois::aligned_buffer> rebuilt;
+    std::vector<const std::uint8_t*> view(shards, shards + n);
+
+    if (!lost.empty()) {
+      const std::vector<std::uint8_t> matrix = rebuild_matrix(lost, sources);
+      std::vector<const std::uint8_t*> in(sources.size());
+      std::vector<std::uint8_t*> targets(lost.size());
+      for (std::size_t t = 0; t < sources.size(); ++t) in[t] = shards[sources[t]];
+
+      for (std::size_t t = 0; t < lost.size(); ++t) {
+        rebuilt.emplace_back(std::max<std::size_t>(length, 1));
+        targets[t] = rebuilt.back().data();
+        view[lost[t]] = targets[t];
+      }
+
+      for_each_block(length, lost.size(), [&](const std::size_t offset, const std::size_t count) {
+        apply(matrix.data(), lost.size(), sources.size(), in.data(), targets.data(), offset, count);
+      });
+    }
+
+    // The damaged columns, in increasing order.
+    std::vector<std::size_t> damaged;
+    galois::aligned_buffer scratch(m_ * block_size(m_) + block_size(m_));
+
+    if (lost.size() < m_) {
+      for_each_block(length, m_, [&](const std::size_t offset, const std::size_t count) {
+        any_damaged(view.data(), offset, count, scratch.data(), &damaged);
+      });
+    }
+
+    out.damaged_columns = damaged.size();
+
+    // Each damaged column decoded as a word, the missing shards erased;
+    // the corrections are collected and written only once all succeeded.
+    struct correction {
+      std::size_t column;
+      std::size_t shard;
+      std::uint8_t value;
+    };
+    std::vector<correction> corrections;
+    std::uint8_t word[256];
+
+    for (const std::size_t column : damaged) {
+      for (std::size_t j = 0; j < n; ++j) word[j] = view[j][column];
+
+      const runtime_result result = code_.decode(word, lost.data(), lost.size());
+
+      if (!result.success) {
+        ++out.failed_columns;
+        continue;
+      }
+
+      for (std::size_t j = 0; j < n; ++j) {
+        if (word[j] != view[j][column]) corrections.push_back({column, j, word[j]});
+      }
+    }
+
+    if (out.failed_columns != 0) return false;
+
+    // Everything checks out: write.
+    for (std::size_t t = 0; t < lost.size(); ++t) {
+      if (length != 0) std::memcpy(shards[lost[t]], rebuilt[t].data(), length);
+    }
+
+    std::vector<bool> is_lost(n, false);
+    for (const std::size_t j : lost) is_lost[j] = true;
+    std::vector<bool> touched(n, false);
+
+    for (const correction& c : corrections) {
+      shards[c.shard][c.column] = c.value;
+
+      if (!is_lost[c.shard]) {
+        ++out.corrected_bytes;
+        touched[c.shard] = true;
+      }
+    }
+
+    for (std::size_t j = 0; j < n; ++j) {
+      if (touched[j]) out.corrected_shards.push_back(j);
+    }
+
+    out.rebuilt_shards = lost;
+    return true;
+  }
+
+ private:
+  static const code_parameters& checked(const std::size_t k, const std::size_t m, const code_parameters& code) {
+    if (k == 0) throw std::invalid_argument("tarvane::reed_solomon::shard_codec: data_shards must be at least 1");
+    if (m == 0) throw std::invalid_argument("tarvane::reed_solomon::shard_codec: parity_shards must be at least 1");
+    if (k + m > 255) {
+      throw std::invalid_argument(
+          "tarvane::reed_solomon::shard_codec: data_shards + parity_shards must be at most 255");
+    }
+    if ((code.code_length != k + m) || (code.fec_length != m)) {
+      throw std::invalid_argument(
+          "tarvane::reed_solomon::shard_codec: the code's code_length and fec_length must be data_shards + "
+          "parity_shards and parity_shards");
+    }
+    return code;
+  }
+
+  // Columns per block for an operation writing rows shards: the rows'
+  // blocks and one source block stay within the level-2 cache.
+  static std::size_t block_size(const std::size_t rows) {
+    const std::size_t fit = (256 * 1024) / (rows + 1);
+    return std::max<std::size_t>(1024, std::min<std::size_t>(16384, fit)) & ~static_cast<std::size_t>(63);
+  }
+
+  template <typename Visit>
+  static void for_each_block(const std::size_t length, const std::size_t rows, Visit visit) {
+    const std::size_t block = block_size(rows);
+
+    for (std::size_t offset = 0; offset < length; offset += block) {
+      visit(offset, std::min(block, length - offset));
+    }
+  }
+
+  // out[r][out_offset ..] = sum over i of matrix[r * columns + i] *
+  // in[i][offset ..], count bytes of each; out_offset is offset unless given.
+  void apply(const std::uint8_t* matrix, const std::size_t rows, const std::size_t columns,
+             const std::uint8_t* const* in, std::uint8_t* const* out, const std::size_t offset,
+             const std::size_t count) const {
+    apply(matrix, rows, columns, in, out, offset, offset, count);
+  }
+
+  void apply(const std::uint8_t* matrix, const std::size_t rows, const std::size_t columns,
+             const std::uint8_t* const* in, std::uint8_t* const* out, const std::size_t offset,
+             const std::size_t out_offset, const std::size_t count) const {
+    const galois::kernel_path path = code_.kernel();
+    const galois::scalar_constants& products = *code_.products();
+
+    for (std::size_t i = 0; i < columns; ++i) {
+      for (std::size_t r = 0; r < rows; ++r) {
+        const std::uint8_t c = matrix[r * columns + i];
+
+        if (i == 0) {
+          galois::scale(path, out[r] + out_offset, in[i] + offset, count, products, c);
+        } else if (c != 0) {
+          galois::scaled_add(path, out[r] + out_offset, in[i] + offset, count, products, c);
+        }
+      }
+    }
+  }
+
+  // Whether any column of the block is not a code word; with damaged
+  // given, appends those columns. scratch holds m blocks and one more.
+  bool any_damaged(const std::uint8_t* const* shards, const std::size_t offset, const std::size_t count,
+                   std::uint8_t* scratch, std::vector<std::size_t>* damaged) const {
+    const std::size_t block = block_size(m_);
+    std::vector<std::uint8_t*> parity(m_);
+    for (std::size_t r = 0; r < m_; ++r) parity[r] = scratch + r * block;
+
+    apply(parity_rows_.data(), m_, k_, shards, parity.data(), offset, 0, count);
+
+    // difference[c]: the OR over the parity rows of recomputed ^ stored.
+    std::uint8_t* difference = scratch + m_ * block;
+    std::memset(difference, 0, count);
+
+    for (std::size_t r = 0; r < m_; ++r) {
+      const std::uint8_t* recomputed = scratch + r * block;
+      const std::uint8_t* stored = shards[k_ + r] + offset;
+
+      for (std::size_t c = 0; c < count; ++c) {
+        difference[c] = static_cast<std::uint8_t>(difference[c] | (recomputed[c] ^ stored[c]));
+      }
+    }
+
+    bool any = false;
+
+    for (std::size_t c = 0; c < count; ++c) {
+      if (difference[c] != 0) {
+        any = true;
+        if (!damaged) break;
+        damaged->push_back(offset + c);
+      }
+    }
+
+    return any;
+  }
+
+  // The missing shards (at most m) and k of the others, the first ones.
+  bool split(const bool* missing, std::vector<std::size_t>& lost, std::vector<std::size_t>& sources) const {
+    for (std::size_t j = 0; j < total_shards(); ++j) {
+      if (missing && missing[j]) {
+        lost.push_back(j);
+      } else if (sources.size() < k_) {
+        sources.push_back(j);
+      }
+    }
+
+    return lost.size() <= m_;
+  }
+
+  // The rows that give the lost shards from the sources: the present
+  // shards left out count as erased too, so that m symbols are solved for
+  // from all m syndromes. Row-major, lost x sources.
+  std::vector<std::uint8_t> rebuild_matrix(const std::vector<std::size_t>& lost,
+                                           const std::vector<std::size_t>& sources) const {
+    std::vector<bool> is_source(total_shards(), false);
+    for (const std::size_t j : sources) is_source[j] = true;
+
+    std::vector<std::size_t> erased = lost;
+    for (std::size_t j = 0; j < total_shards(); ++j) {
+      if (!is_source[j] && (std::find(lost.begin(), lost.end(), j) == lost.end())) erased.push_back(j);
+    }
+
+    const std::vector<std::uint8_t> solution = code_.erasure_solution(erased.data(), erased.size());
+    std::vector<std::uint8_t> matrix(lost.size() * sources.size());
+
+    for (std::size_t t = 0; t < lost.size(); ++t) {
+      for (std::size_t s = 0; s < sources.size(); ++s) {
+        matrix[t * sources.size() + s] = solution[t * total_shards() + sources[s]];
+      }
+    }
+
+    return matrix;
+  }
+
+  std::size_t k_;
+  std::size_t m_;
+  runtime_code code_;
+  std::vector<std::uint8_t> parity_rows_;
+};
+
+}  // namespace reed_solomon
+}  // namespace tarvane
+
+#endif

@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: MIT
+// Shards against the word-by-word code of their columns: encode gives every
+// column the run-time code's parity; verify finds one changed byte
+// anywhere; reconstruct restores any set of up to m missing shards and
+// refuses more, writing nothing; repair, told nothing, restores corrupt
+// shards, scattered bytes and corrupt shards beside missing ones exactly as
+// the decoder restores each column, and beyond capacity changes nothing.
+// Lengths 0, 1, 31, 32, 33 and 4095, shards at odd addresses, on the plain
+// path and every SIMD path this CPU runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <tarvane/reed_solomon/tarvane_reed_solomon_shard_codec.hpp>
+
+#include "tarvane_test_support.hpp"
+
+namespace {
+
+using tarvane::galois::kernel_path;
+using tarvane::reed_solomon::repair_report;
+using tarvane::reed_solomon::shard_codec;
+
+std::vector<kernel_path> paths() {
+  std::vector<kernel_path> p = tarvane::test_support::tested_simd_paths();
+  p.push_back(kernel_path::scalar);
+  return p;
+}
+
+// n shards of length bytes, each at its own odd offset into its storage.
+struct shard_set {
+  shard_set(const std::size_t n, const std::size_t length, std::mt19937& random)
+      : storage(n, std::vector<std::uint8_t>(length + 8)), pointers(n) {
+    for (std::size_t j = 0; j < n; ++j) {
+      pointers[j] = storage[j].data() + 1 + (j % 7);
+      for (std::size_t c = 0; c < length; ++c) pointers[j][c] = static_cast<std::uint8_t>(random());
+    }
+  }
+
+  std::vector<std::vector<std::uint8_t>> storage;
+  std::vector<std::uint8_t*> pointers;
+  std::uint8_t* const* shards() { return pointers.data(); }
+  const std::uint8_t* const* data() const { return pointers.data(); }
+};
+
+struct shape {
+  std::size_t k, m;
+};
+
+const shape shapes[] = {{10, 4}, {17, 3}, {4, 8}, {1, 1}, {200, 55}, {3, 2}};
+const std::size_t lengths[] = {0, 1, 31, 32, 33, 4095};
+
+void encode(const shard_codec& codec, shard_set& set, const std::size_t length) {
+  codec.encode(set.data(), set.shards() + codec.data_shards(), length);
+}
+
+TEST(ShardCodec, EncodeGivesEveryColumnTheCodesParityAndVerifyFindsAnyChange) {
+  std::mt19937 random(5);
+
+  for (const kernel_path path : paths()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+
+    for (const shape s : shapes) {
+      const shard_codec codec(s.k, s.m, path);
+      const std::size_t n = s.k + s.m;
+
+      for (const std::size_t length : lengths) {
+        SCOPED_TRACE("k " + std::to_string(s.k) + ", m " + std::to_string(s.m) + ", length " + std::to_string(length));
+        shard_set set(n, length, random);
+        encode(codec, set, length);
+
+        for (std::size_t c = 0; c < length; c += 1 + length / 5) {
+          std::vector<std::uint8_t> word(n);
+          for (std::size_t j = 0; j < n; ++j) word[j] = set.pointers[j][c];
+          std::vector<std::uint8_t> expected = word;
+          codec.code().encode(expected.data());
+          ASSERT_EQ(word, expected) << "column " << c;
+        }
+
+        ASSERT_TRUE(codec.verify(set.data(), length));
+        if (length == 0) continue;
+
+        const std::size_t j = random() % n;
+        const std::size_t c = random() % length;
+        set.pointers[j][c] ^= static_cast<std::uint8_t>(1 + random() % 255);
+        ASSERT_FALSE(codec.verify(set.data(), length)) << "shard " << j << ", column " << c;
+      }
+    }
+  }
+}
+
+TEST(ShardCodec, ReconstructRestoresUpToMMissingAndRefusesMore) {
+  std::mt19937 random(6);
+
+  for (const kernel_path path : paths()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+
+    for (const shape s : shapes) {
+      const shard_codec codec(s.k, s.m, path);
+      const std::size_t n = s.k + s.m;
+
+      for (const std::size_t length : lengths) {
+        SCOPED_TRACE("k " + std::to_string(s.k) + ", m " + std::to_string(s.m) + ", length " + std::to_string(length));
+        shard_set set(n, length, random);
+        encode(codec, set, length);
+        const auto original = set.storage;
+
+        for (const std::size_t missing_count : std::set<std::size_t>{0, 1, 2, s.m - 1, s.m, s.m + 1}) {
+          std::vector<std::size_t> order(n);
+          for (std::size_t j = 0; j < n; ++j) order[j] = j;
+          std::shuffle(order.begin(), order.end(), random);
+          std::vector<char> missing(n, 0);
+          for (std::size_t t = 0; t < std::min(missing_count, n); ++t) {
+            missing[order[t]] = 1;
+            for (std::size_t c = 0; c < length; ++c) set.pointers[order[t]][c] = static_cast<std::uint8_t>(random());
+          }
+          const auto damaged = set.storage;
+          const std::vector<bool> flags(missing.begin(), missing.end());
+          bool marks[256];
+          for (std::size_t j = 0; j < n; ++j) marks[j] = flags[j];
+
+          const bool ok = codec.reconstruct(set.shards(), marks, length);
+
+          if (missing_count <= s.m) {
+            ASSERT_TRUE(ok) << missing_count << " missing";
+            ASSERT_EQ(set.storage, original) << missing_count << " missing";
+          } else {
+            ASSERT_FALSE(ok);
+            ASSERT_EQ(set.storage, damaged) << "written beyond capacity";
+            set.storage = original;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Each damaged column decoded word by word: the reference repair must match.
+std::vector<std::vector<std::uint8_t>> word_by_word(const shard_codec& codec, const shard_set& set,
+                                                    const std::vector<std::size_t>& lost, const std::size_t length,
+                                                    bool& all_restored) {
+  const std::size_t n = codec.total_shards();
+  std::vector<std::vector<std::uint8_t>> out(n, std::vector<std::uint8_t>(length));
+  all_restored = true;
+
+  for (std::size_t c = 0; c < length; ++c) {
+    std::vector<std::uint8_t> word(n);
+    for (std::size_t j = 0; j < n; ++j) word[j] = set.pointers[j][c];
+    if (!codec.code().decode(word.data(), lost.data(), lost.size()).success) all_restored = false;
+    for (std::size_t j = 0; j < n; ++j) out[j][c] = word[j];
+  }
+
+  return out;
+}
+
+TEST(ShardCodec, RepairLocatesCorruptShardsAndBytesAsTheDecoderDoes) {
+  std::mt19937 random(7);
+
+  struct damage {
+    std::size_t corrupt_shards;  // whole shards overwritten with noise
+    std::size_t scattered;       // single bytes changed anywhere
+    std::size_t missing;         // shards marked missing
+  };
+  const damage cases[] = {{1, 0, 0}, {2, 0, 0}, {0, 40, 0}, {1, 0, 1}, {1, 5, 1}, {3, 0, 0}, {0, 0, 2}, {2, 0, 1}};
+
+  for (const kernel_path path : paths()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+
+    for (const shape s : {shape{10, 4}, shape{17, 3}, shape{4, 8}, shape{64, 16}}) {
+      const shard_codec codec(s.k, s.m, path);
+      const std::size_t n = s.k + s.m;
+
+      for (const std::size_t length : {std::size_t{1}, std::size_t{33}, std::size_t{4095}}) {
+        for (const damage d : cases) {
+          SCOPED_TRACE("k " + std::to_string(s.k) + ", m " + std::to_string(s.m) + ", length " +
+                       std::to_string(length) + ", corrupt " + std::to_string(d.corrupt_shards) + ", scattered " +
+                       std::to_string(d.scattered) + ", missing " + std::to_string(d.missing));
+          shard_set set(n, length, random);
+          encode(codec, set, length);
+          const auto original = set.storage;
+
+          std::vector<std::size_t> order(n);
+          for (std::size_t j = 0; j < n; ++j) order[j] = j;
+          std::shuffle(order.begin(), order.end(), random);
+          bool marks[256] = {};
+          std::vector<std::size_t> lost;
+
+          for (std::size_t t = 0; t < d.missing; ++t) {
+            marks[order[t]] = true;
+            lost.push_back(order[t]);
+            for (std::size_t c = 0; c < length; ++c) set.pointers[order[t]][c] = 0;
+          }
+          std::sort(lost.begin(), lost.end());
+
+          for (std::size_t t = d.missing; t < d.missing + d.corrupt_shards; ++t) {
+            for (std::size_t c = 0; c < length; ++c) set.pointers[order[t]][c] ^= static_cast<std::uint8_t>(random());
+          }
+
+          for (std::size_t t = 0; t < d.scattered; ++t) {
+            set.pointers[random() % n][random() % length] ^= static_cast<std::uint8_t>(1 + random() % 255);
+          }
+
+          bool all_restored = false;
+          const auto expected = word_by_word(codec, set, lost, length, all_restored);
+          const auto before = set.storage;
+          repair_report report;
+          const bool ok = codec.repair(set.shards(), marks, length, &report);
+
+          ASSERT_EQ(ok, all_restored);
+
+          if (!ok) {
+            ASSERT_EQ(set.storage, before) << "changed beyond capacity";
+            ASSERT_GT(report.failed_columns, 0U);
+            continue;
+          }
+
+          ASSERT_TRUE(codec.verify(set.data(), length));
+          std::size_t changed = 0;
+          std::set<std::size_t> shards_changed;
+
+          for (std::size_t j = 0; j < n; ++j) {
+            ASSERT_TRUE(std::equal(expected[j].begin(), expected[j].end(), set.pointers[j])) << "shard " << j;
+            if (marks[j]) continue;
+            for (std::size_t c = 0; c < length; ++c) {
+              if (before[j][1 + (j % 7) + c] != set.pointers[j][c]) {
+                ++changed;
+                shards_changed.insert(j);
+              }
+            }
+          }
+
+          ASSERT_EQ(report.corrected_bytes, changed);
+          ASSERT_EQ(std::vector<std::size_t>(shards_changed.begin(), shards_changed.end()), report.corrected_shards);
+          ASSERT_EQ(report.rebuilt_shards, lost);
+          if (2 * d.corrupt_shards + d.missing <= s.m && d.scattered == 0) {
+            ASSERT_EQ(set.storage, original);
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(ShardCodec, RefusesBadShapes) {
+  EXPECT_THROW(shard_codec(0, 4), std::invalid_argument);
+  EXPECT_THROW(shard_codec(10, 0), std::invalid_argument);
+  EXPECT_THROW(shard_codec(200, 56), std::invalid_argument);
+  EXPECT_NO_THROW(shard_codec(200, 55));
+}
+
+}  // namespace
