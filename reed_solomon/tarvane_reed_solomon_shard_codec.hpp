@@ -76,13 +76,15 @@ class shard_codec {
   shard_codec(const std::size_t data_shards, const std::size_t parity_shards, const code_parameters& code,
               const galois::kernel_path path = galois::kernel_path::automatic)
       : k_(data_shards), m_(parity_shards), code_(checked(data_shards, parity_shards, code), path) {
-    parity_rows_.resize(m_ * k_);
+    std::vector<std::uint8_t> rows(m_ * k_);
 
     for (std::size_t r = 0; r < m_; ++r) {
       for (std::size_t i = 0; i < k_; ++i) {
-        parity_rows_[r * k_ + i] = code_.parity_entry(r, i);
+        rows[r * k_ + i] = code_.parity_entry(r, i);
       }
     }
+
+    parity_rows_ = prepare(rows.data(), m_, k_);
   }
 
   inline std::size_t data_shards() const { return k_; }
@@ -94,17 +96,17 @@ class shard_codec {
 
   // Writes the m parity shards from the k data shards.
   void encode(const std::uint8_t* const* data, std::uint8_t* const* parity, const std::size_t length) const {
-    for_each_block(length, m_, [&](const std::size_t offset, const std::size_t count) {
-      apply(parity_rows_.data(), m_, k_, data, parity, offset, count);
+    for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
+      apply(parity_rows_, data, parity, offset, count);
     });
   }
 
   // Whether every column is a code word.
   bool verify(const std::uint8_t* const* shards, const std::size_t length) const {
     bool intact = true;
-    galois::aligned_buffer scratch(m_ * block_size(m_) + block_size(m_));
+    galois::aligned_buffer scratch((m_ + 1) * block_size(k_));
 
-    for_each_block(length, m_, [&](const std::size_t offset, const std::size_t count) {
+    for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
       if (intact) intact = !any_damaged(shards, offset, count, scratch.data(), nullptr);
     });
 
@@ -121,14 +123,14 @@ class shard_codec {
     if (!split(missing, lost, sources)) return false;
     if (lost.empty()) return true;
 
-    const std::vector<std::uint8_t> matrix = rebuild_matrix(lost, sources);
+    const prepared_matrix matrix = rebuild_matrix(lost, sources);
     std::vector<const std::uint8_t*> in(sources.size());
     std::vector<std::uint8_t*> out(lost.size());
     for (std::size_t t = 0; t < sources.size(); ++t) in[t] = shards[sources[t]];
     for (std::size_t t = 0; t < lost.size(); ++t) out[t] = shards[lost[t]];
 
-    for_each_block(length, lost.size(), [&](const std::size_t offset, const std::size_t count) {
-      apply(matrix.data(), lost.size(), sources.size(), in.data(), out.data(), offset, count);
+    for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
+      apply(matrix, in.data(), out.data(), offset, count);
     });
 
     return true;
@@ -164,7 +166,7 @@ class shard_codec {
     std::vector<const std::uint8_t*> view(shards, shards + n);
 
     if (!lost.empty()) {
-      const std::vector<std::uint8_t> matrix = rebuild_matrix(lost, sources);
+      const prepared_matrix matrix = rebuild_matrix(lost, sources);
       std::vector<const std::uint8_t*> in(sources.size());
       std::vector<std::uint8_t*> targets(lost.size());
       for (std::size_t t = 0; t < sources.size(); ++t) in[t] = shards[sources[t]];
@@ -175,17 +177,17 @@ class shard_codec {
         view[lost[t]] = targets[t];
       }
 
-      for_each_block(length, lost.size(), [&](const std::size_t offset, const std::size_t count) {
-        apply(matrix.data(), lost.size(), sources.size(), in.data(), targets.data(), offset, count);
+      for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
+        apply(matrix, in.data(), targets.data(), offset, count);
       });
     }
 
     // The damaged columns, in increasing order.
     std::vector<std::size_t> damaged;
-    galois::aligned_buffer scratch(m_ * block_size(m_) + block_size(m_));
+    galois::aligned_buffer scratch((m_ + 1) * block_size(k_));
 
     if (lost.size() < m_) {
-      for_each_block(length, m_, [&](const std::size_t offset, const std::size_t count) {
+      for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
         any_damaged(view.data(), offset, count, scratch.data(), &damaged);
       });
     }
@@ -261,10 +263,11 @@ class shard_codec {
     return code;
   }
 
-  // Columns per block for an operation writing rows shards: the rows'
-  // blocks and one source block stay within the level-2 cache.
-  static std::size_t block_size(const std::size_t rows) {
-    const std::size_t fit = (256 * 1024) / (rows + 1);
+  // Columns per block for an operation reading inputs shards: a block of
+  // each stays in the level-2 cache while the rows are computed, four at a
+  // time.
+  static std::size_t block_size(const std::size_t inputs) {
+    const std::size_t fit = (512 * 1024) / inputs;
     return std::max<std::size_t>(1024, std::min<std::size_t>(16384, fit)) & ~static_cast<std::size_t>(63);
   }
 
@@ -277,42 +280,45 @@ class shard_codec {
     }
   }
 
-  // out[r][out_offset ..] = sum over i of matrix[r * columns + i] *
-  // in[i][offset ..], count bytes of each; out_offset is offset unless given.
-  void apply(const std::uint8_t* matrix, const std::size_t rows, const std::size_t columns,
-             const std::uint8_t* const* in, std::uint8_t* const* out, const std::size_t offset,
-             const std::size_t count) const {
-    apply(matrix, rows, columns, in, out, offset, offset, count);
+  // A matrix as the product tables of its entries, row by row, for the
+  // dot-product kernel.
+  struct prepared_matrix {
+    std::size_t rows;
+    std::size_t columns;
+    std::vector<const std::uint8_t*> tables;
+  };
+
+  prepared_matrix prepare(const std::uint8_t* matrix, const std::size_t rows, const std::size_t columns) const {
+    prepared_matrix prepared{rows, columns, std::vector<const std::uint8_t*>(rows * columns)};
+    for (std::size_t e = 0; e < rows * columns; ++e) prepared.tables[e] = code_.products()->table(matrix[e]);
+    return prepared;
   }
 
-  void apply(const std::uint8_t* matrix, const std::size_t rows, const std::size_t columns,
-             const std::uint8_t* const* in, std::uint8_t* const* out, const std::size_t offset,
-             const std::size_t out_offset, const std::size_t count) const {
-    const galois::kernel_path path = code_.kernel();
-    const galois::scalar_constants& products = *code_.products();
+  // out[r][out_offset ..] = sum over i of entry (r, i) * in[i][offset ..],
+  // count bytes of each; out_offset is offset unless given.
+  void apply(const prepared_matrix& matrix, const std::uint8_t* const* in, std::uint8_t* const* out,
+             const std::size_t offset, const std::size_t count) const {
+    apply(matrix, in, out, offset, offset, count);
+  }
 
-    for (std::size_t i = 0; i < columns; ++i) {
-      for (std::size_t r = 0; r < rows; ++r) {
-        const std::uint8_t c = matrix[r * columns + i];
-
-        if (i == 0) {
-          galois::scale(path, out[r] + out_offset, in[i] + offset, count, products, c);
-        } else if (c != 0) {
-          galois::scaled_add(path, out[r] + out_offset, in[i] + offset, count, products, c);
-        }
-      }
-    }
+  void apply(const prepared_matrix& matrix, const std::uint8_t* const* in, std::uint8_t* const* out,
+             const std::size_t offset, const std::size_t out_offset, const std::size_t count) const {
+    const std::uint8_t* inputs[256];
+    std::uint8_t* outputs[256];
+    for (std::size_t i = 0; i < matrix.columns; ++i) inputs[i] = in[i] + offset;
+    for (std::size_t r = 0; r < matrix.rows; ++r) outputs[r] = out[r] + out_offset;
+    galois::dot_product(code_.kernel(), matrix.tables.data(), matrix.rows, matrix.columns, inputs, outputs, count);
   }
 
   // Whether any column of the block is not a code word; with damaged
   // given, appends those columns. scratch holds m blocks and one more.
   bool any_damaged(const std::uint8_t* const* shards, const std::size_t offset, const std::size_t count,
                    std::uint8_t* scratch, std::vector<std::size_t>* damaged) const {
-    const std::size_t block = block_size(m_);
+    const std::size_t block = block_size(k_);
     std::vector<std::uint8_t*> parity(m_);
     for (std::size_t r = 0; r < m_; ++r) parity[r] = scratch + r * block;
 
-    apply(parity_rows_.data(), m_, k_, shards, parity.data(), offset, 0, count);
+    apply(parity_rows_, shards, parity.data(), offset, 0, count);
 
     // difference[c]: the OR over the parity rows of recomputed ^ stored.
     std::uint8_t* difference = scratch + m_ * block;
@@ -355,9 +361,8 @@ class shard_codec {
 
   // The rows that give the lost shards from the sources: the present
   // shards left out count as erased too, so that m symbols are solved for
-  // from all m syndromes. Row-major, lost x sources.
-  std::vector<std::uint8_t> rebuild_matrix(const std::vector<std::size_t>& lost,
-                                           const std::vector<std::size_t>& sources) const {
+  // from all m syndromes. lost x sources.
+  prepared_matrix rebuild_matrix(const std::vector<std::size_t>& lost, const std::vector<std::size_t>& sources) const {
     std::vector<bool> is_source(total_shards(), false);
     for (const std::size_t j : sources) is_source[j] = true;
 
@@ -375,13 +380,13 @@ class shard_codec {
       }
     }
 
-    return matrix;
+    return prepare(matrix.data(), lost.size(), sources.size());
   }
 
   std::size_t k_;
   std::size_t m_;
   runtime_code code_;
-  std::vector<std::uint8_t> parity_rows_;
+  prepared_matrix parity_rows_;
 };
 
 }  // namespace reed_solomon
