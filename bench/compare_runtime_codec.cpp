@@ -105,7 +105,7 @@ struct compiled {
   compiled() : codec(0x187, 120) {}
   void encode(std::uint8_t* word) const { codec.encoder().encode(word); }
   auto decode(std::uint8_t* word) const { return codec.decoder().decode(word); }
-  tarvane::reed_solomon::codec<f, 255> codec;
+  tarvane::reed_solomon::codec<255, f> codec;
 };
 
 template <std::size_t... f>

@@ -170,7 +170,7 @@ class compiled_form final : public form {
     }
   }
 
-  codec<fec_length, 255> codec_;
+  codec<255, fec_length> codec_;
   std::size_t pad_;
 };
 
