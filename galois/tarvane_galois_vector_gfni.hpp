@@ -27,6 +27,11 @@
 #if defined(TARVANE_GALOIS_HAVE_AVX512_GFNI_KERNEL)
 
 #if defined(TARVANE_GALOIS_GFNI_THROUGH_SIMDE)
+// The portable versions, whatever the compiler's target: what is tested is
+// the kernels' logic.
+#if !defined(SIMDE_NO_NATIVE)
+#define SIMDE_NO_NATIVE
+#endif
 #include <simde/x86/avx512.h>
 #include <simde/x86/gfni.h>
 // An intrinsic or a vector type by its Intel name.
@@ -102,6 +107,12 @@ struct avx512_gfni_vector {
   // The n bytes from p, n < width, the lanes above zero; nothing past them
   // is read.
   TARVANE_GALOIS_AVX512_GFNI_INLINE reg load_partial(const std::uint8_t* p, const std::size_t n) {
+#if defined(TARVANE_GALOIS_GFNI_THROUGH_SIMDE)
+    // SIMDe has no masked loads and stores: a buffer of a whole vector.
+    std::uint8_t buffer[width] = {};
+    std::memcpy(buffer, p, n);
+    return load(buffer);
+#else
     if constexpr (width == 64) {
       return TARVANE_GALOIS_X86(_mm512_maskz_loadu_epi8)(low_lanes(n), p);
     } else if constexpr (width == 32) {
@@ -109,10 +120,16 @@ struct avx512_gfni_vector {
     } else {
       return TARVANE_GALOIS_X86(_mm_maskz_loadu_epi8)(static_cast<std::uint16_t>(low_lanes(n)), p);
     }
+#endif
   }
 
   // The low n lanes of v to p, n < width; nothing past them is written.
   TARVANE_GALOIS_AVX512_GFNI_INLINE void store_partial(std::uint8_t* p, const reg v, const std::size_t n) {
+#if defined(TARVANE_GALOIS_GFNI_THROUGH_SIMDE)
+    std::uint8_t buffer[width];
+    store(buffer, v);
+    std::memcpy(p, buffer, n);
+#else
     if constexpr (width == 64) {
       TARVANE_GALOIS_X86(_mm512_mask_storeu_epi8)(p, low_lanes(n), v);
     } else if constexpr (width == 32) {
@@ -120,12 +137,18 @@ struct avx512_gfni_vector {
     } else {
       TARVANE_GALOIS_X86(_mm_mask_storeu_epi8)(p, static_cast<std::uint16_t>(low_lanes(n)), v);
     }
+#endif
   }
 
   // The low bytes of width 32-bit symbols, in order.
   TARVANE_GALOIS_AVX512_GFNI_INLINE reg load_symbols(const std::uint32_t* p) {
     if constexpr (width == 16) {
+#if defined(TARVANE_GALOIS_GFNI_THROUGH_SIMDE)
+      // SIMDe has no truncating conversion of 32-bit lanes to bytes.
+      return low_bytes(p, width);
+#else
       return TARVANE_GALOIS_X86(_mm512_maskz_cvtepi32_epi8)(0xFFFF, TARVANE_GALOIS_X86(_mm512_loadu_si512)(p));
+#endif
     } else if constexpr (width == 32) {
       return TARVANE_GALOIS_X86(_mm256_set_m128i)(avx512_gfni_vector<16>::load_symbols(p + 16),
                                                   avx512_gfni_vector<16>::load_symbols(p));
@@ -143,8 +166,12 @@ struct avx512_gfni_vector {
   // them is read.
   TARVANE_GALOIS_AVX512_GFNI_INLINE reg load_symbols_partial(const std::uint32_t* p, const std::size_t n) {
     if constexpr (width == 16) {
+#if defined(TARVANE_GALOIS_GFNI_THROUGH_SIMDE)
+      return low_bytes(p, n);
+#else
       const zmm symbols = TARVANE_GALOIS_X86(_mm512_maskz_loadu_epi32)(static_cast<std::uint16_t>(low_lanes(n)), p);
       return TARVANE_GALOIS_X86(_mm512_maskz_cvtepi32_epi8)(0xFFFF, symbols);
+#endif
     } else {
       typedef avx512_gfni_vector<width / 2> half;
       constexpr std::size_t h = width / 2;
@@ -242,6 +269,15 @@ struct avx512_gfni_vector {
              static_cast<std::uint64_t>(TARVANE_GALOIS_X86(_mm_extract_epi64)(v, 1));
     }
   }
+
+#if defined(TARVANE_GALOIS_GFNI_THROUGH_SIMDE)
+  // The low bytes of the first n symbols, n <= width, the lanes above zero.
+  static inline reg low_bytes(const std::uint32_t* p, const std::size_t n) {
+    std::uint8_t buffer[width] = {};
+    for (std::size_t k = 0; k < n; ++k) buffer[k] = static_cast<std::uint8_t>(p[k] & 0xFF);
+    return load(buffer);
+  }
+#endif
 
   // Bits 0 .. n - 1 set, n < 64.
   static inline std::uint64_t low_lanes(const std::size_t n) { return (std::uint64_t{1} << n) - 1; }
