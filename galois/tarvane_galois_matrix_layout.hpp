@@ -42,6 +42,13 @@ struct matrix_layout {
   // Bytes a scalar's entry takes, and a column's group of 16 rows.
   static constexpr std::size_t scalar_bytes = matrix_bytes;
   static constexpr std::size_t group_bytes = 16;
+  // After the 256 entries, those of 16 k for k < 16, side by side: with
+  // entries 0 .. 15, the matrix of any s is the XOR of one entry of each
+  // run (the product is linear in s), which a kernel can select from
+  // registers.
+  static constexpr std::size_t extra_entries = 16;
+  static int extra_scalar(const std::size_t k) { return static_cast<int>(16 * k); }
+  static constexpr std::size_t high_nibble_entries = 256;
 
   static void write_scalar(std::uint8_t* entry, const field& gfield, const int s) {
     write_multiply_matrix(entry, gfield, s);

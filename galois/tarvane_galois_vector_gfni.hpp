@@ -18,6 +18,7 @@
 #ifndef TARVANE_GALOIS_VECTOR_GFNI_HPP
 #define TARVANE_GALOIS_VECTOR_GFNI_HPP
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -153,6 +154,11 @@ struct avx512_gfni_vector {
       return TARVANE_GALOIS_X86(_mm256_set_m128i)(avx512_gfni_vector<16>::load_symbols(p + 16),
                                                   avx512_gfni_vector<16>::load_symbols(p));
     } else {
+#if !defined(TARVANE_GALOIS_GFNI_THROUGH_SIMDE)
+      return packed_low_bytes(TARVANE_GALOIS_X86(_mm512_loadu_si512)(p), TARVANE_GALOIS_X86(_mm512_loadu_si512)(p + 16),
+                              TARVANE_GALOIS_X86(_mm512_loadu_si512)(p + 32),
+                              TARVANE_GALOIS_X86(_mm512_loadu_si512)(p + 48));
+#endif
       const ymm low = avx512_gfni_vector<32>::load_symbols(p);
       const ymm high = avx512_gfni_vector<32>::load_symbols(p + 32);
       return TARVANE_GALOIS_X86(_mm512_maskz_inserti64x4)(0xFF, TARVANE_GALOIS_X86(_mm512_castsi256_si512)(low), high,
@@ -173,6 +179,17 @@ struct avx512_gfni_vector {
       return TARVANE_GALOIS_X86(_mm512_maskz_cvtepi32_epi8)(0xFFFF, symbols);
 #endif
     } else {
+#if !defined(TARVANE_GALOIS_GFNI_THROUGH_SIMDE)
+      if constexpr (width == 64) {
+        zmm piece[4];
+        for (std::size_t k = 0; k < 4; ++k) {
+          const std::size_t held = (n > 16 * k) ? std::min<std::size_t>(n - 16 * k, 16) : 0;
+          piece[k] =
+              TARVANE_GALOIS_X86(_mm512_maskz_loadu_epi32)(static_cast<std::uint16_t>(low_lanes(held)), p + 16 * k);
+        }
+        return packed_low_bytes(piece[0], piece[1], piece[2], piece[3]);
+      }
+#endif
       typedef avx512_gfni_vector<width / 2> half;
       constexpr std::size_t h = width / 2;
       const typename half::reg low = (n < h) ? half::load_symbols_partial(p, n) : half::load_symbols(p);
@@ -276,6 +293,20 @@ struct avx512_gfni_vector {
     std::uint8_t buffer[width] = {};
     for (std::size_t k = 0; k < n; ++k) buffer[k] = static_cast<std::uint8_t>(p[k] & 0xFF);
     return load(buffer);
+  }
+#endif
+
+#if !defined(TARVANE_GALOIS_GFNI_THROUGH_SIMDE)
+  // The low bytes of the 16 32-bit lanes of a, b, c and d, in order: two
+  // byte permutes of pairs (VBMI), each filling its half, and a blend.
+  TARVANE_GALOIS_AVX512_GFNI_INLINE zmm packed_low_bytes(const zmm a, const zmm b, const zmm c, const zmm d) {
+    alignas(64) static constexpr std::uint8_t index[64] = {
+        0,  4,  8,  12,  16,  20,  24,  28,  32,  36,  40, 44, 48, 52,  56,  60,  64,  68,  72,  76, 80, 84,
+        88, 92, 96, 100, 104, 108, 112, 116, 120, 124, 0,  4,  8,  12,  16,  20,  24,  28,  32,  36, 40, 44,
+        48, 52, 56, 60,  64,  68,  72,  76,  80,  84,  88, 92, 96, 100, 104, 108, 112, 116, 120, 124};
+    const zmm i = _mm512_load_si512(index);
+    return _mm512_mask_blend_epi8(0xFFFFFFFF00000000, _mm512_permutex2var_epi8(a, i, b),
+                                  _mm512_permutex2var_epi8(c, i, d));
   }
 #endif
 
