@@ -48,8 +48,9 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void scale_or_add_matrix(std::uint8_t*
 }
 
 // out[i] ^= sum over j of column_j[i] s_j for the rows i < rows (a multiple
-// of 16): whole vectors of V, then the rest on narrower vectors, in another
-// pass over the scalars.
+// of 16): whole vectors of V, then the rest in a partial vector of the same
+// pass where V has byte masks, else on narrower vectors in another pass over
+// the scalars.
 template <std::size_t rows, typename V, typename Symbol>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void multiply_accumulate_rows(const Symbol* scalars, const std::size_t count,
                                                                         const std::uint8_t* columns,
@@ -58,10 +59,15 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void multiply_accumulate_rows(const Sy
                                                                         std::uint8_t* out) {
   constexpr std::size_t width = V::bytes;
 
-  if constexpr (rows < width) {
+  // With byte masks, a last partial vector takes the rest in the same pass.
+  constexpr bool one_pass = V::masked && (rows > width);
+
+  if constexpr ((rows < width) && !one_pass) {
     multiply_accumulate_rows<rows, typename V::narrower>(scalars, count, columns, stride, products, out);
   } else {
-    constexpr std::size_t n = rows / width;
+    constexpr std::size_t whole = rows / width;
+    constexpr std::size_t rest = rows % width;
+    constexpr std::size_t n = (one_pass && (rest != 0)) ? whole + 1 : whole;
     typename V::reg acc[n];
 
     TARVANE_GALOIS_UNROLL(8)
@@ -76,18 +82,24 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void multiply_accumulate_rows(const Sy
 
       TARVANE_GALOIS_UNROLL(8)
       for (std::size_t g = 0; g < n; ++g) {
-        acc[g] = V::bit_xor(acc[g], V::affine(V::load(column + g * width), m));
+        const typename V::reg entries =
+            (g < whole) ? V::load(column + g * width) : V::load_partial(column + g * width, rest);
+        acc[g] = V::bit_xor(acc[g], V::affine(entries, m));
       }
     }
 
     TARVANE_GALOIS_UNROLL(8)
     for (std::size_t g = 0; g < n; ++g) {
-      V::store(out + g * width, V::bit_xor(V::load(out + g * width), acc[g]));
+      if (g < whole) {
+        V::store(out + g * width, V::bit_xor(V::load(out + g * width), acc[g]));
+      } else {
+        V::store_partial(out + g * width, V::bit_xor(V::load_partial(out + g * width, rest), acc[g]), rest);
+      }
     }
 
-    if constexpr (rows % width != 0) {
-      multiply_accumulate_rows<rows % width, typename V::narrower>(scalars, count, columns + n * width, stride,
-                                                                   products, out + n * width);
+    if constexpr (!one_pass && (rest != 0)) {
+      multiply_accumulate_rows<rest, typename V::narrower>(scalars, count, columns + whole * width, stride, products,
+                                                           out + whole * width);
     }
   }
 }
