@@ -16,6 +16,7 @@ packages=(
   libfec-dev
   pkg-config           # the install test's pkg-config consumer
   libisal-dev          # ISA-L, a speed reference for the benchmarks
+  libsimde-dev         # portable intrinsics: the GFNI kernel tests on any CPU
   googletest           # GoogleTest's sources, for building the tests for other CPUs
   g++-aarch64-linux-gnu
   qemu-user            # runs the aarch64 test programs
