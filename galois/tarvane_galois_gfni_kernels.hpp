@@ -13,6 +13,8 @@
 //   vector the rows fill, then narrower ones for the rest);
 // - scaled_add / scale: whole vectors from the top down, then one partial
 //   vector over the bottom bytes;
+// - dot_product: up to eight rows at a time, every input vector loaded once
+//   for them and the sums in registers, the last bytes in a partial vector;
 // - shift_register_remainder: the plain steps, each step's products the
 //   multiply-accumulate above;
 // - evaluate_word: the word in 256 / width chunks, combined lane by lane by
@@ -186,6 +188,64 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline int evaluate_word_matrix(const Symbol*
   return any;
 }
 
+// out[r][x] = sum over i of c(r, i) in[i][x] for rows <= 8 rows, with the
+// matrices at tables[r * inputs + i]: each input vector loaded once for
+// all the rows, the sums in registers; whole vectors, then one partial
+// vector over the last bytes.
+template <std::size_t rows, typename V = vector>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void dot_product_matrix_rows(const std::uint8_t* const* tables,
+                                                                       const std::size_t inputs,
+                                                                       const std::uint8_t* const* in,
+                                                                       std::uint8_t* const* out,
+                                                                       const std::size_t count) {
+  constexpr std::size_t width = V::bytes;
+  std::size_t x = 0;
+
+  for (; x + width <= count; x += width) {
+    typename V::reg sums[rows];
+    for (std::size_t r = 0; r < rows; ++r) sums[r] = V::zero();
+
+    for (std::size_t i = 0; i < inputs; ++i) {
+      const typename V::reg v = V::load(in[i] + x);
+      for (std::size_t r = 0; r < rows; ++r) {
+        sums[r] = V::bit_xor(sums[r], V::affine(v, V::matrix(tables[r * inputs + i])));
+      }
+    }
+
+    for (std::size_t r = 0; r < rows; ++r) V::store(out[r] + x, sums[r]);
+  }
+
+  if (x < count) {
+    const std::size_t rest = count - x;
+    typename V::reg sums[rows];
+    for (std::size_t r = 0; r < rows; ++r) sums[r] = V::zero();
+
+    for (std::size_t i = 0; i < inputs; ++i) {
+      const typename V::reg v = V::load_partial(in[i] + x, rest);
+      for (std::size_t r = 0; r < rows; ++r) {
+        sums[r] = V::bit_xor(sums[r], V::affine(v, V::matrix(tables[r * inputs + i])));
+      }
+    }
+
+    for (std::size_t r = 0; r < rows; ++r) V::store_partial(out[r] + x, sums[r], rest);
+  }
+}
+
+// Eight rows at a time, then the rest.
+template <std::size_t rows = 8>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void dot_product_matrix(const std::uint8_t* const* tables,
+                                                                  const std::size_t row_count, const std::size_t inputs,
+                                                                  const std::uint8_t* const* in,
+                                                                  std::uint8_t* const* out, const std::size_t count) {
+  std::size_t r = 0;
+  for (; r + rows <= row_count; r += rows)
+    dot_product_matrix_rows<rows>(tables + r * inputs, inputs, in, out + r, count);
+
+  if constexpr (rows > 1) {
+    if (r < row_count) dot_product_matrix<rows - 1>(tables + r * inputs, row_count - r, inputs, in, out + r, count);
+  }
+}
+
 // The operations of a kernel set Set built on these kernels.
 template <typename Set>
 struct matrix_set : plain_kernels<Set> {
@@ -206,6 +266,11 @@ struct matrix_set : plain_kernels<Set> {
   static void scale(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
                     const scalar_constants& products, const std::uint8_t c) {
     scale_or_add_matrix<false>(dst, src, count, products.table(c));
+  }
+
+  static void dot_product(const std::uint8_t* const* tables, const std::size_t rows, const std::size_t inputs,
+                          const std::uint8_t* const* in, std::uint8_t* const* out, const std::size_t count) {
+    dot_product_matrix(tables, rows, inputs, in, out, count);
   }
 
   template <std::size_t groups, typename Symbol>
