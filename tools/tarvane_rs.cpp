@@ -670,14 +670,15 @@ check_outcome check(const std::string& path, const file& input, const recovery& 
       o.region_lost.push_back(st == 2);
     }
   }
-  if (found.known_matched == 0 && found.known_mismatched > 0 && size == cut.file_length) {
-    throw input_error("no chunk of " + path + " matches the recovery file: it was made for another file (\"" +
-                      rec.h.name + "\")");
-  }
   if (found.unrepairable_groups != 0 || !o.fingerprint_holds) {
     o.status = status_unrepairable;
   } else if (o.damaged_chunks != 0) {
     o.status = status_repairable;
+  }
+  // Beyond repair with not one chunk in agreement: another file's.
+  if (o.status == status_unrepairable && found.known_matched == 0 && found.known_mismatched > 0) {
+    throw input_error("no chunk of " + path + " matches the recovery file: it was made for another file (\"" +
+                      rec.h.name + "\")");
   }
   if (size < cut.file_length && o.status == status_intact) o.status = status_repairable;
   return o;
