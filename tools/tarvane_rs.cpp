@@ -230,11 +230,13 @@ struct plan {
 };
 
 plan make_plan(const layout& cut, const settings& s, const std::uint64_t table_memory) {
-  const std::uint64_t bound = s.memory_mib * 1024 * 1024;
+  // A sixteenth of the bound is left to the program itself (code, stacks,
+  // the allocator's own); tables and slabs share the rest.
+  const std::uint64_t bound = s.memory_mib * 1024 * 1024 / 16 * 15;
   const std::uint64_t per_thread_least = (cut.shards() + cut.m) * cut.chunk;
   if (bound < table_memory + per_thread_least) {
     throw input_error("--memory " + std::to_string(s.memory_mib) + " MiB is too little for this file: it needs " +
-                      std::to_string((table_memory + per_thread_least + (1 << 20) - 1) >> 20) + " MiB");
+                      std::to_string(((table_memory + per_thread_least) / 15 * 16 + (1 << 20) - 1) >> 20) + " MiB");
   }
   const std::uint64_t chunks = cut.stripes;
   unsigned threads = s.threads != 0 ? s.threads : std::max(1u, std::thread::hardware_concurrency());
