@@ -516,7 +516,8 @@ struct check_work {
     // erasure; one that agrees, a good chunk.
     std::uint64_t matched = 0;
     std::uint64_t mismatched = 0;
-    bool all_good = true;
+    bool data_good = true;  // every data chunk matches its checksum
+    bool none_bad = true;
     for (std::uint64_t j = 0; j < cut.shards(); ++j) {
       for (std::uint64_t i = 0; i < chunks; ++i) {
         const std::uint64_t e = cut.entry(j, first_chunk + i);
@@ -526,7 +527,8 @@ struct check_work {
         if (s == unknown && known[e]) s = table[e] == sum ? good : bad;
         const bool in_file = j < cut.k && e * C < cut.file_length;
         if (in_file && known[e]) (table[e] == sum ? matched : mismatched)++;
-        all_good = all_good && s == good;
+        if (j < cut.k) data_good = data_good && s == good;
+        none_bad = none_bad && s != bad;
       }
     }
 
@@ -535,17 +537,31 @@ struct check_work {
     std::uint64_t silent = 0;
     std::uint64_t failed_groups = 0;
 
-    // The columns of all-good chunks must still be code words; the first
-    // check covers the whole slab, the others a chunk's columns each.
-    if (!all_good || !st.b.codec.verify(shards, width)) {
+    // Data chunks that match their checksums are intact (XXH3-64 misses a
+    // change once in 2^64); the code checks the columns of the others, and
+    // of chunks whose checksums are lost or ignored: the whole slab at once
+    // when no chunk is known bad, otherwise a chunk's columns at a time.
+    if (data_good) {
+      for (std::uint64_t q = 0; q < cut.m; ++q) {
+        for (std::uint64_t i = 0; i < chunks; ++i) recovery_damaged += status(cut.k + q, i) == bad;
+      }
+    } else if (!none_bad || !st.b.codec.verify(shards, width)) {
       std::vector<std::uint8_t*> group(cut.shards());
       bool missing[255];
       for (std::uint64_t i = 0; i < chunks; ++i) {
         bool any_bad = false;
+        bool group_data_good = true;
+        std::uint64_t parity_bad = 0;
         for (std::uint64_t j = 0; j < cut.shards(); ++j) {
           group[j] = shards[j] + i * C;
           missing[j] = status(j, i) == bad;
           any_bad = any_bad || missing[j];
+          if (j < cut.k) group_data_good = group_data_good && status(j, i) == good;
+          if (j >= cut.k) parity_bad += missing[j];
+        }
+        if (group_data_good) {
+          recovery_damaged += parity_bad;
+          continue;
         }
         if (!any_bad && st.b.codec.verify(group.data(), C)) continue;
         tarvane::reed_solomon::repair_report report;
