@@ -14,6 +14,8 @@ packages=(
   libgtest-dev
   libbenchmark-dev
   libfec-dev
+  libcli11-dev         # tarvane-rs's argument parsing
+  libxxhash-dev        # tarvane-rs's chunk checksums (XXH3)
   pkg-config           # the install test's pkg-config consumer
   libisal-dev          # ISA-L, a speed reference for the benchmarks
   libsimde-dev         # portable intrinsics: the GFNI kernel tests on any CPU
