@@ -16,6 +16,8 @@ packages=(
   libfec-dev
   pkg-config           # the install test's pkg-config consumer
   libisal-dev          # ISA-L, a speed reference for the benchmarks
+  golang-go            # builds the Go shard benchmark (scripts/bench_shards.sh)
+  golang-github-klauspost-reedsolomon-dev   # klauspost/reedsolomon, its speed reference
   googletest           # GoogleTest's sources, for building the tests for other CPUs
   g++-aarch64-linux-gnu
   qemu-user            # runs the aarch64 test programs
