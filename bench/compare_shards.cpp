@@ -5,12 +5,12 @@
 // machine's streaming read bandwidth as the floor beside them.
 //
 // Every figure is GB/s of data: k x length bytes per operation, 1 GB = 10^9
-// bytes (the counter "GB", per second of the timed region). On n cores the
-// shard length is cut into n column ranges (multiples of 64 bytes), each
-// thread running the whole operation on its range, as one call of the
-// library; the calling thread takes the first range. Both libraries are
-// split alike; every range of a rebuild computes its own matrix, in
-// parallel, as one call would.
+// bytes (the counter "GB", per second of the timed region). On n cores, n
+// benchmark threads run the operation each on shards of their own, as a
+// storage server codes many objects at once; the figure is their sum.
+// (Cutting one operation's shards into column ranges, one a thread, made
+// the figures hang on the slowest thread of 15 on this shared machine, and
+// on cache lines crossing between neighbouring ranges.)
 //
 //   ours/encode           the m parity shards from the k data shards;
 //   ours/reconstruct_m    m shards missing: the first ceil(m/2) data shards
@@ -33,7 +33,9 @@
 //                         bandwidth, the floor of every operation on shards
 //                         that do not fit in the caches).
 //
-// Names: <library>/<operation>/k:K/m:M/length:L/cores:N. Every rebuilt or
+// Names: <library>/<operation>/k:K/m:M/length:L/manual_time/threads:N
+// (memory/read/manual_time/threads:N: each thread sums 1/N of the buffer).
+// Every rebuilt or
 // repaired shard is compared with its original after the timed loop, and
 // every return value is checked; a failure marks the benchmark as an error
 // and makes the exit status 1.
@@ -49,10 +51,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern "C" {
@@ -76,73 +76,6 @@ void fail(benchmark::State& state, const char* message) {
   any_failure = true;
   state.SkipWithError(message);
 }
-
-// The column range [begin, end) of part p of n over length bytes.
-struct column_range {
-  std::size_t begin;
-  std::size_t end;
-};
-
-column_range range_of(const std::size_t part, const std::size_t parts, const std::size_t length) {
-  const std::size_t chunk = ((length + parts - 1) / parts + 63) & ~static_cast<std::size_t>(63);
-  const std::size_t begin = std::min(part * chunk, length);
-  return {begin, std::min(begin + chunk, length)};
-}
-
-// Threads that run one task each, part 0 on the calling thread, and wait
-// for all of them; the workers spin (yielding) between tasks, so a pool
-// lives only while a benchmark runs.
-class thread_pool {
- public:
-  explicit thread_pool(const std::size_t threads) : threads_(threads) {
-    for (std::size_t part = 1; part < threads; ++part) {
-      workers_.emplace_back([this, part] { work(part); });
-    }
-  }
-
-  thread_pool(const thread_pool&) = delete;
-  thread_pool& operator=(const thread_pool&) = delete;
-
-  ~thread_pool() {
-    stop_.store(true, std::memory_order_release);
-    generation_.fetch_add(1, std::memory_order_acq_rel);
-    for (std::thread& t : workers_) t.join();
-  }
-
-  std::size_t threads() const { return threads_; }
-
-  // Runs task(part) for every part and returns when all are done.
-  void run(const std::function<void(std::size_t)>& task) {
-    task_ = &task;
-    done_.store(0, std::memory_order_relaxed);
-    generation_.fetch_add(1, std::memory_order_acq_rel);
-    task(0);
-    while (done_.load(std::memory_order_acquire) != threads_ - 1) std::this_thread::yield();
-  }
-
- private:
-  void work(const std::size_t part) {
-    std::size_t seen = 0;
-    for (;;) {
-      std::size_t now = generation_.load(std::memory_order_acquire);
-      while (now == seen) {
-        std::this_thread::yield();
-        now = generation_.load(std::memory_order_acquire);
-      }
-      seen = now;
-      if (stop_.load(std::memory_order_acquire)) return;
-      (*task_)(part);
-      done_.fetch_add(1, std::memory_order_acq_rel);
-    }
-  }
-
-  std::size_t threads_;
-  std::vector<std::thread> workers_;
-  const std::function<void(std::size_t)>* task_ = nullptr;
-  std::atomic<std::size_t> generation_{0};
-  std::atomic<std::size_t> done_{0};
-  std::atomic<bool> stop_{false};
-};
 
 // 64-byte aligned bytes.
 struct aligned_bytes {
@@ -190,11 +123,19 @@ struct shard_set {
   std::uint8_t* isal_shard(const std::size_t j) const { return j < k ? ours[j].data : isal[j - k].data; }
 };
 
-// The most recent shape's shards, made when another shape is asked for.
-const shard_set& shards_for(const std::size_t k, const std::size_t m, const std::size_t length) {
-  static std::unique_ptr<shard_set> current;
+// The memory benchmark's buffer, freed when the first shards are made.
+std::unique_ptr<aligned_bytes> read_buffer_storage;
+
+// Each benchmark thread's shards of the most recent shape it asked for,
+// made when it asks for another; slots for every thread made in main.
+std::vector<std::unique_ptr<shard_set>> thread_shards;
+
+const shard_set& shards_for(const benchmark::State& state, const std::size_t k, const std::size_t m,
+                            const std::size_t length) {
+  std::unique_ptr<shard_set>& current = thread_shards.at(static_cast<std::size_t>(state.thread_index()));
   if (current && current->k == k && current->m == m && current->length == length) return *current;
 
+  if (state.thread_index() == 0) read_buffer_storage.reset();
   current.reset();
   auto set = std::make_unique<shard_set>();
   set->k = k;
@@ -203,7 +144,8 @@ const shard_set& shards_for(const std::size_t k, const std::size_t m, const std:
   for (std::size_t j = 0; j < k + m; ++j) set->ours.emplace_back(length);
   for (std::size_t j = 0; j < m; ++j) set->isal.emplace_back(length);
   set->noise = aligned_bytes(length);
-  for (std::size_t j = 0; j < k; ++j) fill_random(set->ours[j].data, length, 1000 * k + j);
+  const std::size_t seed = 1000000 * static_cast<std::size_t>(state.thread_index()) + 1000 * k;
+  for (std::size_t j = 0; j < k; ++j) fill_random(set->ours[j].data, length, seed + j);
   fill_random(set->noise.data, length, 77);
 
   const rs::shard_codec codec(k, m);
@@ -237,42 +179,28 @@ std::vector<std::size_t> lost_shards_m(const std::size_t k, const std::size_t m)
   return lost;
 }
 
-// Pointers to every shard, moved to the first column of each part's range.
-template <typename Pointer>
-std::vector<std::vector<Pointer>> views(const std::vector<Pointer>& shards, const std::size_t parts,
-                                        const std::size_t length) {
-  std::vector<std::vector<Pointer>> out(parts, shards);
-  for (std::size_t p = 0; p < parts; ++p) {
-    const std::size_t begin = range_of(p, parts, length).begin;
-    for (Pointer& s : out[p]) s += begin;
-  }
-  return out;
-}
-
-std::size_t part_length(const std::size_t part, const std::size_t parts, const std::size_t length) {
-  const column_range r = range_of(part, parts, length);
-  return r.end - r.begin;
-}
-
-// Times operation on every part, after prepare (untimed) on every part.
-void timed_loop(benchmark::State& state, thread_pool& pool, const std::size_t data_bytes,
-                const std::function<void(std::size_t)>& operation,
-                const std::function<void(std::size_t)>* prepare = nullptr) {
+// Times operation, after prepare (untimed).
+template <typename Operation, typename Prepare>
+void timed_loop(benchmark::State& state, const std::size_t data_bytes, Operation operation, Prepare prepare) {
   for (auto _ : state) {
-    if (prepare) pool.run(*prepare);
+    prepare();
     const auto start = clock_type::now();
-    pool.run(operation);
+    operation();
     state.SetIterationTime(std::chrono::duration<double>(clock_type::now() - start).count());
   }
   state.counters["GB"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * static_cast<double>(data_bytes) / 1.0e9, benchmark::Counter::kIsRate);
 }
 
+template <typename Operation>
+void timed_loop(benchmark::State& state, const std::size_t data_bytes, Operation operation) {
+  timed_loop(state, data_bytes, operation, [] {});
+}
+
 struct shape {
   std::size_t k;
   std::size_t m;
   std::size_t length;
-  std::size_t cores;
 };
 
 // Copies of the listed shards, to compare with after the timed loop.
@@ -291,13 +219,6 @@ bool same(const std::vector<std::uint8_t*>& shards, const std::vector<std::size_
   return true;
 }
 
-// One codec a thread.
-std::vector<std::unique_ptr<rs::shard_codec>> codecs_for(const shape& s) {
-  std::vector<std::unique_ptr<rs::shard_codec>> out;
-  for (std::size_t p = 0; p < s.cores; ++p) out.push_back(std::make_unique<rs::shard_codec>(s.k, s.m));
-  return out;
-}
-
 std::vector<std::size_t> every_index(const std::size_t count) {
   std::vector<std::size_t> out(count);
   for (std::size_t i = 0; i < count; ++i) out[i] = i;
@@ -305,7 +226,7 @@ std::vector<std::size_t> every_index(const std::size_t count) {
 }
 
 void ours_encode(benchmark::State& state, const shape s) {
-  const shard_set& set = shards_for(s.k, s.m, s.length);
+  const shard_set& set = shards_for(state, s.k, s.m, s.length);
   std::vector<const std::uint8_t*> data(s.k);
   std::vector<std::uint8_t*> parity(s.m);
   for (std::size_t j = 0; j < s.k; ++j) data[j] = set.ours_shard(j);
@@ -313,36 +234,26 @@ void ours_encode(benchmark::State& state, const shape s) {
   const std::vector<std::size_t> all = every_index(s.m);
   const auto originals = copies(parity, all, s.length);
   for (std::uint8_t* shard : parity) std::memset(shard, 0xA5, s.length);
-  const auto data_views = views(data, s.cores, s.length);
-  const auto parity_views = views(parity, s.cores, s.length);
-  const auto codecs = codecs_for(s);
-  thread_pool pool(s.cores);
+  const rs::shard_codec codec(s.k, s.m);
 
-  timed_loop(state, pool, s.k * s.length, [&](const std::size_t p) {
-    codecs[p]->encode(data_views[p].data(), parity_views[p].data(), part_length(p, s.cores, s.length));
-  });
+  timed_loop(state, s.k * s.length, [&] { codec.encode(data.data(), parity.data(), s.length); });
 
   if (!same(parity, all, originals, s.length)) fail(state, "encode wrote other parity than before");
 }
 
 void ours_reconstruct(benchmark::State& state, const shape s, const std::vector<std::size_t> lost) {
-  const shard_set& set = shards_for(s.k, s.m, s.length);
+  const shard_set& set = shards_for(state, s.k, s.m, s.length);
   std::vector<std::uint8_t*> shards(s.k + s.m);
   for (std::size_t j = 0; j < s.k + s.m; ++j) shards[j] = set.ours_shard(j);
   const auto originals = copies(shards, lost, s.length);
   for (const std::size_t j : lost) std::memset(shards[j], 0xA5, s.length);
-
   std::unique_ptr<bool[]> missing(new bool[s.k + s.m]());
   for (const std::size_t j : lost) missing[j] = true;
-  const auto shard_views = views(shards, s.cores, s.length);
-  const auto codecs = codecs_for(s);
-  std::atomic<bool> refused{false};
-  thread_pool pool(s.cores);
+  const rs::shard_codec codec(s.k, s.m);
+  bool refused = false;
 
-  timed_loop(state, pool, s.k * s.length, [&](const std::size_t p) {
-    if (!codecs[p]->reconstruct(shard_views[p].data(), missing.get(), part_length(p, s.cores, s.length))) {
-      refused = true;
-    }
+  timed_loop(state, s.k * s.length, [&] {
+    if (!codec.reconstruct(shards.data(), missing.get(), s.length)) refused = true;
   });
 
   if (refused) {
@@ -353,49 +264,40 @@ void ours_reconstruct(benchmark::State& state, const shape s, const std::vector<
 }
 
 void ours_verify(benchmark::State& state, const shape s) {
-  const shard_set& set = shards_for(s.k, s.m, s.length);
+  const shard_set& set = shards_for(state, s.k, s.m, s.length);
   std::vector<const std::uint8_t*> shards(s.k + s.m);
   for (std::size_t j = 0; j < s.k + s.m; ++j) shards[j] = set.ours_shard(j);
-  const auto shard_views = views(shards, s.cores, s.length);
-  const auto codecs = codecs_for(s);
-  std::atomic<bool> refused{false};
-  thread_pool pool(s.cores);
+  const rs::shard_codec codec(s.k, s.m);
+  bool refused = false;
 
-  timed_loop(state, pool, s.k * s.length, [&](const std::size_t p) {
-    if (!codecs[p]->verify(shard_views[p].data(), part_length(p, s.cores, s.length))) refused = true;
+  timed_loop(state, s.k * s.length, [&] {
+    if (!codec.verify(shards.data(), s.length)) refused = true;
   });
 
   if (refused) fail(state, "verify found intact shards damaged");
 }
 
 void ours_repair(benchmark::State& state, const shape s) {
-  const shard_set& set = shards_for(s.k, s.m, s.length);
+  const shard_set& set = shards_for(state, s.k, s.m, s.length);
   const std::size_t target = s.k / 2;
   std::vector<std::uint8_t*> shards(s.k + s.m);
   for (std::size_t j = 0; j < s.k + s.m; ++j) shards[j] = set.ours_shard(j);
   const auto originals = copies(shards, {target}, s.length);
-  const auto shard_views = views(shards, s.cores, s.length);
-  const auto codecs = codecs_for(s);
-  std::atomic<bool> refused{false};
-  std::atomic<bool> wrong_report{false};
-  thread_pool pool(s.cores);
+  const rs::shard_codec codec(s.k, s.m);
+  bool refused = false;
+  bool wrong_report = false;
 
-  const std::function<void(std::size_t)> corrupt = [&](const std::size_t p) {
-    const column_range r = range_of(p, s.cores, s.length);
-    std::memcpy(shards[target] + r.begin, set.noise.data + r.begin, r.end - r.begin);
-  };
   timed_loop(
-      state, pool, s.k * s.length,
-      [&](const std::size_t p) {
+      state, s.k * s.length,
+      [&] {
         rs::repair_report report;
-        if (!codecs[p]->repair(shard_views[p].data(), part_length(p, s.cores, s.length), &report)) {
+        if (!codec.repair(shards.data(), s.length, &report)) {
           refused = true;
-        } else if (report.corrected_shards.size() > 1 ||
-                   (report.corrected_shards.size() == 1 && report.corrected_shards[0] != target)) {
+        } else if (report.corrected_shards.size() != 1 || report.corrected_shards[0] != target) {
           wrong_report = true;
         }
       },
-      &corrupt);
+      [&] { std::memcpy(shards[target], set.noise.data, s.length); });
 
   if (refused) {
     fail(state, "repair returned false");
@@ -407,7 +309,7 @@ void ours_repair(benchmark::State& state, const shape s) {
 }
 
 void isal_encode(benchmark::State& state, const shape s) {
-  const shard_set& set = shards_for(s.k, s.m, s.length);
+  const shard_set& set = shards_for(state, s.k, s.m, s.length);
   std::vector<unsigned char*> data(s.k);
   std::vector<unsigned char*> parity(s.m);
   for (std::size_t j = 0; j < s.k; ++j) data[j] = set.isal_shard(j);
@@ -415,15 +317,11 @@ void isal_encode(benchmark::State& state, const shape s) {
   const std::vector<std::size_t> all = every_index(s.m);
   const auto originals = copies(parity, all, s.length);
   for (unsigned char* shard : parity) std::memset(shard, 0xA5, s.length);
-  const auto data_views = views(data, s.cores, s.length);
-  const auto parity_views = views(parity, s.cores, s.length);
   std::vector<unsigned char> tables = set.isal_tables;
-  thread_pool pool(s.cores);
 
-  timed_loop(state, pool, s.k * s.length, [&](const std::size_t p) {
-    ec_encode_data(static_cast<int>(part_length(p, s.cores, s.length)), static_cast<int>(s.k), static_cast<int>(s.m),
-                   tables.data(), const_cast<unsigned char**>(data_views[p].data()),
-                   const_cast<unsigned char**>(parity_views[p].data()));
+  timed_loop(state, s.k * s.length, [&] {
+    ec_encode_data(static_cast<int>(s.length), static_cast<int>(s.k), static_cast<int>(s.m), tables.data(), data.data(),
+                   parity.data());
   });
 
   if (!same(parity, all, originals, s.length)) fail(state, "ec_encode_data wrote other parity than before");
@@ -480,34 +378,25 @@ struct isal_rebuild {
 
 void isal_reconstruct(benchmark::State& state, const shape s, const std::vector<std::size_t> lost,
                       const bool prepared) {
-  const shard_set& set = shards_for(s.k, s.m, s.length);
+  const shard_set& set = shards_for(state, s.k, s.m, s.length);
   std::vector<unsigned char*> shards(s.k + s.m);
   for (std::size_t j = 0; j < s.k + s.m; ++j) shards[j] = set.isal_shard(j);
   const auto originals = copies(shards, lost, s.length);
   for (const std::size_t j : lost) std::memset(shards[j], 0xA5, s.length);
 
-  std::vector<isal_rebuild> rebuilds(s.cores, isal_rebuild(set, lost));
+  isal_rebuild rebuild(set, lost);
   std::vector<unsigned char*> in;
   std::vector<unsigned char*> out;
-  for (const std::size_t j : rebuilds[0].survivors) in.push_back(shards[j]);
+  for (const std::size_t j : rebuild.survivors) in.push_back(shards[j]);
   for (const std::size_t j : lost) out.push_back(shards[j]);
-  const auto in_views = views(in, s.cores, s.length);
-  const auto out_views = views(out, s.cores, s.length);
-  std::atomic<bool> singular{false};
-  if (prepared) {
-    for (isal_rebuild& r : rebuilds) {
-      if (!r.prepare(set.isal_matrix)) singular = true;
-    }
-  }
-  thread_pool pool(s.cores);
+  bool singular = prepared && !rebuild.prepare(set.isal_matrix);
 
-  timed_loop(state, pool, s.k * s.length, [&](const std::size_t p) {
-    if (!prepared && !rebuilds[p].prepare(set.isal_matrix)) {
+  timed_loop(state, s.k * s.length, [&] {
+    if (!prepared && !rebuild.prepare(set.isal_matrix)) {
       singular = true;
       return;
     }
-    rebuilds[p].apply(part_length(p, s.cores, s.length), const_cast<unsigned char**>(in_views[p].data()),
-                      const_cast<unsigned char**>(out_views[p].data()));
+    rebuild.apply(s.length, in.data(), out.data());
   });
 
   if (singular) {
@@ -517,39 +406,41 @@ void isal_reconstruct(benchmark::State& state, const shape s, const std::vector<
   }
 }
 
-// 1 GiB, every byte written once so that it is backed by memory.
-const std::uint64_t* read_buffer(const std::size_t bytes) {
-  static std::unique_ptr<aligned_bytes> buffer;
-  if (!buffer) {
-    buffer = std::make_unique<aligned_bytes>(bytes);
-    fill_random(buffer->data, bytes, 5);
+constexpr std::size_t read_bytes = std::size_t{1} << 30;
+
+// 1 GiB, every byte written once so that it is backed by memory; made in
+// the benchmark's setup, before its threads start.
+const std::uint64_t* read_buffer() {
+  if (!read_buffer_storage) {
+    read_buffer_storage = std::make_unique<aligned_bytes>(read_bytes);
+    fill_random(read_buffer_storage->data, read_bytes, 5);
   }
-  return reinterpret_cast<const std::uint64_t*>(buffer->data);
+  return reinterpret_cast<const std::uint64_t*>(read_buffer_storage->data);
 }
 
-void memory_read(benchmark::State& state, const std::size_t cores) {
-  constexpr std::size_t bytes = std::size_t{1} << 30;
-  const std::uint64_t* words = read_buffer(bytes);
-  std::vector<std::uint64_t> sums(cores * 8, 0);
-  thread_pool pool(cores);
+// Each of the threads sums its share of the buffer.
+void memory_read(benchmark::State& state) {
+  const std::size_t threads = static_cast<std::size_t>(state.threads());
+  const std::size_t part = (read_bytes / threads) & ~static_cast<std::size_t>(63);
+  const std::uint64_t* words = read_buffer() + part / 8 * static_cast<std::size_t>(state.thread_index());
+  std::uint64_t sum = 0;
 
-  timed_loop(state, pool, bytes, [&](const std::size_t p) {
-    const column_range r = range_of(p, cores, bytes);
+  timed_loop(state, part, [&] {
     std::uint64_t a = 0, b = 0, c = 0, d = 0;
-    for (std::size_t i = r.begin / 8; i < r.end / 8; i += 4) {
+    for (std::size_t i = 0; i < part / 8; i += 4) {
       a += words[i];
       b += words[i + 1];
       c += words[i + 2];
       d += words[i + 3];
     }
-    sums[p * 8] += a ^ b ^ c ^ d;
+    sum += a ^ b ^ c ^ d;
   });
-  benchmark::DoNotOptimize(sums.data());
+  benchmark::DoNotOptimize(sum);
 }
 
 std::string name(const char* library, const char* operation, const shape& s) {
   return std::string(library) + "/" + operation + "/k:" + std::to_string(s.k) + "/m:" + std::to_string(s.m) +
-         "/length:" + std::to_string(s.length) + "/cores:" + std::to_string(s.cores);
+         "/length:" + std::to_string(s.length);
 }
 
 }  // namespace
@@ -571,10 +462,11 @@ int main(int argc, char** argv) {
     }
   }
   int rest_count = static_cast<int>(rest.size());
+  thread_shards.resize(all_cores);
 
   const rs::shard_codec probe(10, 4);
   std::printf("%s\n", tarvane::bench::machine_line(gf::kernel_path_name(probe.kernel())).c_str());
-  std::printf("threads: 1 and %zu\n", all_cores);
+  std::printf("threads: 1 and %zu, each on shards of its own\n", all_cores);
   std::fflush(stdout);
   benchmark::AddCustomContext("date", tarvane::bench::today());
   benchmark::AddCustomContext("cpu_model", tarvane::bench::cpu_model());
@@ -582,11 +474,13 @@ int main(int argc, char** argv) {
   benchmark::AddCustomContext("cores", std::to_string(tarvane::bench::core_count()));
   benchmark::AddCustomContext("threads", "1 and " + std::to_string(all_cores));
 
-  std::vector<std::size_t> core_counts{1};
-  if (all_cores > 1) core_counts.push_back(all_cores);
+  std::vector<int> thread_counts{1};
+  if (all_cores > 1) thread_counts.push_back(static_cast<int>(all_cores));
 
-  for (const std::size_t cores : core_counts) {
-    benchmark::RegisterBenchmark(("memory/read/cores:" + std::to_string(cores)).c_str(), memory_read, cores)
+  for (const int threads : thread_counts) {
+    benchmark::RegisterBenchmark("memory/read", [](benchmark::State& st) { memory_read(st); })
+        ->Setup([](const benchmark::State&) { read_buffer(); })
+        ->Threads(threads)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
   }
@@ -596,12 +490,15 @@ int main(int argc, char** argv) {
 
   for (const auto& km : shapes) {
     for (const std::size_t length : lengths) {
-      for (const std::size_t cores : core_counts) {
-        const shape s{km[0], km[1], length, cores};
+      for (const int threads : thread_counts) {
+        const shape s{km[0], km[1], length};
         const std::vector<std::size_t> lost_m = lost_shards_m(s.k, s.m);
         const std::vector<std::size_t> lost_1{s.k / 2};
-        const auto add = [](const std::string& n, auto&& function) {
-          benchmark::RegisterBenchmark(n.c_str(), function)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        const auto add = [threads](const std::string& n, auto&& function) {
+          benchmark::RegisterBenchmark(n.c_str(), function)
+              ->Threads(threads)
+              ->UseManualTime()
+              ->Unit(benchmark::kMicrosecond);
         };
         add(name("ours", "encode", s), [s](benchmark::State& st) { ours_encode(st, s); });
         add(name("ours", "reconstruct_m", s), [s, lost_m](benchmark::State& st) { ours_reconstruct(st, s, lost_m); });

@@ -11,7 +11,8 @@
 #   library operation k m length cores median_gbps best_gbps
 # (GB/s of data, k x length bytes per operation, 1 GB = 10^9 bytes; median
 # and best of R repetitions, default 3; memory/read is the streaming read
-# bandwidth, k and m 0, length the buffer's size). scripts/plot_shards.sh
+# bandwidth, k and m 0, length the buffer's size; cores is the number of
+# threads, each on shards of its own). scripts/plot_shards.sh
 # draws it. BUILD_DIR selects the build directory (default: build/ under the
 # repository root; configured as a Release build when it is not yet),
 # TARVANE_JOBS the parallel build jobs. About 4 minutes on 15 cores.
@@ -103,13 +104,13 @@ fi
   fi
   echo "# Google Benchmark, --benchmark_repetitions=$repetitions --benchmark_min_time=$min_time; GB/s of data, 1 GB = 10^9 bytes"
   echo "library operation k m length cores median_gbps best_gbps"
-  # Repetition rows only ("<name>/manual_time", not the aggregates); the
-  # last field is the GB counter.
+  # Repetition rows only ("<name>/manual_time/threads:N", not the
+  # aggregates); the last field is the GB counter.
   awk -F, '
-    $1 ~ /\/manual_time"$/ {
+    $1 ~ /\/manual_time\/threads:[0-9]+"$/ {
       name = $1
       gsub(/"/, "", name)
-      sub(/\/manual_time$/, "", name)
+      sub(/\/manual_time/, "", name)
       if (!(name in count)) order[++names] = name
       values[name, ++count[name]] = $NF + 0
     }
@@ -127,7 +128,7 @@ fi
           if (kv[1] == "k") k = kv[2]
           if (kv[1] == "m") m = kv[2]
           if (kv[1] == "length") length_ = kv[2]
-          if (kv[1] == "cores") cores_ = kv[2]
+          if (kv[1] == "threads") cores_ = kv[2]
         }
         printf "%s %s %d %d %d %d %.3f %.3f\n", part[1], part[2], k, m, length_, cores_, median, v[n]
       }

@@ -16,12 +16,13 @@
 // erasure pattern in a cache (its default), so every call after the first
 // one of a pattern skips the inversion.
 //
-// On n cores the shard length is cut into n column ranges (multiples of 64
-// bytes), one goroutine and one encoder (WithMaxGoroutines(1)) a range, as
-// the C++ program does. Each figure is timed over at least -min-time of
-// operations, -repetitions times; the table gives the median and the best
-// (least disturbed) repetition. Rebuilt shards are compared with their
-// originals after the timed loop; a difference makes the exit status 1.
+// On n cores, n goroutines run the operation each on shards of their own
+// with an encoder of their own (WithMaxGoroutines(1)), as the C++ program's
+// threads do; the figure is the sum of their rates. Each goroutine times at
+// least -min-time of operations, -repetitions times; the table gives the
+// median and the best (least disturbed) repetition. Rebuilt shards are
+// compared with their originals after the timed loop; a difference makes
+// the exit status 1.
 //
 // Output: a "#" line naming the machine, then rows
 //
@@ -52,20 +53,6 @@ func (s shape) name(operation string) string {
 	return fmt.Sprintf("klauspost/%s/k:%d/m:%d/length:%d/cores:%d", operation, s.k, s.m, s.length, s.cores)
 }
 
-// rangeOf is the column range [begin, end) of part p of n over length bytes.
-func rangeOf(p, n, length int) (int, int) {
-	chunk := ((length+n-1)/n + 63) &^ 63
-	begin := p * chunk
-	if begin > length {
-		begin = length
-	}
-	end := begin + chunk
-	if end > length {
-		end = length
-	}
-	return begin, end
-}
-
 var failed = false
 
 func check(ok bool, s shape, operation, message string) {
@@ -92,24 +79,6 @@ func measure(dataBytes int, minTime time.Duration, prepare, operation func()) fl
 	return float64(iterations) * float64(dataBytes) / timed.Seconds() / 1e9
 }
 
-// parallel runs work(p) for every part p, part 0 on the calling goroutine.
-func parallel(parts int, work func(p int)) {
-	if parts == 1 {
-		work(0)
-		return
-	}
-	var group sync.WaitGroup
-	group.Add(parts - 1)
-	for p := 1; p < parts; p++ {
-		go func(p int) {
-			defer group.Done()
-			work(p)
-		}(p)
-	}
-	work(0)
-	group.Wait()
-}
-
 type result struct {
 	name   string
 	s      shape
@@ -129,6 +98,39 @@ func lostM(k, m int) []int {
 	return lost
 }
 
+// worker is one goroutine's shards and encoder.
+type worker struct {
+	full     [][]byte
+	original [][]byte
+	work     [][]byte
+	encoder  reedsolomon.Encoder
+}
+
+func newWorker(s shape, seed int64) *worker {
+	n := s.k + s.m
+	w := &worker{full: make([][]byte, n), original: make([][]byte, n), work: make([][]byte, n)}
+	random := rand.New(rand.NewSource(seed))
+	for j := range w.full {
+		w.full[j] = make([]byte, s.length)
+		if j < s.k {
+			random.Read(w.full[j])
+		}
+	}
+	var err error
+	w.encoder, err = reedsolomon.New(s.k, s.m, reedsolomon.WithMaxGoroutines(1))
+	if err == nil {
+		err = w.encoder.Encode(w.full)
+	}
+	if err != nil {
+		fmt.Fprintln(os.Stderr, err)
+		os.Exit(1)
+	}
+	for j := range w.full {
+		w.original[j] = append([]byte(nil), w.full[j]...)
+	}
+	return w
+}
+
 func run(s shape, filter *regexp.Regexp, minTime time.Duration, repetitions int) []result {
 	operations := []string{"encode", "reconstruct_m", "reconstruct_1", "verify"}
 	wanted := false
@@ -140,40 +142,9 @@ func run(s shape, filter *regexp.Regexp, minTime time.Duration, repetitions int)
 	}
 
 	n := s.k + s.m
-	full := make([][]byte, n)
-	random := rand.New(rand.NewSource(int64(1000*s.k + s.m)))
-	for j := range full {
-		full[j] = make([]byte, s.length)
-		if j < s.k {
-			random.Read(full[j])
-		}
-	}
-	whole, err := reedsolomon.New(s.k, s.m)
-	if err != nil {
-		fmt.Fprintln(os.Stderr, err)
-		os.Exit(1)
-	}
-	if err := whole.Encode(full); err != nil {
-		fmt.Fprintln(os.Stderr, err)
-		os.Exit(1)
-	}
-	original := make([][]byte, n)
-	for j := range full {
-		original[j] = append([]byte(nil), full[j]...)
-	}
-
-	encoders := make([]reedsolomon.Encoder, s.cores)
-	for p := range encoders {
-		encoders[p], _ = reedsolomon.New(s.k, s.m, reedsolomon.WithMaxGoroutines(1))
-	}
-	// views[p][j]: shard j's columns of part p.
-	views := make([][][]byte, s.cores)
-	for p := range views {
-		begin, end := rangeOf(p, s.cores, s.length)
-		views[p] = make([][]byte, n)
-		for j := range full {
-			views[p][j] = full[j][begin:end:end]
-		}
+	workers := make([]*worker, s.cores)
+	for p := range workers {
+		workers[p] = newWorker(s, int64(1000000*p+1000*s.k+s.m))
 	}
 	dataBytes := s.k * s.length
 
@@ -193,61 +164,55 @@ func run(s shape, filter *regexp.Regexp, minTime time.Duration, repetitions int)
 				lost = append(lost, r)
 			}
 		}
-		for _, j := range lost {
-			for i := range full[j] {
-				full[j][i] = 0xA5
-			}
-		}
-
-		var prepare, operation func()
-		var mutex sync.Mutex
-		ok := true
-		note := func(good bool) {
-			if !good {
-				mutex.Lock()
-				ok = false
-				mutex.Unlock()
-			}
-		}
-		switch op {
-		case "encode":
-			operation = func() {
-				parallel(s.cores, func(p int) { note(encoders[p].Encode(views[p]) == nil) })
-			}
-		case "verify":
-			operation = func() {
-				parallel(s.cores, func(p int) {
-					good, err := encoders[p].Verify(views[p])
-					note(good && err == nil)
-				})
-			}
-		default:
-			// The lost shards' slices of every part emptied, their room kept,
-			// so that Reconstruct writes into them.
-			work := make([][][]byte, s.cores)
-			for p := range work {
-				work[p] = make([][]byte, n)
-			}
-			prepare = func() {
-				for p := range work {
-					copy(work[p], views[p])
-					for _, j := range lost {
-						work[p][j] = views[p][j][:0]
-					}
-				}
-			}
-			operation = func() {
-				parallel(s.cores, func(p int) { note(encoders[p].Reconstruct(work[p]) == nil) })
-			}
-		}
-
+		ok := make([]bool, s.cores)
 		rates := make([]float64, repetitions)
 		for r := range rates {
-			rates[r] = measure(dataBytes, minTime, prepare, operation)
-		}
-		check(ok, s, op, "an operation returned an error or found intact shards damaged")
-		for _, j := range lost {
-			check(bytes.Equal(full[j], original[j]), s, op, fmt.Sprintf("shard %d differs from its original", j))
+			perWorker := make([]float64, s.cores)
+			var group sync.WaitGroup
+			for p, w := range workers {
+				group.Add(1)
+				go func(p int, w *worker) {
+					defer group.Done()
+					for _, j := range lost {
+						for i := range w.full[j] {
+							w.full[j][i] = 0xA5
+						}
+					}
+					good := true
+					var prepare, operation func()
+					switch op {
+					case "encode":
+						operation = func() { good = good && w.encoder.Encode(w.full) == nil }
+					case "verify":
+						operation = func() {
+							intact, err := w.encoder.Verify(w.full)
+							good = good && intact && err == nil
+						}
+					default:
+						// The lost shards' slices emptied, their room kept, so
+						// that Reconstruct writes into them.
+						prepare = func() {
+							copy(w.work, w.full)
+							for _, j := range lost {
+								w.work[j] = w.full[j][:0]
+							}
+						}
+						operation = func() { good = good && w.encoder.Reconstruct(w.work) == nil }
+					}
+					perWorker[p] = measure(dataBytes, minTime, prepare, operation)
+					for _, j := range lost {
+						good = good && bytes.Equal(w.full[j], w.original[j])
+					}
+					ok[p] = good
+				}(p, w)
+			}
+			group.Wait()
+			for _, rate := range perWorker {
+				rates[r] += rate
+			}
+			for p := range ok {
+				check(ok[p], s, op, fmt.Sprintf("goroutine %d: an operation failed or its shards differ from the originals", p))
+			}
 		}
 		sorted := append([]float64(nil), rates...)
 		sort.Float64s(sorted)
@@ -255,7 +220,7 @@ func run(s shape, filter *regexp.Regexp, minTime time.Duration, repetitions int)
 		if len(sorted)%2 == 0 {
 			median = (sorted[len(sorted)/2-1] + sorted[len(sorted)/2]) / 2
 		}
-		results = append(results, result{name: s.name(op), s: s, op: op, median: median, best: sorted[len(sorted)-1]})
+		results = append(results, result{s: s, op: op, median: median, best: sorted[len(sorted)-1]})
 	}
 	return results
 }
@@ -300,7 +265,7 @@ func main() {
 	if *cores > 1 {
 		coreCounts = append(coreCounts, *cores)
 	}
-	fmt.Printf("# Date: %s; CPU: %s; klauspost/reedsolomon with %s; cores: %d; threads: 1 and %d\n",
+	fmt.Printf("# Date: %s; CPU: %s; klauspost/reedsolomon with %s; cores: %d; goroutines: 1 and %d, each on shards of its own\n",
 		time.Now().Format("2006-01-02"), cpuModel(), runtime.Version(), runtime.NumCPU(), *cores)
 	fmt.Println("library operation k m length cores median_gbps best_gbps")
 	shapes := [][2]int{{10, 4}, {17, 3}, {64, 16}, {200, 55}}
