@@ -465,8 +465,11 @@ int main(int argc, char** argv) {
   thread_shards.resize(all_cores);
 
   const rs::shard_codec probe(10, 4);
-  std::printf("%s\n", tarvane::bench::machine_line(gf::kernel_path_name(probe.kernel())).c_str());
-  std::printf("threads: 1 and %zu, each on shards of its own\n", all_cores);
+  // The machine line, its "single-threaded" replaced by the threads run here.
+  std::string machine = tarvane::bench::machine_line(gf::kernel_path_name(probe.kernel()));
+  const std::string::size_type single = machine.rfind(", single-threaded");
+  if (single != std::string::npos) machine.erase(single);
+  std::printf("%s; threads: 1 and %zu, each on shards of its own\n", machine.c_str(), all_cores);
   std::fflush(stdout);
   benchmark::AddCustomContext("date", tarvane::bench::today());
   benchmark::AddCustomContext("cpu_model", tarvane::bench::cpu_model());

@@ -95,8 +95,9 @@ else
 fi
 
 {
+  echo "# SPDX-License-Identifier: MIT"
   # The machine line of the C++ program, and the Go program's.
-  head -n 2 "$work/cpp.log" | sed 's/^/# /'
+  head -n 1 "$work/cpp.log" | sed 's/^/# /'
   if [ -n "$go_note" ]; then
     echo "# $go_note"
   else
