@@ -86,17 +86,20 @@ floor() { # cores
 }
 
 all_cores=$(awk '$1 == "ours" { if ($6 > c) c = $6 } END { print c + 0 }' "$work/rows")
-encode_series="ours:encode isal:encode klauspost:encode"
-rebuild_series="ours:reconstruct_m isal:reconstruct_m isal:reconstruct_m_prepared klauspost:reconstruct_m"
-check_series="ours:verify klauspost:verify ours:repair_1 ours:reconstruct_1 isal:reconstruct_1 klauspost:reconstruct_1"
+declare -A series=(
+  [encode]="ours:encode isal:encode klauspost:encode"
+  [rebuild]="ours:reconstruct_m isal:reconstruct_m isal:reconstruct_m_prepared klauspost:reconstruct_m"
+  [check]="ours:verify klauspost:verify ours:repair_1 ours:reconstruct_1 isal:reconstruct_1 klauspost:reconstruct_1"
+)
 
+# $encode1 and the like are gnuplot's data blocks, not shell variables.
+# shellcheck disable=SC2016
 {
   for cores in 1 "$all_cores"; do
     for name in encode rebuild check; do
-      series_var=${name}_series
       printf '$%s%s << EOD\n' "$name" "$cores"
       # shellcheck disable=SC2086
-      panel "$cores" ${!series_var}
+      panel "$cores" ${series[$name]}
       printf 'EOD\n'
     done
   done
