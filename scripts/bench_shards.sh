@@ -15,7 +15,7 @@
 # threads, each on shards of its own). scripts/plot_shards.sh
 # draws it. BUILD_DIR selects the build directory (default: build/ under the
 # repository root; configured as a Release build when it is not yet),
-# TARVANE_JOBS the parallel build jobs. About 4 minutes on 15 cores.
+# TARVANE_JOBS the parallel build jobs. About 5 minutes on 15 cores.
 set -euo pipefail
 
 me=bench_shards.sh
