@@ -25,8 +25,8 @@ template struct tarvane::reed_solomon::block<204, 16>;
 template class tarvane::reed_solomon::encoder<204, 16>;
 template class tarvane::reed_solomon::decoder<204, 16>;
 template class tarvane::reed_solomon::decoder<3, 2>;
-template class tarvane::reed_solomon::codec<16, 204>;
-template class tarvane::reed_solomon::codec<32>;
+template class tarvane::reed_solomon::codec<204, 16>;
+template class tarvane::reed_solomon::codec<255, 32>;
 
 // The byte forms' member templates: erasure lists of a signed, an unsigned
 // and a narrow type.

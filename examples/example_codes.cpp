@@ -40,13 +40,13 @@ int main() {
   using tarvane::reed_solomon::codec;
 
   // x^8 + x^7 + x^2 + x + 1, roots alpha^120 ... alpha^135.
-  const codec<16> speed_evaluation(0x187, 120);
+  const codec<255, 16> speed_evaluation(0x187, 120);
   // x^8 + x^7 + x^2 + x + 1, roots beta^112 ... beta^143, beta = alpha^11.
-  const codec<32> ccsds(0x187, 112, 11);
+  const codec<255, 32> ccsds(0x187, 112, 11);
   // x^8 + x^4 + x^3 + x^2 + 1, roots alpha^0 ... alpha^15, 51 leading zeros.
-  const codec<16, 204> dvb(0x11D, 0);
+  const codec<204, 16> dvb(0x11D, 0);
   // libfec's init_rs_char(8, 0x12B, 1, 7, 10, 155).
-  const codec<10, 100> other(0x12B, 1, 7);
+  const codec<100, 10> other(0x12B, 1, 7);
 
   bool ok = true;
   ok &= round_trip("RS(255,239) speed evaluation", speed_evaluation, 8, 0);

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   constexpr std::size_t n = 255;
   constexpr std::size_t fec = 32;
   constexpr std::size_t k = n - fec;
-  const tarvane::reed_solomon::codec<fec> code(0x187, 112, 11);
+  const tarvane::reed_solomon::codec<255, fec> code(0x187, 112, 11);
 
   // Word w holds file bytes w * k onwards, then its parity.
   const std::size_t words = (file.size() + k - 1) / k;

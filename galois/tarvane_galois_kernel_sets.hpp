@@ -157,6 +157,13 @@ inline void scale(const kernel_path path, std::uint8_t* dst, const std::uint8_t*
   dispatch(path, [&](auto set) { decltype(set)::scale(dst, src, count, products, c); });
 }
 
+// tables[r * inputs + i] is the table of c(r, i) in path's products.
+inline void dot_product(const kernel_path path, const std::uint8_t* const* tables, const std::size_t rows,
+                        const std::size_t inputs, const std::uint8_t* const* in, std::uint8_t* const* out,
+                        const std::size_t count) {
+  dispatch(path, [&](auto set) { decltype(set)::dot_product(tables, rows, inputs, in, out, count); });
+}
+
 template <std::size_t room>
 inline void multiply_linear_factors(const kernel_path path, std::uint8_t* poly, const std::size_t size,
                                     const std::uint8_t* factors, const std::size_t count,

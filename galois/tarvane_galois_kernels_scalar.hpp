@@ -6,6 +6,7 @@
 //
 //   multiply_accumulate<groups>   out[i] ^= sum over j of column_j[i] s_j
 //   scaled_add, scale             dst ^= c src, dst = c src
+//   dot_product                   out[r] = sum over i of c(r, i) in[i]
 //   multiply_linear_factors<room> poly (1 + f_0 x) ... mod x^room
 //   shift_register_remainder<groups>
 //                                 m(x) x^r mod g(x), 16 symbols a step
@@ -25,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tarvane_galois_dot_product.hpp"
 #include "tarvane_galois_kernel_path.hpp"
 #include "tarvane_galois_linear_factors.hpp"
 #include "tarvane_galois_multiply_accumulate.hpp"
@@ -63,6 +65,11 @@ struct plain_kernels {
   static void scale(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
                     const scalar_constants& products, const std::uint8_t c) {
     scale_scalar(dst, src, count, products, c);
+  }
+
+  static void dot_product(const std::uint8_t* const* tables, const std::size_t rows, const std::size_t inputs,
+                          const std::uint8_t* const* in, std::uint8_t* const* out, const std::size_t count) {
+    dot_product_scalar(tables, rows, inputs, in, out, count);
   }
 
   template <std::size_t room>

@@ -13,6 +13,10 @@
 //   the bottom bytes, overlapping it; below the vector's width the next
 //   narrower vector, then the plain loop (see tarvane_galois_scaled_add.hpp
 //   for what they allow);
+// - dot_product: up to four rows at a time, every input vector loaded once
+//   for them and the four sums kept in registers; the last vector of a
+//   row overlaps the one before it (outputs are written, not added to);
+//   below the vector's width the next narrower vector, then the plain loop;
 // - multiply_accumulate (16-byte vectors): per scalar and group of 16 rows,
 //   one lookup of the low-nibble products by the low nibbles and one of the
 //   high-nibble products by the high nibbles;
@@ -84,6 +88,68 @@ template <typename V>
 TARVANE_GALOIS_VECTOR_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline typename V::reg multiply_by_table(
     const typename V::reg v, const std::uint8_t* table) {
   return V::multiply(v, V::table(table), V::table(table + 16));
+}
+
+// rows <= 4 rows of the product, count >= V::bytes.
+template <std::size_t rows, typename V>
+TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline void dot_product_rows(const std::uint8_t* const* tables,
+                                                                  const std::size_t inputs,
+                                                                  const std::uint8_t* const* in,
+                                                                  std::uint8_t* const* out, const std::size_t count) {
+  constexpr std::size_t width = V::bytes;
+
+  for (std::size_t x = 0;; x += width) {
+    if (x + width > count) x = count - width;
+
+    typename V::reg sums[rows];
+    for (std::size_t r = 0; r < rows; ++r) sums[r] = V::zero();
+
+    for (std::size_t i = 0; i < inputs; ++i) {
+      const typename V::reg v = V::load(in[i] + x);
+
+      for (std::size_t r = 0; r < rows; ++r) {
+        sums[r] = V::bit_xor(sums[r], multiply_by_table<V>(v, tables[r * inputs + i]));
+      }
+    }
+
+    for (std::size_t r = 0; r < rows; ++r) V::store(out[r] + x, sums[r]);
+
+    if (x + width >= count) break;
+  }
+}
+
+template <typename V = vector>
+TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline void dot_product_vectors(const std::uint8_t* const* tables,
+                                                                     const std::size_t rows, const std::size_t inputs,
+                                                                     const std::uint8_t* const* in,
+                                                                     std::uint8_t* const* out,
+                                                                     const std::size_t count) {
+  if (count < V::bytes) {
+    if constexpr (V::has_narrower) {
+      dot_product_vectors<typename V::narrower>(tables, rows, inputs, in, out, count);
+    } else {
+      dot_product_scalar(tables, rows, inputs, in, out, count);
+    }
+    return;
+  }
+
+  std::size_t r = 0;
+
+  for (; r + 4 <= rows; r += 4) dot_product_rows<4, V>(tables + r * inputs, inputs, in, out + r, count);
+
+  switch (rows - r) {
+    case 3:
+      dot_product_rows<3, V>(tables + r * inputs, inputs, in, out + r, count);
+      break;
+    case 2:
+      dot_product_rows<2, V>(tables + r * inputs, inputs, in, out + r, count);
+      break;
+    case 1:
+      dot_product_rows<1, V>(tables + r * inputs, inputs, in, out + r, count);
+      break;
+    default:
+      break;
+  }
 }
 
 template <std::size_t groups, typename Symbol>
@@ -199,6 +265,11 @@ struct vector_set : plain_kernels<Set> {
   static void scale(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
                     const scalar_constants& products, const std::uint8_t c) {
     scale_or_add<false>(dst, src, count, products.table(c));
+  }
+
+  static void dot_product(const std::uint8_t* const* tables, const std::size_t rows, const std::size_t inputs,
+                          const std::uint8_t* const* in, std::uint8_t* const* out, const std::size_t count) {
+    dot_product_vectors(tables, rows, inputs, in, out, count);
   }
 
   template <std::size_t points, bool exact, std::size_t length, typename Symbol>

@@ -33,10 +33,14 @@
 namespace tarvane {
 namespace reed_solomon {
 
-template <std::size_t fec_length, std::size_t code_length = 255>
+// The lengths in the order block, encoder and decoder take them:
+// codec<255, 32> is RS(255, 223), codec<204, 16> DVB's RS(204, 188).
+template <std::size_t code_length, std::size_t fec_length>
 class codec {
  public:
   static_assert(code_length <= 255, "a code over GF(2^8) has at most 255 symbols");
+  static_assert(fec_length < code_length,
+                "codec<code_length, fec_length>: fewer parity symbols than symbols (the code length comes first)");
 
   static constexpr std::size_t data_length = code_length - fec_length;
 

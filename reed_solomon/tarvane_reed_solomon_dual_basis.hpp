@@ -43,7 +43,7 @@ namespace reed_solomon {
 // The representation of the symbols a codec reads and writes.
 enum class symbol_basis { conventional, dual };
 
-// CCSDS's code, RS(255,223) and its shortened forms: codec<32, n>(polynomial, first_root, spacing).
+// CCSDS's code, RS(255,223) and its shortened forms: codec<n, 32>(polynomial, first_root, spacing).
 namespace ccsds {
 constexpr unsigned int polynomial = 0x187;
 constexpr unsigned int first_root = 112;

@@ -67,6 +67,12 @@ class runtime_code {
       return tables_.exp((root_exponents_[i] * static_cast<std::size_t>(n - 1 - j)) % 255);
     });
 
+    // Row j: the powers X_j^-m, m <= fec_length, so that the product with a
+    // polynomial's coefficients is its value at X_j^-1.
+    evaluations_ = galois::matrix_product(path_, products_, n, f + 1, [&](const std::size_t j, const std::size_t m) {
+      return tables_.exp(((255 - locator_exponents_[j]) % 255 * m) % 255);
+    });
+
     parity_entries_ = make_parity_entries();
     parity_ = galois::matrix_product(path_, products_, f, data_length(),
                                      [&](const std::size_t r, const std::size_t i) { return parity_entry(r, i); });
@@ -242,6 +248,24 @@ class runtime_code {
     }
   }
 
+  // dst[m] ^= c src[m] and dst[m] = c src[m] for m < count, separate
+  // arrays: the kernels from 16 bytes on, a byte loop below.
+  void scaled_add(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count, const std::uint8_t c) const {
+    if (count >= 16) {
+      galois::scaled_add(path_, dst, src, count, *products_, c);
+    } else {
+      add_row(dst, src, count, c);
+    }
+  }
+
+  void scale(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count, const std::uint8_t c) const {
+    if (count >= 16) {
+      galois::scale(path_, dst, src, count, *products_, c);
+    } else {
+      for (std::size_t m = 0; m < count; ++m) dst[m] = mul(src[m], c);
+    }
+  }
+
   void add_row(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count, const std::uint8_t c) const {
     for (std::size_t m = 0; m < count; ++m) {
       dst[m] = static_cast<std::uint8_t>(dst[m] ^ mul(src[m], c));
@@ -290,6 +314,20 @@ class runtime_code {
     return entries;
   }
 
+  // p(X_j^-1) for every position j, for the coefficients c[0 .. size - 1];
+  // size may exceed fec_length + 1 only on a locator that cannot be
+  // accepted, evaluated term by term.
+  void evaluate_everywhere(const std::uint8_t* c, const std::size_t size, std::uint8_t* values) const {
+    if (size > fec_length() + 1) {
+      for (std::size_t j = 0; j < code_length(); ++j) values[j] = evaluate_at_inverse(c, size, locator_exponents_[j]);
+      return;
+    }
+
+    std::uint8_t coefficients[257] = {};
+    std::memcpy(coefficients, c, size);
+    evaluations_.apply(coefficients, values);
+  }
+
   // p(alpha^-e) for the coefficients c[0 .. size - 1].
   std::uint8_t evaluate_at_inverse(const std::uint8_t* c, const std::size_t size, const std::size_t e) const {
     const std::size_t step = (255 - e) % 255;
@@ -333,9 +371,11 @@ class runtime_code {
       root_count = erased;
     } else {
       const std::size_t degree = lambda_size - 1;
+      std::uint8_t values[256];
+      evaluate_everywhere(lambda, lambda_size, values);
 
       for (std::size_t j = 0; (j < n) && (root_count < degree); ++j) {
-        if (evaluate_at_inverse(lambda, lambda_size, locator_exponents_[j]) == 0) roots[root_count++] = j;
+        if (values[j] == 0) roots[root_count++] = j;
       }
     }
 
@@ -450,22 +490,18 @@ class runtime_code {
         if (length_change) {
           const std::uint8_t inverse = tables_.div(1, discrepancy);
 
-          for (std::size_t m = 0; m < lambda_size; ++m) next_b[m] = mul(lambda[m], inverse);
-          for (std::size_t m = 0; m < f; ++m) next_theta[m] = mul(delta[m], inverse);
+          scale(next_b, lambda, lambda_size, inverse);
+          scale(next_theta, delta, f, inverse);
           next_b_size = lambda_size;
         }
 
         for (std::size_t m = lambda_size; m < shift + b_size; ++m) lambda[m] = 0;
-        for (std::size_t m = 0; m < b_size; ++m) {
-          lambda[shift + m] = static_cast<std::uint8_t>(lambda[shift + m] ^ mul(b[m], discrepancy));
-        }
+        scaled_add(lambda + shift, b, b_size, discrepancy);
 
         lambda_size = std::max(lambda_size, shift + b_size);
         while ((lambda_size > 1) && (lambda[lambda_size - 1] == 0)) --lambda_size;
 
-        for (std::size_t m = 0; m + shift < f; ++m) {
-          delta[shift + m] = static_cast<std::uint8_t>(delta[shift + m] ^ mul(theta[m], discrepancy));
-        }
+        if (shift < f) scaled_add(delta + shift, theta, f - shift, discrepancy);
 
         if (length_change) {
           std::memcpy(b, next_b, next_b_size);
@@ -504,6 +540,7 @@ class runtime_code {
   std::array<std::uint8_t, 256> forney_factors_{};
   std::vector<std::uint8_t> parity_entries_;
   galois::matrix_product syndromes_;
+  galois::matrix_product evaluations_;
   galois::matrix_product parity_;
 };
 

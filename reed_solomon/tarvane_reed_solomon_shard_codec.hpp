@@ -76,13 +76,15 @@ class shard_codec {
   shard_codec(const std::size_t data_shards, const std::size_t parity_shards, const code_parameters& code,
               const galois::kernel_path path = galois::kernel_path::automatic)
       : k_(data_shards), m_(parity_shards), code_(checked(data_shards, parity_shards, code), path) {
-    parity_rows_.resize(m_ * k_);
+    std::vector<std::uint8_t> rows(m_ * k_);
 
     for (std::size_t r = 0; r < m_; ++r) {
       for (std::size_t i = 0; i < k_; ++i) {
-        parity_rows_[r * k_ + i] = code_.parity_entry(r, i);
+        rows[r * k_ + i] = code_.parity_entry(r, i);
       }
     }
+
+    parity_rows_ = prepare(rows.data(), m_, k_);
   }
 
   inline std::size_t data_shards() const { return k_; }
@@ -94,17 +96,17 @@ class shard_codec {
 
   // Writes the m parity shards from the k data shards.
   void encode(const std::uint8_t* const* data, std::uint8_t* const* parity, const std::size_t length) const {
-    for_each_block(length, m_, [&](const std::size_t offset, const std::size_t count) {
-      apply(parity_rows_.data(), m_, k_, data, parity, offset, count);
+    for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
+      apply(parity_rows_, data, parity, offset, count);
     });
   }
 
   // Whether every column is a code word.
   bool verify(const std::uint8_t* const* shards, const std::size_t length) const {
     bool intact = true;
-    galois::aligned_buffer scratch(m_ * block_size(m_) + block_size(m_));
+    galois::aligned_buffer scratch((m_ + 1) * block_size(k_));
 
-    for_each_block(length, m_, [&](const std::size_t offset, const std::size_t count) {
+    for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
       if (intact) intact = !any_damaged(shards, offset, count, scratch.data(), nullptr);
     });
 
@@ -121,14 +123,14 @@ class shard_codec {
     if (!split(missing, lost, sources)) return false;
     if (lost.empty()) return true;
 
-    const std::vector<std::uint8_t> matrix = rebuild_matrix(lost, sources);
+    const prepared_matrix matrix = rebuild_matrix(lost, sources);
     std::vector<const std::uint8_t*> in(sources.size());
     std::vector<std::uint8_t*> out(lost.size());
     for (std::size_t t = 0; t < sources.size(); ++t) in[t] = shards[sources[t]];
     for (std::size_t t = 0; t < lost.size(); ++t) out[t] = shards[lost[t]];
 
-    for_each_block(length, lost.size(), [&](const std::size_t offset, const std::size_t count) {
-      apply(matrix.data(), lost.size(), sources.size(), in.data(), out.data(), offset, count);
+    for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
+      apply(matrix, in.data(), out.data(), offset, count);
     });
 
     return true;
@@ -164,7 +166,7 @@ class shard_codec {
     std::vector<const std::uint8_t*> view(shards, shards + n);
 
     if (!lost.empty()) {
-      const std::vector<std::uint8_t> matrix = rebuild_matrix(lost, sources);
+      const prepared_matrix matrix = rebuild_matrix(lost, sources);
       std::vector<const std::uint8_t*> in(sources.size());
       std::vector<std::uint8_t*> targets(lost.size());
       for (std::size_t t = 0; t < sources.size(); ++t) in[t] = shards[sources[t]];
@@ -175,66 +177,71 @@ class shard_codec {
         view[lost[t]] = targets[t];
       }
 
-      for_each_block(length, lost.size(), [&](const std::size_t offset, const std::size_t count) {
-        apply(matrix.data(), lost.size(), sources.size(), in.data(), targets.data(), offset, count);
+      for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
+        apply(matrix, in.data(), targets.data(), offset, count);
       });
     }
 
     // The damaged columns, in increasing order.
-    std::vector<std::size_t> damaged;
-    galois::aligned_buffer scratch(m_ * block_size(m_) + block_size(m_));
+    column_runs damaged;
+    galois::aligned_buffer scratch((m_ + 1) * block_size(k_));
 
     if (lost.size() < m_) {
-      for_each_block(length, m_, [&](const std::size_t offset, const std::size_t count) {
+      for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
         any_damaged(view.data(), offset, count, scratch.data(), &damaged);
       });
     }
 
-    out.damaged_columns = damaged.size();
+    out.damaged_columns = columns_in(damaged);
 
-    // Each damaged column decoded as a word, the missing shards erased;
-    // the corrections are collected and written only once all succeeded.
-    struct correction {
-      std::size_t column;
-      std::size_t shard;
-      std::uint8_t value;
-    };
+    // Working copies, written back only once every column decoded: the
+    // missing shards and, when the first damaged columns place their
+    // errors in a few shards (suspects), copies of those. The bytes of
+    // other shards to change are collected as corrections.
+    std::vector<int> copy_of(n, -1);
+    for (std::size_t t = 0; t < lost.size(); ++t) copy_of[lost[t]] = static_cast<int>(t);
     std::vector<correction> corrections;
-    std::uint8_t word[256];
 
-    for (const std::size_t column : damaged) {
-      for (std::size_t j = 0; j < n; ++j) word[j] = view[j][column];
+    const std::vector<bool> suspects = find_suspects(shards, view, lost, damaged);
+    std::size_t suspect_count = 0;
+    for (const bool s : suspects) suspect_count += s ? 1 : 0;
+    const bool rebuild =
+        (suspect_count > 0) && (2 * suspect_count + lost.size() <= m_) && (out.damaged_columns > probe_columns);
+    const column_runs undecided =
+        rebuild ? rebuild_suspects(shards, length, suspects, lost, damaged, rebuilt, copy_of, view, scratch.data())
+                : damaged;
 
-      const runtime_result result = code_.decode(word, lost.data(), lost.size());
-
-      if (!result.success) {
-        ++out.failed_columns;
-        continue;
-      }
-
-      for (std::size_t j = 0; j < n; ++j) {
-        if (word[j] != view[j][column]) corrections.push_back({column, j, word[j]});
+    for (const column_run& run : undecided) {
+      for (std::size_t column = run.begin; column < run.end; ++column) {
+        if (!decode_column(shards, view, lost, copy_of, rebuilt, column, corrections)) ++out.failed_columns;
       }
     }
 
     if (out.failed_columns != 0) return false;
 
     // Everything checks out: write.
-    for (std::size_t t = 0; t < lost.size(); ++t) {
-      if (length != 0) std::memcpy(shards[lost[t]], rebuilt[t].data(), length);
-    }
-
-    std::vector<bool> is_lost(n, false);
-    for (const std::size_t j : lost) is_lost[j] = true;
     std::vector<bool> touched(n, false);
+
+    for (std::size_t j = 0; j < n; ++j) {
+      if (copy_of[j] < 0) continue;
+      const std::uint8_t* copy = rebuilt[static_cast<std::size_t>(copy_of[j])].data();
+
+      if (std::find(lost.begin(), lost.end(), j) == lost.end()) {
+        for (std::size_t c = 0; c < length; ++c) {
+          if (copy[c] != shards[j][c]) {
+            ++out.corrected_bytes;
+            touched[j] = true;
+          }
+        }
+      }
+
+      if (length != 0) std::memcpy(shards[j], copy, length);
+    }
 
     for (const correction& c : corrections) {
       shards[c.shard][c.column] = c.value;
-
-      if (!is_lost[c.shard]) {
-        ++out.corrected_bytes;
-        touched[c.shard] = true;
-      }
+      ++out.corrected_bytes;
+      touched[c.shard] = true;
     }
 
     for (std::size_t j = 0; j < n; ++j) {
@@ -246,6 +253,130 @@ class shard_codec {
   }
 
  private:
+  // ---- repair's steps ----
+
+  struct correction {
+    std::size_t column;
+    std::size_t shard;
+    std::uint8_t value;
+  };
+
+  // Columns begin ... end - 1; a list of runs is in increasing order.
+  struct column_run {
+    std::size_t begin;
+    std::size_t end;
+  };
+  typedef std::vector<column_run> column_runs;
+
+  // Damaged columns decoded one by one before the suspects are named.
+  static constexpr std::size_t probe_columns = 8;
+
+  // Column c as it was passed in: the missing shards' bytes are erasures,
+  // whatever they hold.
+  void gather(const std::uint8_t* const* shards, const std::size_t column, std::uint8_t* word) const {
+    for (std::size_t j = 0; j < total_shards(); ++j) word[j] = shards[j][column];
+  }
+
+  // The shards, not marked missing, that the decoder changes in the first
+  // damaged columns.
+  std::vector<bool> find_suspects(const std::uint8_t* const* shards, const std::vector<const std::uint8_t*>& view,
+                                  const std::vector<std::size_t>& lost, const column_runs& damaged) const {
+    std::vector<bool> suspects(total_shards(), false);
+    std::uint8_t word[256];
+    std::size_t probed = 0;
+
+    for (const column_run& run : damaged) {
+      for (std::size_t column = run.begin; (column < run.end) && (probed < probe_columns); ++column, ++probed) {
+        gather(view.data(), column, word);
+        if (!code_.decode(word, lost.data(), lost.size()).success) continue;
+
+        for (std::size_t j = 0; j < total_shards(); ++j) {
+          if ((word[j] != shards[j][column]) && (std::find(lost.begin(), lost.end(), j) == lost.end())) {
+            suspects[j] = true;
+          }
+        }
+      }
+    }
+
+    return suspects;
+  }
+
+  // Decodes one column as it was passed in, the missing shards erased;
+  // its bytes go to the working copies or, for other shards, to the
+  // corrections.
+  bool decode_column(const std::uint8_t* const* shards, const std::vector<const std::uint8_t*>& view,
+                     const std::vector<std::size_t>& lost, const std::vector<int>& copy_of,
+                     std::vector<galois::aligned_buffer>& copies, const std::size_t column,
+                     std::vector<correction>& corrections) const {
+    std::uint8_t word[256];
+    gather(view.data(), column, word);
+    for (std::size_t j = 0; j < total_shards(); ++j) {
+      if ((copy_of[j] >= 0) && (std::find(lost.begin(), lost.end(), j) == lost.end())) word[j] = shards[j][column];
+    }
+
+    if (!code_.decode(word, lost.data(), lost.size()).success) return false;
+
+    for (std::size_t j = 0; j < total_shards(); ++j) {
+      if (copy_of[j] >= 0) {
+        copies[static_cast<std::size_t>(copy_of[j])].data()[column] = word[j];
+      } else if (word[j] != shards[j][column]) {
+        corrections.push_back({column, j, word[j]});
+      }
+    }
+
+    return true;
+  }
+
+  // The suspects and the missing shards rebuilt together from k of the
+  // other shards, in every block that holds a damaged column, into working
+  // copies; returns the damaged columns that are still not code words
+  // (errors outside the suspects), for the decoder. A column that is a code
+  // word now differs from what was passed in only at the suspects and the
+  // missing shards, with 2 suspects + missing <= m: it is the one code word
+  // that near, the decoder's own result.
+  column_runs rebuild_suspects(std::uint8_t* const* shards, const std::size_t length, const std::vector<bool>& suspects,
+                               const std::vector<std::size_t>& lost, const column_runs& damaged,
+                               std::vector<galois::aligned_buffer>& copies, std::vector<int>& copy_of,
+                               std::vector<const std::uint8_t*>& view, std::uint8_t* scratch) const {
+    std::vector<std::size_t> erased = lost;
+
+    for (std::size_t j = 0; j < total_shards(); ++j) {
+      if (!suspects[j]) continue;
+      erased.push_back(j);
+      copy_of[j] = static_cast<int>(copies.size());
+      copies.emplace_back(std::max<std::size_t>(length, 1));
+      std::memcpy(copies.back().data(), shards[j], length);
+      view[j] = copies.back().data();
+    }
+
+    std::vector<std::size_t> sources;
+
+    for (std::size_t j = 0; (j < total_shards()) && (sources.size() < k_); ++j) {
+      if (std::find(erased.begin(), erased.end(), j) == erased.end()) sources.push_back(j);
+    }
+
+    const prepared_matrix matrix = rebuild_matrix(erased, sources);
+    std::vector<const std::uint8_t*> in(sources.size());
+    std::vector<std::uint8_t*> targets(erased.size());
+    for (std::size_t t = 0; t < sources.size(); ++t) in[t] = shards[sources[t]];
+    for (std::size_t t = 0; t < erased.size(); ++t) {
+      targets[t] = copies[static_cast<std::size_t>(copy_of[erased[t]])].data();
+    }
+
+    column_runs undecided;
+    std::size_t next = 0;  // the first run that does not end before the block
+
+    for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
+      while ((next < damaged.size()) && (damaged[next].end <= offset)) ++next;
+      if ((next == damaged.size()) || (damaged[next].begin >= offset + count)) return;
+
+      apply(matrix, in.data(), targets.data(), offset, count);
+      any_damaged(view.data(), offset, count, scratch, &undecided);
+    });
+
+    return undecided;
+  }
+
   static const code_parameters& checked(const std::size_t k, const std::size_t m, const code_parameters& code) {
     if (k == 0) throw std::invalid_argument("tarvane::reed_solomon::shard_codec: data_shards must be at least 1");
     if (m == 0) throw std::invalid_argument("tarvane::reed_solomon::shard_codec: parity_shards must be at least 1");
@@ -261,10 +392,11 @@ class shard_codec {
     return code;
   }
 
-  // Columns per block for an operation writing rows shards: the rows'
-  // blocks and one source block stay within the level-2 cache.
-  static std::size_t block_size(const std::size_t rows) {
-    const std::size_t fit = (256 * 1024) / (rows + 1);
+  // Columns per block for an operation reading inputs shards: a block of
+  // each stays in the level-2 cache while the rows are computed, four at a
+  // time.
+  static std::size_t block_size(const std::size_t inputs) {
+    const std::size_t fit = (512 * 1024) / inputs;
     return std::max<std::size_t>(1024, std::min<std::size_t>(16384, fit)) & ~static_cast<std::size_t>(63);
   }
 
@@ -277,42 +409,45 @@ class shard_codec {
     }
   }
 
-  // out[r][out_offset ..] = sum over i of matrix[r * columns + i] *
-  // in[i][offset ..], count bytes of each; out_offset is offset unless given.
-  void apply(const std::uint8_t* matrix, const std::size_t rows, const std::size_t columns,
-             const std::uint8_t* const* in, std::uint8_t* const* out, const std::size_t offset,
-             const std::size_t count) const {
-    apply(matrix, rows, columns, in, out, offset, offset, count);
+  // A matrix as the product tables of its entries, row by row, for the
+  // dot-product kernel.
+  struct prepared_matrix {
+    std::size_t rows;
+    std::size_t columns;
+    std::vector<const std::uint8_t*> tables;
+  };
+
+  prepared_matrix prepare(const std::uint8_t* matrix, const std::size_t rows, const std::size_t columns) const {
+    prepared_matrix prepared{rows, columns, std::vector<const std::uint8_t*>(rows * columns)};
+    for (std::size_t e = 0; e < rows * columns; ++e) prepared.tables[e] = code_.products()->table(matrix[e]);
+    return prepared;
   }
 
-  void apply(const std::uint8_t* matrix, const std::size_t rows, const std::size_t columns,
-             const std::uint8_t* const* in, std::uint8_t* const* out, const std::size_t offset,
-             const std::size_t out_offset, const std::size_t count) const {
-    const galois::kernel_path path = code_.kernel();
-    const galois::scalar_constants& products = *code_.products();
+  // out[r][out_offset ..] = sum over i of entry (r, i) * in[i][offset ..],
+  // count bytes of each; out_offset is offset unless given.
+  void apply(const prepared_matrix& matrix, const std::uint8_t* const* in, std::uint8_t* const* out,
+             const std::size_t offset, const std::size_t count) const {
+    apply(matrix, in, out, offset, offset, count);
+  }
 
-    for (std::size_t i = 0; i < columns; ++i) {
-      for (std::size_t r = 0; r < rows; ++r) {
-        const std::uint8_t c = matrix[r * columns + i];
-
-        if (i == 0) {
-          galois::scale(path, out[r] + out_offset, in[i] + offset, count, products, c);
-        } else if (c != 0) {
-          galois::scaled_add(path, out[r] + out_offset, in[i] + offset, count, products, c);
-        }
-      }
-    }
+  void apply(const prepared_matrix& matrix, const std::uint8_t* const* in, std::uint8_t* const* out,
+             const std::size_t offset, const std::size_t out_offset, const std::size_t count) const {
+    const std::uint8_t* inputs[256];
+    std::uint8_t* outputs[256];
+    for (std::size_t i = 0; i < matrix.columns; ++i) inputs[i] = in[i] + offset;
+    for (std::size_t r = 0; r < matrix.rows; ++r) outputs[r] = out[r] + out_offset;
+    galois::dot_product(code_.kernel(), matrix.tables.data(), matrix.rows, matrix.columns, inputs, outputs, count);
   }
 
   // Whether any column of the block is not a code word; with damaged
   // given, appends those columns. scratch holds m blocks and one more.
   bool any_damaged(const std::uint8_t* const* shards, const std::size_t offset, const std::size_t count,
-                   std::uint8_t* scratch, std::vector<std::size_t>* damaged) const {
-    const std::size_t block = block_size(m_);
+                   std::uint8_t* scratch, column_runs* damaged) const {
+    const std::size_t block = block_size(k_);
     std::vector<std::uint8_t*> parity(m_);
     for (std::size_t r = 0; r < m_; ++r) parity[r] = scratch + r * block;
 
-    apply(parity_rows_.data(), m_, k_, shards, parity.data(), offset, 0, count);
+    apply(parity_rows_, shards, parity.data(), offset, 0, count);
 
     // difference[c]: the OR over the parity rows of recomputed ^ stored.
     std::uint8_t* difference = scratch + m_ * block;
@@ -328,16 +463,51 @@ class shard_codec {
     }
 
     bool any = false;
+    std::size_t c = 0;
 
-    for (std::size_t c = 0; c < count; ++c) {
-      if (difference[c] != 0) {
-        any = true;
-        if (!damaged) break;
-        damaged->push_back(offset + c);
+    // Eight columns at a time where all or none are damaged.
+    for (; c + 8 <= count; c += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, difference + c, 8);
+      if (word == 0) continue;
+      any = true;
+      if (!damaged) return true;
+
+      const bool no_zero_byte =
+          ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL) == 0;  // every byte non-zero
+
+      if (no_zero_byte) {
+        add_columns(*damaged, offset + c, 8);
+      } else {
+        for (std::size_t b = 0; b < 8; ++b) {
+          if (difference[c + b] != 0) add_columns(*damaged, offset + c + b, 1);
+        }
       }
     }
 
+    for (; c < count; ++c) {
+      if (difference[c] == 0) continue;
+      any = true;
+      if (!damaged) return true;
+      add_columns(*damaged, offset + c, 1);
+    }
+
     return any;
+  }
+
+  // Appends columns first ... first + count - 1 (above every column held).
+  static void add_columns(column_runs& runs, const std::size_t first, const std::size_t count) {
+    if (!runs.empty() && (runs.back().end == first)) {
+      runs.back().end += count;
+    } else {
+      runs.push_back({first, first + count});
+    }
+  }
+
+  static std::size_t columns_in(const column_runs& runs) {
+    std::size_t total = 0;
+    for (const column_run& run : runs) total += run.end - run.begin;
+    return total;
   }
 
   // The missing shards (at most m) and k of the others, the first ones.
@@ -355,9 +525,8 @@ class shard_codec {
 
   // The rows that give the lost shards from the sources: the present
   // shards left out count as erased too, so that m symbols are solved for
-  // from all m syndromes. Row-major, lost x sources.
-  std::vector<std::uint8_t> rebuild_matrix(const std::vector<std::size_t>& lost,
-                                           const std::vector<std::size_t>& sources) const {
+  // from all m syndromes. lost x sources.
+  prepared_matrix rebuild_matrix(const std::vector<std::size_t>& lost, const std::vector<std::size_t>& sources) const {
     std::vector<bool> is_source(total_shards(), false);
     for (const std::size_t j : sources) is_source[j] = true;
 
@@ -375,13 +544,13 @@ class shard_codec {
       }
     }
 
-    return matrix;
+    return prepare(matrix.data(), lost.size(), sources.size());
   }
 
   std::size_t k_;
   std::size_t m_;
   runtime_code code_;
-  std::vector<std::uint8_t> parity_rows_;
+  prepared_matrix parity_rows_;
 };
 
 }  // namespace reed_solomon

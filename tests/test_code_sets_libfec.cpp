@@ -117,7 +117,7 @@ void check_parameter_set(const parameter_set& p) {
   ASSERT_TRUE(c.rs_encoder.is_valid());
   ASSERT_TRUE(c.rs_decoder.is_valid());
   ASSERT_TRUE(c.plain_decoder.is_valid());
-  const tarvane::reed_solomon::codec<fec, n> one_call(p.polynomial, p.first_root, p.spacing);
+  const tarvane::reed_solomon::codec<n, fec> one_call(p.polynomial, p.first_root, p.spacing);
 
   const libfec_code rs(p, fec, n);
   ASSERT_NE(rs.get(), nullptr);

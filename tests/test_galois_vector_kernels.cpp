@@ -231,6 +231,58 @@ TEST(ScaledAdd, PlainAndVectorMatchDirectArithmetic) {
   }
 }
 
+// Rows 1 to 9 (the vector versions take four at a time), inputs 1 to 17,
+// counts around the vector widths; outputs written exactly over count,
+// the bytes after them left alone. Each path's product tables are its own.
+TEST(DotProduct, PlainAndVectorMatchDirectArithmetic) {
+  const field f(8, 9, polynomial);
+  std::mt19937 rng(4);
+  const struct {
+    std::size_t rows, inputs, count;
+  } cases[] = {{1, 1, 0},  {1, 1, 1},   {3, 2, 7},   {4, 5, 16},  {5, 3, 31},   {2, 17, 32},
+               {9, 4, 33}, {6, 10, 64}, {7, 1, 100}, {8, 3, 129}, {4, 13, 4095}};
+
+  for (const kernel_path path : paths_under_test()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    const tarvane::galois::scalar_constants plain_products =
+        tarvane::galois::make_scalar_constants(f, kernel_path::scalar);
+    const tarvane::galois::scalar_constants path_products = tarvane::galois::make_scalar_constants(f, path);
+
+    for (const auto& test : cases) {
+      std::vector<std::uint8_t> matrix(test.rows * test.inputs);
+      for (auto& c : matrix) c = static_cast<std::uint8_t>((rng() % 4 == 0) ? rng() % 2 : rng());
+      std::vector<std::vector<std::uint8_t>> in(test.inputs, std::vector<std::uint8_t>(test.count + 1));
+      for (auto& v : in)
+        for (auto& b : v) b = static_cast<std::uint8_t>(rng());
+
+      std::vector<std::vector<std::uint8_t>> expected(test.rows, std::vector<std::uint8_t>(test.count + 8, 0xA5));
+      for (std::size_t r = 0; r < test.rows; ++r) {
+        for (std::size_t x = 0; x < test.count; ++x) {
+          int sum = 0;
+          for (std::size_t i = 0; i < test.inputs; ++i) sum ^= f.mul(matrix[r * test.inputs + i], in[i][x]);
+          expected[r][x] = static_cast<std::uint8_t>(sum);
+        }
+      }
+
+      for (const kernel_path p : {kernel_path::scalar, path}) {
+        const tarvane::galois::scalar_constants& products = (p == kernel_path::scalar) ? plain_products : path_products;
+        std::vector<const std::uint8_t*> tables(matrix.size());
+        for (std::size_t e = 0; e < matrix.size(); ++e) tables[e] = products.table(matrix[e]);
+        std::vector<const std::uint8_t*> inputs;
+        for (auto& v : in) inputs.push_back(v.data());
+        std::vector<std::vector<std::uint8_t>> out(test.rows, std::vector<std::uint8_t>(test.count + 8, 0xA5));
+        std::vector<std::uint8_t*> outputs;
+        for (auto& v : out) outputs.push_back(v.data());
+
+        tarvane::galois::dot_product(p, tables.data(), test.rows, test.inputs, inputs.data(), outputs.data(),
+                                     test.count);
+        ASSERT_EQ(out, expected) << tarvane::galois::kernel_path_name(p) << " rows " << test.rows << " inputs "
+                                 << test.inputs << " count " << test.count;
+      }
+    }
+  }
+}
+
 TEST(Scale, PlainAndVectorMatchDirectArithmetic) {
   const field f(8, 9, polynomial);
   const tarvane::galois::scalar_constants products = tarvane::galois::make_scalar_constants(f, kernel_path::scalar);

@@ -21,11 +21,11 @@ namespace {
 using tarvane::reed_solomon::codec;
 namespace support = tarvane::test_support;
 
-static_assert(std::is_nothrow_move_constructible<codec<16>>::value, "movable");
-static_assert(std::is_nothrow_move_assignable<codec<16, 204>>::value, "move-assignable");
-static_assert(!std::is_copy_constructible<codec<16>>::value, "not copyable");
-static_assert(!std::is_copy_assignable<codec<16>>::value, "not copy-assignable");
-static_assert(codec<16, 204>::data_length == 188, "data_length");
+static_assert(std::is_nothrow_move_constructible<codec<255, 16>>::value, "movable");
+static_assert(std::is_nothrow_move_assignable<codec<204, 16>>::value, "move-assignable");
+static_assert(!std::is_copy_constructible<codec<255, 16>>::value, "not copyable");
+static_assert(!std::is_copy_assignable<codec<255, 16>>::value, "not copy-assignable");
+static_assert(codec<204, 16>::data_length == 188, "data_length");
 
 TEST(Codec, RefusesPolynomialsThatAreNotPrimitiveOfDegreeEight) {
   const unsigned int refused[] = {
@@ -36,28 +36,28 @@ TEST(Codec, RefusesPolynomialsThatAreNotPrimitiveOfDegreeEight) {
       0x186,                 // no constant term
   };
   for (const unsigned int polynomial : refused) {
-    EXPECT_THROW((codec<16>(polynomial, 0)), std::invalid_argument) << std::hex << polynomial;
+    EXPECT_THROW((codec<255, 16>(polynomial, 0)), std::invalid_argument) << std::hex << polynomial;
   }
   for (const unsigned int polynomial : {0x11Du, 0x12Bu, 0x187u, 0x1F5u}) {
-    EXPECT_NO_THROW((codec<16>(polynomial, 0))) << std::hex << polynomial;
+    EXPECT_NO_THROW((codec<255, 16>(polynomial, 0))) << std::hex << polynomial;
   }
 }
 
 TEST(Codec, RefusesRootsOutOfRangeAndSpacingsNotCoprimeTo255) {
-  EXPECT_NO_THROW((codec<16>(0x187, 239)));
-  EXPECT_THROW((codec<16>(0x187, 240)), std::invalid_argument);
-  EXPECT_THROW((codec<1>(0x187, 255)), std::invalid_argument);
-  EXPECT_THROW((codec<16>(0x187, 4000000000u)), std::invalid_argument);
+  EXPECT_NO_THROW((codec<255, 16>(0x187, 239)));
+  EXPECT_THROW((codec<255, 16>(0x187, 240)), std::invalid_argument);
+  EXPECT_THROW((codec<255, 1>(0x187, 255)), std::invalid_argument);
+  EXPECT_THROW((codec<255, 16>(0x187, 4000000000u)), std::invalid_argument);
   for (const unsigned int spacing : {0u, 3u, 5u, 15u, 17u, 51u, 85u, 255u}) {
-    EXPECT_THROW((codec<16>(0x187, 112, spacing)), std::invalid_argument) << spacing;
+    EXPECT_THROW((codec<255, 16>(0x187, 112, spacing)), std::invalid_argument) << spacing;
   }
   for (const unsigned int spacing : {1u, 2u, 11u, 254u, 256u}) {
-    EXPECT_NO_THROW((codec<16>(0x187, 112, spacing))) << spacing;
+    EXPECT_NO_THROW((codec<255, 16>(0x187, 112, spacing))) << spacing;
   }
 }
 
 TEST(Codec, CodesLikeTheSeparatelyBuiltClasses) {
-  const codec<16> c(0x187, support::first_root_index);
+  const codec<255, 16> c(0x187, support::first_root_index);
   const support::codec<16>& parts = support::codec<16>::instance();
   EXPECT_EQ(support::coefficients(c.generator()), support::coefficients(parts.generator));
   EXPECT_TRUE(c.encoder().is_valid());
@@ -105,16 +105,16 @@ bool round_trip(const codec_type& c, const std::uint32_t seed) {
 }
 
 TEST(Codec, KeepsWorkingAfterItIsMoved) {
-  std::vector<codec<16, 204>> codecs;
+  std::vector<codec<204, 16>> codecs;
   for (unsigned int b = 0; b < 8; ++b) codecs.emplace_back(0x11D, b);  // grows, moving the earlier ones
   for (unsigned int b = 0; b < 8; ++b) {
     EXPECT_EQ(codecs[b].decoder().first_root_index(), b);
     EXPECT_TRUE(round_trip(codecs[b], b)) << b;
   }
 
-  codec<16, 204> moved(std::move(codecs[3]));
+  codec<204, 16> moved(std::move(codecs[3]));
   EXPECT_TRUE(round_trip(moved, 3));
-  codec<16, 204> assigned(0x187, 120);
+  codec<204, 16> assigned(0x187, 120);
   assigned = std::move(moved);
   EXPECT_EQ(assigned.decoder().first_root_index(), 3u);
   EXPECT_TRUE(round_trip(assigned, 3));
@@ -124,7 +124,7 @@ TEST(Codec, KeepsWorkingAfterItIsMoved) {
 // codes' one: every path this CPU runs, and the plain one forced.
 template <std::size_t fec>
 void expect_path_reaches_encoder_and_decoder(const tarvane::galois::kernel_path path) {
-  const codec<fec> c(0x187, 112, 11, path);
+  const codec<255, fec> c(0x187, 112, 11, path);
   const tarvane::galois::kernel_path resolved = tarvane::galois::resolve_kernel_path(path);
   EXPECT_EQ(c.encoder().kernel(), resolved) << fec;
   EXPECT_EQ(c.decoder().kernel(), resolved) << fec;

@@ -52,7 +52,7 @@ struct ccsds_code {
   static constexpr std::size_t fec_length = rs::ccsds::fec_length;
   static constexpr std::size_t data_length = n - fec_length;
   static constexpr int pad = static_cast<int>(255 - n);
-  typedef rs::codec<fec_length, n> codec_type;
+  typedef rs::codec<n, fec_length> codec_type;
   typedef std::array<std::uint8_t, n> word_type;
 
   static const codec_type& conventional() {

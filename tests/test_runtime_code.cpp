@@ -40,7 +40,7 @@ void compare(const Configuration& c, std::mt19937& random) {
   constexpr std::size_t n = Configuration::code_length;
   SCOPED_TRACE("n " + std::to_string(n) + ", f " + std::to_string(f) + ", polynomial " + std::to_string(c.polynomial));
   const auto path = tarvane::test_support::requested_kernel_path();
-  const tarvane::reed_solomon::codec<f, n> compiled(c.polynomial, c.first_root, c.spacing, path);
+  const tarvane::reed_solomon::codec<n, f> compiled(c.polynomial, c.first_root, c.spacing, path);
   const runtime_code code({n, f, c.polynomial, c.first_root, c.spacing}, path);
 
   for (int k = 0; k < 300; ++k) {
