@@ -5,12 +5,15 @@
 // bottom bytes of the vector updates and the end of a word; for 16 or 32
 // rows in columns side by side (the short parity and its check) a
 // multiply-accumulate of its own, several columns a vector. Its constants
-// are bit matrices (matrix_layout). The linear factors are the plain
-// updates on its scaled add, the short codes' parity the plain step on its
-// evaluation and multiply-accumulate, and the range check the AVX2 set's.
+// are bit matrices (matrix_layout). The linear factors keep the polynomial
+// in registers, shifted across them with byte permutes (VBMI). The short
+// codes' parity is the plain step on its evaluation and multiply-accumulate,
+// the shift register the plain steps on its multiply-accumulate, and the
+// range check the AVX2 set's.
 #ifndef TARVANE_GALOIS_KERNELS_AVX512_GFNI_HPP
 #define TARVANE_GALOIS_KERNELS_AVX512_GFNI_HPP
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +22,7 @@
 #include "tarvane_galois_kernel_path.hpp"
 #include "tarvane_galois_kernels_avx2.hpp"
 #include "tarvane_galois_kernels_scalar.hpp"
+#include "tarvane_galois_linear_factors.hpp"
 #include "tarvane_galois_matrix_layout.hpp"
 #include "tarvane_galois_point_constants.hpp"
 #include "tarvane_galois_scalar_constants.hpp"
@@ -126,6 +130,62 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void multiply_accumulate_packed(const 
   }
 }
 
+// The polynomial kept in 64-byte registers and shifted up one coefficient
+// per factor across them (a two-register byte permute), each register then
+// adding its shifted self times the factor; from the top register down, so
+// that every shift reads registers not yet updated. What the top register's
+// shift drops lies at or above room.
+template <std::size_t room>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void multiply_linear_factors_registers(std::uint8_t* poly,
+                                                                                 const std::uint8_t* factors,
+                                                                                 const std::size_t count,
+                                                                                 const scalar_constants& products) {
+  static_assert((room >= 1) && (room <= 256), "room is 1 to 256 coefficients");
+  typedef vector V;
+  typedef TARVANE_GALOIS_X86(__m512i) zmm;
+  constexpr std::size_t bytes = linear_factors_bytes(room);
+  constexpr std::size_t registers = (bytes + 63) / 64;
+  // Bytes of the top register inside poly: 32 or 64.
+  constexpr std::size_t top_bytes = bytes - 64 * (registers - 1);
+  zmm p[registers];
+
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t r = 0; r < registers; ++r) {
+    p[r] = ((r + 1 < registers) || (top_bytes == 64)) ? V::load(poly + 64 * r) : V::load_partial(poly + 64 * r, 32);
+  }
+
+  // Byte 0 from the register below's byte 63, byte k from this one's k - 1.
+  alignas(64) std::uint8_t up[64];
+  up[0] = 63;
+  for (std::size_t k = 1; k < 64; ++k) up[k] = static_cast<std::uint8_t>(64 + k - 1);
+  const zmm shift_up = V::load(up);
+  const zmm zero = V::zero();
+
+  for (std::size_t n = 0; n < count; ++n) {
+    const zmm m = V::matrix(products.table(factors[n]));
+
+    TARVANE_GALOIS_UNROLL(4)
+    for (std::size_t k = 0; k < registers; ++k) {
+      const std::size_t r = registers - 1 - k;
+      const zmm shifted =
+          TARVANE_GALOIS_X86(_mm512_permutex2var_epi8)((r == 0) ? zero : p[r == 0 ? 0 : r - 1], shift_up, p[r]);
+      p[r] = V::bit_xor(p[r], V::affine(shifted, m));
+    }
+  }
+
+  // Nothing from room up.
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t r = 0; r < registers; ++r) {
+    const std::size_t kept = (room > 64 * r) ? std::min<std::size_t>(room - 64 * r, 64) : 0;
+    const zmm v = (kept == 64) ? p[r] : TARVANE_GALOIS_X86(_mm512_maskz_mov_epi8)(V::low_lanes(kept), p[r]);
+    if ((r + 1 < registers) || (top_bytes == 64)) {
+      V::store(poly + 64 * r, v);
+    } else {
+      V::store_partial(poly + 64 * r, v, 32);
+    }
+  }
+}
+
 #undef TARVANE_GALOIS_GFNI_KERNELS_TARGET
 }  // namespace avx512_gfni_detail
 
@@ -153,6 +213,12 @@ struct avx512_gfni_kernels : avx512_gfni_detail::matrix_set<avx512_gfni_kernels>
       }
     }
     matrix_set::multiply_accumulate<groups>(scalars, count, columns, stride, products, out);
+  }
+
+  template <std::size_t room>
+  static void multiply_linear_factors(std::uint8_t* poly, const std::size_t, const std::uint8_t* factors,
+                                      const std::size_t count, const scalar_constants& products) {
+    avx512_gfni_detail::multiply_linear_factors_registers<room>(poly, factors, count, products);
   }
 
   template <typename Entry>
