@@ -108,15 +108,19 @@ struct compiled {
   tarvane::reed_solomon::codec<255, f> codec;
 };
 
+// The three kinds side by side for each parity count, so that a change in
+// the host's load falls on all three alike.
+template <std::size_t f>
+void register_one() {
+  register_codec<f>("compile_time", *new compiled<f>());
+  register_codec<f>("runtime_codec", *new tarvane::reed_solomon::runtime_codec(code_parameters{255, f, 0x187, 120, 1}));
+  register_codec<f>("runtime_code", *new tarvane::reed_solomon::basic_runtime_codec<std::index_sequence<>>(
+                                        code_parameters{255, f, 0x187, 120, 1}));
+}
+
 template <std::size_t... f>
 void register_all(std::index_sequence<f...>) {
-  (register_codec<f>("compile_time", *new compiled<f>()), ...);
-  (register_codec<f>("runtime_codec",
-                     *new tarvane::reed_solomon::runtime_codec(code_parameters{255, f, 0x187, 120, 1})),
-   ...);
-  (register_codec<f>("runtime_code", *new tarvane::reed_solomon::basic_runtime_codec<std::index_sequence<>>(
-                                         code_parameters{255, f, 0x187, 120, 1})),
-   ...);
+  (register_one<f>(), ...);
 }
 
 }  // namespace

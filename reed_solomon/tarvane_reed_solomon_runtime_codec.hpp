@@ -313,6 +313,7 @@ class basic_runtime_codec {
   // keeps its distinct positions.
   template <typename Position>
   bool accept(const Position* erasures, const std::size_t count, std::size_t* distinct, std::size_t& erased) const {
+    if (count == 0) return true;  // erased stays 0
     if (!code_->accept_erasure_list(erasures, count)) return false;
     erased = runtime_code::distinct_positions(erasures, count, distinct);
     return true;
