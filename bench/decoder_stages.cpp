@@ -342,6 +342,33 @@ void linear_factors(benchmark::State& state, const gf::kernel_path path) {
   }
 }
 
+// The dot product of the shards: 8 rows from 16 inputs of 4,096 bytes, all
+// in the L1 data cache; bytes_per_second counts the multiply-adds' bytes
+// (rows x inputs x length).
+void dot_product(benchmark::State& state, const gf::kernel_path path) {
+  if (!runs_path(state, path)) return;
+  constexpr std::size_t rows = 8;
+  constexpr std::size_t inputs = 16;
+  constexpr std::size_t length = 4096;
+  const gf::scalar_constants& products = test_products(path);
+  std::vector<std::vector<std::uint8_t>> in(inputs, std::vector<std::uint8_t>(length));
+  std::vector<std::vector<std::uint8_t>> out(rows, std::vector<std::uint8_t>(length));
+  std::vector<const std::uint8_t*> in_pointers;
+  std::vector<std::uint8_t*> out_pointers;
+  std::vector<const std::uint8_t*> tables;
+  for (std::size_t i = 0; i < inputs; ++i) {
+    for (std::size_t x = 0; x < length; ++x) in[i][x] = static_cast<std::uint8_t>((x * 73 + i) & 0xFF);
+    in_pointers.push_back(in[i].data());
+  }
+  for (auto& o : out) out_pointers.push_back(o.data());
+  for (std::size_t e = 0; e < rows * inputs; ++e) tables.push_back(products.table((e * 37 + 1) & 0xFF));
+  for (auto _ : state) {
+    gf::dot_product(path, tables.data(), rows, inputs, in_pointers.data(), out_pointers.data(), length);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rows * inputs * length));
+}
+
 // Every path; those this CPU does not run are reported as skipped.
 const gf::kernel_path kernel_paths[] = {gf::kernel_path::scalar,      gf::kernel_path::ssse3,
                                         gf::kernel_path::avx2,        gf::kernel_path::avx2_gfni,
@@ -394,6 +421,13 @@ void register_shift_register() {
   }
 }
 
+void register_dot_product() {
+  for (const gf::kernel_path path : kernel_paths) {
+    const std::string name = std::string("dot_product/8x16x4096/") + gf::kernel_path_name(path);
+    benchmark::RegisterBenchmark(name.c_str(), [path](benchmark::State& state) { dot_product(state, path); });
+  }
+}
+
 void register_linear_factors() {
   for (const gf::kernel_path path : kernel_paths) {
     const std::string name = std::string("linear_factors/room:129/") + gf::kernel_path_name(path);
@@ -417,6 +451,7 @@ int main(int argc, char** argv) {
   register_code<2>();
   register_code<16>();
   register_code<128>();
+  register_dot_product();
   register_kernel<1>();
   register_kernel<2>();
   register_kernel<8>();
