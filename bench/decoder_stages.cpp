@@ -22,6 +22,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,8 @@ struct codec_setup {
   const gf::field& field = test_field();
   const codec_type& codec = codec_type::instance();
   const decoder_type& scalar_decoder = codec.plain_decoder;
-  const decoder_type avx2_decoder{field, first_root_index, gf::kernel_path::avx2};
-  const decoder_type ssse3_decoder{field, first_root_index, gf::kernel_path::ssse3};
-  const decoder_type neon_decoder{field, first_root_index, gf::kernel_path::neon};
+  // A decoder on each SIMD path of the list, in its order.
+  std::vector<std::unique_ptr<const decoder_type>> simd_decoders;
 
   block_type message;
   block_type with_errors;    // fec/2 complemented symbols
@@ -76,6 +76,9 @@ struct codec_setup {
   bool ready = false;
 
   codec_setup() {
+    for (const gf::kernel_path path : tarvane::test_support::every_kernel_path) {
+      simd_decoders.push_back(std::make_unique<const decoder_type>(field, first_root_index, path));
+    }
     std::vector<block_type> messages;
     rs::create_messages(codec.rs_encoder, messages, false);
     message = messages[message_index];
@@ -105,16 +108,11 @@ struct codec_setup {
   }
 
   const decoder_type& decoder(const gf::kernel_path path) const {
-    switch (path) {
-      case gf::kernel_path::avx2:
-        return avx2_decoder;
-      case gf::kernel_path::ssse3:
-        return ssse3_decoder;
-      case gf::kernel_path::neon:
-        return neon_decoder;
-      default:
-        return scalar_decoder;
+    for (std::size_t k = 0; k < simd_decoders.size(); ++k) {
+      const bool simd = (path != gf::kernel_path::automatic) && (path != gf::kernel_path::scalar);
+      if (simd && (tarvane::test_support::every_kernel_path[k] == path)) return *simd_decoders[k];
     }
+    return scalar_decoder;
   }
 };
 
@@ -276,8 +274,8 @@ void stage_forney(benchmark::State& state) {
 }
 
 // The kernels' inputs: fixed columns and scalars, and the field's tables.
-gf::column_constants kernel_columns(const std::size_t count, const std::size_t rows) {
-  return gf::prepare_columns(gf::kernel_path::scalar, count, rows,
+gf::column_constants kernel_columns(const gf::kernel_path path, const std::size_t count, const std::size_t rows) {
+  return gf::prepare_columns(path, count, rows,
                              [](std::size_t j, std::size_t i) { return (j * 31 + i * 7 + 1) & 0xFF; });
 }
 
@@ -301,12 +299,12 @@ bool runs_path(benchmark::State& state, const gf::kernel_path path) {
 template <std::size_t groups>
 void kernel(benchmark::State& state, const gf::kernel_path path) {
   if (!runs_path(state, path)) return;
-  const gf::column_constants columns = kernel_columns(code_length, 16 * groups);
+  const gf::column_constants columns = kernel_columns(path, code_length, 16 * groups);
   const auto scalars = kernel_scalars<code_length>();
   alignas(32) std::array<std::uint8_t, 16 * groups> out{};
   for (auto _ : state) {
     gf::multiply_accumulate<groups>(path, scalars.data(), code_length, columns.data(), columns.stride(),
-                                    test_products(), out.data());
+                                    test_products(path), out.data());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
@@ -318,11 +316,11 @@ template <std::size_t groups>
 void shift_register(benchmark::State& state, const gf::kernel_path path) {
   if (!runs_path(state, path)) return;
   constexpr std::size_t count = code_length - 16 * groups;
-  const gf::column_constants columns = kernel_columns(gf::shift_register_step, 16 * groups);
+  const gf::column_constants columns = kernel_columns(path, gf::shift_register_step, 16 * groups);
   const auto scalars = kernel_scalars<count>();
   alignas(32) std::array<std::uint8_t, 16 * groups> out{};
   for (auto _ : state) {
-    gf::shift_register_remainder<groups>(path, scalars.data(), count, columns.data(), test_products(), out.data());
+    gf::shift_register_remainder<groups>(path, scalars.data(), count, columns.data(), test_products(path), out.data());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
@@ -338,15 +336,16 @@ void linear_factors(benchmark::State& state, const gf::kernel_path path) {
   for (auto _ : state) {
     poly.fill(0);
     poly[0] = 1;
-    gf::multiply_linear_factors<room>(path, poly.data(), 1, factors.data(), factors.size(), test_products());
+    gf::multiply_linear_factors<room>(path, poly.data(), 1, factors.data(), factors.size(), test_products(path));
     benchmark::DoNotOptimize(poly.data());
     benchmark::ClobberMemory();
   }
 }
 
 // Every path; those this CPU does not run are reported as skipped.
-const gf::kernel_path kernel_paths[] = {gf::kernel_path::scalar, gf::kernel_path::ssse3, gf::kernel_path::avx2,
-                                        gf::kernel_path::neon};
+const gf::kernel_path kernel_paths[] = {gf::kernel_path::scalar,      gf::kernel_path::ssse3,
+                                        gf::kernel_path::avx2,        gf::kernel_path::avx2_gfni,
+                                        gf::kernel_path::avx512_gfni, gf::kernel_path::neon};
 
 template <std::size_t fec_length>
 void register_code() {
@@ -383,10 +382,12 @@ void register_kernel() {
   }
 }
 
-// The shift register has a plain and an AVX2 version.
+// The shift register has a plain and an AVX2 version; the GFNI sets run the
+// plain steps on their own multiply-accumulate.
 template <std::size_t groups>
 void register_shift_register() {
-  for (const gf::kernel_path path : {gf::kernel_path::scalar, gf::kernel_path::avx2}) {
+  for (const gf::kernel_path path :
+       {gf::kernel_path::scalar, gf::kernel_path::avx2, gf::kernel_path::avx2_gfni, gf::kernel_path::avx512_gfni}) {
     const std::string name = "shift_register/groups:" + std::to_string(groups) + "/" + gf::kernel_path_name(path);
     benchmark::RegisterBenchmark(name.c_str(),
                                  [path](benchmark::State& state) { shift_register<groups>(state, path); });

@@ -35,6 +35,9 @@ struct nibble_layout {
   // Bytes a scalar's entry takes, and a column's group of 16 rows.
   static constexpr std::size_t scalar_bytes = nibble_group_bytes;
   static constexpr std::size_t group_bytes = nibble_group_bytes;
+  // No entries beyond those of the 256 values.
+  static constexpr std::size_t extra_entries = 0;
+  static int extra_scalar(std::size_t) { return 0; }
 
   static void write_scalar(std::uint8_t* entry, const field& gfield, const int s) {
     write_nibble_table(entry, entry + 16, static_cast<int>(gfield.size()) + 1,

@@ -10,7 +10,12 @@
 //   products in both 16-byte lanes, then high-nibble products) of the chunk
 //   weights a^224 ... a^32, the fold constants a^16, a^8, a^4, a^2, a and
 //   a^-1; per pair of points the fold constants with the first point's
-//   tables in the low lane and the second's in the high one.
+//   tables in the low lane and the second's in the high one;
+// - GFNI (bit matrices of products, 8 bytes each): per point the matrices
+//   of a^64 and a^32 (Horner's rule over 64- or 32-byte chunks), the lane
+//   weights of a chunk's qwords, a^(8 (7 - q)) or a^(8 (3 - q)) for qword q,
+//   and those of the bytes of a qword, a^(7 - b) for byte b, or a^(6 - b),
+//   which takes a * W(a) to W(a) on the way.
 #ifndef TARVANE_GALOIS_POINT_CONSTANTS_HPP
 #define TARVANE_GALOIS_POINT_CONSTANTS_HPP
 
@@ -21,6 +26,7 @@
 
 #include "tarvane_galois_aligned_buffer.hpp"
 #include "tarvane_galois_field.hpp"
+#include "tarvane_galois_matrix_layout.hpp"
 #include "tarvane_galois_nibble_layout.hpp"
 
 namespace tarvane {
@@ -56,12 +62,24 @@ class point_constants {
   // The inverse's offset among a point's or a pair's fold constants.
   static constexpr std::size_t inverse_offset = 5 * wide_bytes;
 
+  // The GFNI matrices of a point, at these offsets in its block.
+  enum matrix_offset : std::size_t {
+    qword_weights_64 = 0,
+    byte_weights_exact = 64,
+    byte_weights = 128,
+    qword_weights_32 = 192,
+    horner_64 = 224,
+    horner_32 = 232,
+    matrix_block_bytes = 256
+  };
+
   // The points are non-zero values of a field of power 8.
   point_constants(const field& gfield, const std::vector<int>& points)
       : count_(points.size()),
         multiply_(points.size() * 256, 0),
         narrow_(points.size() * narrow_per_point * narrow_bytes),
-        wide_((points.size() * wide_per_point + ((points.size() + 1) / 2) * wide_per_pair) * wide_bytes) {
+        wide_((points.size() * wide_per_point + ((points.size() + 1) / 2) * wide_per_pair) * wide_bytes),
+        matrices_(points.size() * matrix_block_bytes) {
     const int narrow_exponents[narrow_per_point] = {16, 32, 64, 128, 8, 4, 2, 1, -1};
     const int wide_exponents[wide_per_point] = {224, 192, 160, 128, 96, 64, 32, 16, 8, 4, 2, 1, -1};
     pairs_ = wide_.data() + count_ * wide_per_point * wide_bytes;
@@ -89,6 +107,24 @@ class point_constants {
         std::memcpy(table + 16, table, 16);
         std::memcpy(table + 48, table + 32, 16);
       }
+
+      std::uint8_t* block = matrices_.data() + i * matrix_block_bytes;
+      const auto put = [&](const std::size_t offset, const int exponent) {
+        write_multiply_matrix(block + offset, gfield, gfield.exp(a, exponent));
+      };
+
+      for (int q = 0; q < 8; ++q) {
+        put(qword_weights_64 + 8 * static_cast<std::size_t>(q), 8 * (7 - q));
+        put(byte_weights_exact + 8 * static_cast<std::size_t>(q), 6 - q);
+        put(byte_weights + 8 * static_cast<std::size_t>(q), 7 - q);
+      }
+
+      for (int q = 0; q < 4; ++q) {
+        put(qword_weights_32 + 8 * static_cast<std::size_t>(q), 8 * (3 - q));
+      }
+
+      put(horner_64, 64);
+      put(horner_32, 32);
 
       // The pair's fold constants: the first point's tables in the low
       // lane, the second point's in the high one.
@@ -121,6 +157,9 @@ class point_constants {
     return wide_.data() + (i * wide_per_point + k) * wide_bytes;
   }
 
+  // The GFNI matrices of point i (matrix_offset).
+  inline const std::uint8_t* matrices(const std::size_t i) const { return matrices_.data() + i * matrix_block_bytes; }
+
   // Fold constant k of pair j (points 2j and 2j + 1).
   inline const std::uint8_t* pair(const std::size_t j, const std::size_t k) const {
     return pairs_ + (j * wide_per_pair + k) * wide_bytes;
@@ -132,6 +171,7 @@ class point_constants {
   aligned_buffer narrow_;
   aligned_buffer wide_;
   std::uint8_t* pairs_;
+  aligned_buffer matrices_;
 };
 
 }  // namespace galois

@@ -19,7 +19,8 @@
 //
 // The columns are column_constants; out receives 16 * groups rows. The plain
 // version runs on every CPU and is the reference the AVX2 set's version is
-// tested against.
+// tested against; the GFNI sets run the same steps on their own
+// multiply-accumulate.
 #ifndef TARVANE_GALOIS_SHIFT_REGISTER_HPP
 #define TARVANE_GALOIS_SHIFT_REGISTER_HPP
 
@@ -44,13 +45,14 @@ inline std::size_t shift_register_head(const std::size_t count) {
   return ((head == 0) && (count > 0)) ? shift_register_step : head;
 }
 
-// The plain version.
-template <std::size_t groups, typename Symbol>
-inline void shift_register_remainder_scalar(const Symbol* symbols, const std::size_t count, const std::uint8_t* columns,
-                                            const scalar_constants& products, std::uint8_t* out) {
+// The steps on kernel set Set, whose multiply-accumulate forms each step's
+// products and whose layout the columns are in.
+template <std::size_t groups, typename Set, typename Symbol>
+inline void shift_register_remainder_steps(const Symbol* symbols, const std::size_t count, const std::uint8_t* columns,
+                                           const scalar_constants& products, std::uint8_t* out) {
   constexpr std::size_t rows = 16 * groups;
-  constexpr std::size_t stride = groups * nibble_group_bytes;
-  std::uint8_t state[rows] = {};
+  constexpr std::size_t stride = groups * Set::layout::group_bytes;
+  alignas(32) std::uint8_t state[rows] = {};
 
   std::size_t taken = 0;
   std::size_t step = shift_register_head(count);
@@ -72,13 +74,31 @@ inline void shift_register_remainder_scalar(const Symbol* symbols, const std::si
     std::memset(state + rows - shift_register_step, 0, shift_register_step);
 
     // The 16 products, added to the moved rows.
-    multiply_accumulate_scalar<groups>(f, shift_register_step, columns, stride, products, state);
+    Set::template multiply_accumulate<groups>(f, shift_register_step, columns, stride, products, state);
 
     taken += step;
     step = shift_register_step;
   }
 
   std::memcpy(out, state, rows);
+}
+
+// The plain multiply-accumulate on nibble tables, for the plain steps.
+struct plain_step_products {
+  typedef nibble_layout layout;
+
+  template <std::size_t groups, typename Symbol>
+  static void multiply_accumulate(const Symbol* scalars, const std::size_t count, const std::uint8_t* columns,
+                                  const std::size_t stride, const scalar_constants& products, std::uint8_t* out) {
+    multiply_accumulate_scalar<groups>(scalars, count, columns, stride, products, out);
+  }
+};
+
+// The plain version.
+template <std::size_t groups, typename Symbol>
+inline void shift_register_remainder_scalar(const Symbol* symbols, const std::size_t count, const std::uint8_t* columns,
+                                            const scalar_constants& products, std::uint8_t* out) {
+  shift_register_remainder_steps<groups, plain_step_products>(symbols, count, columns, products, out);
 }
 
 }  // namespace galois

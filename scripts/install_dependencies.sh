@@ -14,10 +14,11 @@ packages=(
   libgtest-dev
   libbenchmark-dev
   libfec-dev
+  libcli11-dev         # tarvane-rs's argument parsing
+  libxxhash-dev        # tarvane-rs's chunk checksums (XXH3)
   pkg-config           # the install test's pkg-config consumer
   libisal-dev          # ISA-L, a speed reference for the benchmarks
-  golang-go            # builds the Go shard benchmark (scripts/bench_shards.sh)
-  golang-github-klauspost-reedsolomon-dev   # klauspost/reedsolomon, its speed reference
+  libsimde-dev         # portable intrinsics: the GFNI kernel tests on any CPU
   googletest           # GoogleTest's sources, for building the tests for other CPUs
   g++-aarch64-linux-gnu
   qemu-user            # runs the aarch64 test programs

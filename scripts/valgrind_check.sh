@@ -8,8 +8,10 @@
 #
 # Builds tests/valgrind (RelWithDebInfo, no sanitizers) in its own build
 # directory, VALGRIND_BUILD_DIR (default: build-valgrind/ under the repository
-# root). The decoder picks its AVX2 kernel where the CPU has AVX2; valgrind
-# runs AVX2 code on amd64, so that kernel is what gets checked there.
+# root). valgrind (3.19) runs AVX2 code on amd64 but neither AVX-512 nor
+# GFNI, and the CPU it reports to the program has neither: the automatic
+# kernel path is then AVX2 where the CPU has AVX2, and that is what gets
+# checked there (the GFNI paths are left to the sanitizer builds).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

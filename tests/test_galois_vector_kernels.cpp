@@ -169,7 +169,8 @@ struct update_case {
 
 TEST(ScaledAdd, PlainAndVectorMatchDirectArithmetic) {
   const field f(8, 9, polynomial);
-  const tarvane::galois::scalar_constants products = tarvane::galois::make_scalar_constants(f, kernel_path::scalar);
+  const tarvane::galois::scalar_constants plain_products =
+      tarvane::galois::make_scalar_constants(f, kernel_path::scalar);
   std::mt19937 rng(3);
 
   const update_case cases[] = {{0, 0}, {1, 0}, {31, 0}, {32, 0}, {33, 0},  {130, 0},
@@ -177,6 +178,7 @@ TEST(ScaledAdd, PlainAndVectorMatchDirectArithmetic) {
 
   for (const kernel_path path : paths_under_test()) {
     SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    const tarvane::galois::scalar_constants products = tarvane::galois::make_scalar_constants(f, path);
     for (const update_case& test : cases) {
       for (const int c : {0, 1, 2, 0x87, 0xFF, static_cast<int>(rng() % 256)}) {
         // Room for the vector version's rounding; zeros above count.
@@ -202,7 +204,7 @@ TEST(ScaledAdd, PlainAndVectorMatchDirectArithmetic) {
 
           plain = target;
           vector = target;
-          tarvane::galois::scaled_add(kernel_path::scalar, plain.data(), source.data(), test.count, products,
+          tarvane::galois::scaled_add(kernel_path::scalar, plain.data(), source.data(), test.count, plain_products,
                                       static_cast<std::uint8_t>(c));
           tarvane::galois::scaled_add(path, vector.data(), source.data(), test.count, products,
                                       static_cast<std::uint8_t>(c));
@@ -216,7 +218,7 @@ TEST(ScaledAdd, PlainAndVectorMatchDirectArithmetic) {
           plain = source;
           vector = source;
           tarvane::galois::scaled_add(kernel_path::scalar, plain.data() + test.offset, plain.data(), test.count,
-                                      products, static_cast<std::uint8_t>(c));
+                                      plain_products, static_cast<std::uint8_t>(c));
           tarvane::galois::scaled_add(path, vector.data() + test.offset, vector.data(), test.count, products,
                                       static_cast<std::uint8_t>(c));
         }
@@ -285,11 +287,13 @@ TEST(DotProduct, PlainAndVectorMatchDirectArithmetic) {
 
 TEST(Scale, PlainAndVectorMatchDirectArithmetic) {
   const field f(8, 9, polynomial);
-  const tarvane::galois::scalar_constants products = tarvane::galois::make_scalar_constants(f, kernel_path::scalar);
+  const tarvane::galois::scalar_constants plain_products =
+      tarvane::galois::make_scalar_constants(f, kernel_path::scalar);
   std::mt19937 rng(9);
 
   for (const kernel_path path : paths_under_test()) {
     SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    const tarvane::galois::scalar_constants products = tarvane::galois::make_scalar_constants(f, path);
     for (const std::size_t count : {std::size_t(1), std::size_t(17), std::size_t(32), std::size_t(100)}) {
       for (const int c : {0, 1, 0xE1, static_cast<int>(rng() % 256)}) {
         std::vector<std::uint8_t> source(count + 32, 0);
@@ -299,7 +303,7 @@ TEST(Scale, PlainAndVectorMatchDirectArithmetic) {
 
         std::vector<std::uint8_t> plain(source.size(), 0x5A);
         std::vector<std::uint8_t> vector(source.size(), 0x5A);
-        tarvane::galois::scale(kernel_path::scalar, plain.data(), source.data(), count, products,
+        tarvane::galois::scale(kernel_path::scalar, plain.data(), source.data(), count, plain_products,
                                static_cast<std::uint8_t>(c));
         tarvane::galois::scale(path, vector.data(), source.data(), count, products, static_cast<std::uint8_t>(c));
 
@@ -319,12 +323,14 @@ TEST(Scale, PlainAndVectorMatchDirectArithmetic) {
 // count up to a few vectors, separate arrays and in place.
 TEST(VectorUpdates, WriteNothingPastCount) {
   const field f(8, 9, polynomial);
-  const tarvane::galois::scalar_constants products = tarvane::galois::make_scalar_constants(f, kernel_path::scalar);
+  const tarvane::galois::scalar_constants plain_products =
+      tarvane::galois::make_scalar_constants(f, kernel_path::scalar);
   std::mt19937 rng(17);
   constexpr std::size_t guard = 40;
 
   for (const kernel_path path : paths_under_test()) {
     const char* name = tarvane::galois::kernel_path_name(path);
+    const tarvane::galois::scalar_constants products = tarvane::galois::make_scalar_constants(f, path);
     for (std::size_t count = 0; count <= 70; ++count) {
       const std::uint8_t c = static_cast<std::uint8_t>(rng() | 1);
 

@@ -68,7 +68,7 @@ void check_room(const kernel_path path, std::mt19937& rng) {
       std::vector<std::uint8_t> buffer(bytes + guard, guard_value);
       std::copy(poly.begin(), poly.end(), buffer.begin());
       std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(size), buffer.begin() + bytes, std::uint8_t{0});
-      multiply_linear_factors<room>(path, buffer.data(), size, factors.data(), count, test_products());
+      multiply_linear_factors<room>(path, buffer.data(), size, factors.data(), count, test_products(path));
 
       EXPECT_EQ(std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + bytes), expected);
       for (std::size_t i = bytes; i < bytes + guard; ++i) {

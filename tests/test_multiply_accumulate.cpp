@@ -46,7 +46,8 @@ void run_version(const version v, const std::vector<Symbol>& scalars, const colu
                  const std::size_t first_group, std::uint8_t* out) {
   const std::uint8_t* data = columns.group(0, first_group);
   if (v.dispatch) {
-    multiply_accumulate<groups>(v.path, scalars.data(), scalars.size(), data, columns.stride(), test_products(), out);
+    multiply_accumulate<groups>(v.path, scalars.data(), scalars.size(), data, columns.stride(), test_products(v.path),
+                                out);
     return;
   }
   tarvane::test_support::for_each_kernel_set([&](auto set) {
@@ -54,7 +55,7 @@ void run_version(const version v, const std::vector<Symbol>& scalars, const colu
     if constexpr (set_type::compiled) {
       if (set_type::path == v.path) {
         set_type::template multiply_accumulate<groups>(scalars.data(), scalars.size(), data, columns.stride(),
-                                                       test_products(), out);
+                                                       test_products(v.path), out);
       }
     }
   });
@@ -121,7 +122,7 @@ void check_version(const version v, std::mt19937& rng) {
       entries[0][0] = 0;
       entries[1][0] = 1;
     }
-    const column_constants columns = prepare_columns(kernel_path::scalar, c.count, 16 * c.total_groups,
+    const column_constants columns = prepare_columns(v.path, c.count, 16 * c.total_groups,
                                                      [&](std::size_t j, std::size_t i) { return entries[j][i]; });
 
     std::vector<Symbol> scalars(c.count);
@@ -204,9 +205,9 @@ TEST(MultiplyAccumulate, SimdVersionsMatchPlainVersion) {
       for (auto& entry : entries) {
         entry = static_cast<std::uint8_t>(byte(rng));
       }
-      const column_constants columns =
-          prepare_columns(kernel_path::scalar, count, 16 * groups,
-                          [&](std::size_t j, std::size_t i) { return entries[j * 16 * groups + i]; });
+      const auto entry = [&](std::size_t j, std::size_t i) { return entries[j * 16 * groups + i]; };
+      const column_constants plain_columns = prepare_columns(kernel_path::scalar, count, 16 * groups, entry);
+      const column_constants columns = prepare_columns(path, count, 16 * groups, entry);
       std::vector<std::uint32_t> scalars(count);
       for (auto& s : scalars) {
         s = word(rng);
@@ -217,7 +218,7 @@ TEST(MultiplyAccumulate, SimdVersionsMatchPlainVersion) {
       }
       std::vector<std::uint8_t> simd = plain;
 
-      run_version<groups>({kernel_path::scalar, false}, scalars, columns, 0, plain.data());
+      run_version<groups>({kernel_path::scalar, false}, scalars, plain_columns, 0, plain.data());
       run_version<groups>({path, false}, scalars, columns, 0, simd.data());
       ASSERT_EQ(simd, plain) << "round " << round;
     }
@@ -227,24 +228,30 @@ TEST(MultiplyAccumulate, SimdVersionsMatchPlainVersion) {
 TEST(MultiplyAccumulate, KernelPathSelection) {
   const auto has = [](const kernel_path path) { return kernel_path_available(path); };
   EXPECT_NE(resolve_kernel_path(kernel_path::scalar), kernel_path::avx2);
-  EXPECT_EQ(resolve_kernel_path(kernel_path::avx2) == kernel_path::avx2, has(kernel_path::avx2));
-  EXPECT_EQ(resolve_kernel_path(kernel_path::automatic) == kernel_path::avx2, has(kernel_path::avx2));
 
   // automatic: the fastest path available; a forced one runs if the CPU has
   // it and falls back to the plain one if not.
-  const kernel_path best = has(kernel_path::avx2)    ? kernel_path::avx2
-                           : has(kernel_path::ssse3) ? kernel_path::ssse3
-                           : has(kernel_path::neon)  ? kernel_path::neon
-                                                     : kernel_path::scalar;
+  const kernel_path best = has(kernel_path::avx512_gfni) ? kernel_path::avx512_gfni
+                           : has(kernel_path::avx2_gfni) ? kernel_path::avx2_gfni
+                           : has(kernel_path::avx2)      ? kernel_path::avx2
+                           : has(kernel_path::ssse3)     ? kernel_path::ssse3
+                           : has(kernel_path::neon)      ? kernel_path::neon
+                                                         : kernel_path::scalar;
   EXPECT_EQ(resolve_kernel_path(kernel_path::automatic), best);
   EXPECT_EQ(resolve_kernel_path(kernel_path::scalar), kernel_path::scalar);
-  EXPECT_EQ(resolve_kernel_path(kernel_path::avx2), has(kernel_path::avx2) ? kernel_path::avx2 : kernel_path::scalar);
-  EXPECT_EQ(resolve_kernel_path(kernel_path::ssse3),
-            has(kernel_path::ssse3) ? kernel_path::ssse3 : kernel_path::scalar);
-  EXPECT_EQ(resolve_kernel_path(kernel_path::neon), has(kernel_path::neon) ? kernel_path::neon : kernel_path::scalar);
-  // One architecture's paths at most.
+  for (const kernel_path path :
+       {kernel_path::avx512_gfni, kernel_path::avx2_gfni, kernel_path::avx2, kernel_path::ssse3, kernel_path::neon}) {
+    EXPECT_EQ(resolve_kernel_path(path), has(path) ? path : kernel_path::scalar) << kernel_path_name(path);
+  }
+#if !defined(TARVANE_GALOIS_GFNI_THROUGH_SIMDE)
+  // One architecture's paths at most (the SIMDe build runs the GFNI sets on
+  // any CPU).
   EXPECT_FALSE(has(kernel_path::neon) && (has(kernel_path::avx2) || has(kernel_path::ssse3)));
-  // A CPU with AVX2 has SSSE3.
+  // A CPU with AVX-512 and GFNI has AVX2 and GFNI, one with those AVX2, one
+  // with AVX2 SSSE3.
+  EXPECT_TRUE(!has(kernel_path::avx512_gfni) || has(kernel_path::avx2_gfni));
+  EXPECT_TRUE(!has(kernel_path::avx2_gfni) || has(kernel_path::avx2));
+#endif
   EXPECT_TRUE(!has(kernel_path::avx2) || has(kernel_path::ssse3));
 
   for (const kernel_path path : tarvane::test_support::every_kernel_path) {
@@ -262,6 +269,9 @@ TEST(MultiplyAccumulate, RequestedPathRuns) {
   const kernel_path requested = tarvane::test_support::requested_kernel_path();
   const kernel_path resolved = resolve_kernel_path(requested);
   std::cout << "kernel path: " << kernel_path_name(resolved) << " (requested: " << kernel_path_name(requested) << ")\n";
+  std::cout << "SIMD paths the kernel tests compare with the plain one:";
+  for (const kernel_path path : tested_simd_paths()) std::cout << ' ' << kernel_path_name(path);
+  std::cout << (tested_simd_paths().empty() ? " none\n" : "\n");
   if (requested != kernel_path::automatic) {
     EXPECT_EQ(resolved, requested);
   }

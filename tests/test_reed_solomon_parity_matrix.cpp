@@ -17,6 +17,8 @@
 #include <tarvane/reed_solomon/tarvane_reed_solomon.hpp>
 #include <tarvane/reed_solomon/tarvane_reed_solomon_parity_matrix.hpp>
 
+#include "tarvane_test_support.hpp"
+
 namespace {
 
 using tarvane::galois::field;
@@ -60,11 +62,12 @@ TYPED_TEST(ParityMatrix, MatchesTheEncoderOnBothPaths) {
   for (std::size_t i = 0; i < fec_length; ++i)
     roots.push_back(gf256().alpha(first_root + static_cast<unsigned int>(i)));
 
-  const auto products = tarvane::galois::share_scalar_constants(gf256(), kernel_path::scalar);
   std::mt19937 rng(static_cast<std::uint32_t>(fec_length));
 
-  // Paths this CPU does not run fall back to the plain one.
-  for (const kernel_path path : {kernel_path::scalar, kernel_path::avx2, kernel_path::ssse3, kernel_path::neon}) {
+  // Paths this CPU does not run fall back to the plain one; the constants
+  // are those of the path that runs.
+  for (const kernel_path path : tarvane::test_support::every_kernel_path) {
+    const auto products = tarvane::galois::share_scalar_constants(gf256(), tarvane::galois::resolve_kernel_path(path));
     const tarvane::reed_solomon::parity_matrix<code_length, fec_length> matrix(gf256(), roots, products, path);
     EXPECT_EQ(matrix.kernel(), tarvane::galois::resolve_kernel_path(path));
 

@@ -55,7 +55,7 @@ std::vector<std::uint8_t> divide(const std::vector<Symbol>& m, const std::vector
 }
 
 // Column l: x^(r + 15 - l) mod g(x), in the kernel's row order.
-column_constants step_columns(const std::vector<int>& g, const std::size_t groups) {
+column_constants step_columns(const std::vector<int>& g, const std::size_t groups, const kernel_path path) {
   std::vector<std::vector<std::uint8_t>> columns;
   for (std::size_t l = 0; l < shift_register_step; ++l) {
     // x^(15 - l) as a message of one 1 followed by 15 - l zeros.
@@ -64,7 +64,7 @@ column_constants step_columns(const std::vector<int>& g, const std::size_t group
     columns.push_back(divide(m, g));
   }
   const std::size_t r = g.size() - 1;
-  return prepare_columns(kernel_path::scalar, shift_register_step, 16 * groups,
+  return prepare_columns(path, shift_register_step, 16 * groups,
                          [&](std::size_t l, std::size_t i) { return (i < r) ? columns[l][i] : 0; });
 }
 
@@ -79,7 +79,7 @@ void check_path(const kernel_path path, std::mt19937& rng) {
 
   for (const std::size_t r : {rows, rows - 5}) {
     const std::vector<int> g = random_divisor(r, rng);
-    const column_constants columns = step_columns(g, groups);
+    const column_constants columns = step_columns(g, groups, path);
 
     for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17},
                                     std::size_t{127}, std::size_t{128}, std::size_t{255}}) {
@@ -98,7 +98,7 @@ void check_path(const kernel_path path, std::mt19937& rng) {
       expected.resize(rows, 0);
 
       std::vector<std::uint8_t> out(rows + guard, guard_value);
-      shift_register_remainder<groups>(path, m.data(), count, columns.data(), test_products(), out.data());
+      shift_register_remainder<groups>(path, m.data(), count, columns.data(), test_products(path), out.data());
 
       EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + rows), expected);
       for (std::size_t i = rows; i < rows + guard; ++i) {

@@ -47,11 +47,14 @@ inline const galois::field& test_field() {
   return gf;
 }
 
-// The nibble product tables of test_field(), which the kernel tests share.
-inline const galois::scalar_constants& test_products() {
-  static const galois::scalar_constants products =
-      galois::make_scalar_constants(test_field(), galois::kernel_path::scalar);
-  return products;
+// The product constants of test_field() in the format of a path's kernel
+// set (the plain one's by default), which the kernel tests share.
+inline const galois::scalar_constants& test_products(const galois::kernel_path path = galois::kernel_path::scalar) {
+  static std::map<galois::kernel_path, std::unique_ptr<const galois::scalar_constants>> products;
+  std::unique_ptr<const galois::scalar_constants>& entry = products[path];
+  if (!entry)
+    entry = std::make_unique<const galois::scalar_constants>(galois::make_scalar_constants(test_field(), path));
+  return *entry;
 }
 
 inline const galois::field& other_field() {

@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# tarvane-rs beside par2 (Debian's par2, par2cmdline) on one file of mixed
+# content at 10 % redundancy: protect, verify and repair times on all cores
+# and on one, and what each recovers from the damage patterns of
+# docs/recovery_tool.md. Prints a Markdown table of each; with --svg, draws
+# the times as a chart with gnuplot.
+#
+#   bench/compare_par2.sh [--size MIB] [--svg FILE] [--work DIR]
+#
+# BUILD_DIR is the build directory (default build/), where tarvane-rs is
+# built if it is not there; the work directory (default BUILD_DIR/par2_bench)
+# needs about 3.5 times the file's size. par2 is installed with apt-get when
+# missing (as root). dvdisaster is not compared: its error correction files
+# are made for optical disc images, not for any file.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${BUILD_DIR:-$root/build}
+size_mib=1024
+svg=""
+work=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --size) size_mib=$2; shift 2 ;;
+    --svg) svg=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    *) echo "usage: $0 [--size MIB] [--svg FILE] [--work DIR]" >&2; exit 2 ;;
+  esac
+done
+work=${work:-$build_dir/par2_bench}
+cpus=$(nproc)
+
+if ! command -v par2 > /dev/null; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "error: par2 is missing: sudo apt-get install par2" >&2
+    exit 1
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends par2 >&2
+fi
+tool=$build_dir/tools/tarvane-rs
+if [ ! -x "$tool" ]; then
+  cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVANE_BUILD_TOOLS=ON >&2
+  cmake --build "$build_dir" -j"${TARVANE_JOBS:-$cpus}" --target tarvane-rs >&2
+fi
+
+mkdir -p "$work"
+cd "$work"
+rm -f f.bin* f.par2 f.vol*.par2
+
+# Mixed content, a quarter each: random bytes (compressed data), text
+# (headers and documentation of this machine), programs and libraries,
+# and zeros (the empty space of disk images).
+quarter=$((size_mib * 1024 * 1024 / 4))
+repeat() { while cat "$@" 2> /dev/null; do :; done; }
+if [ ! -f orig.bin ] || [ "$(stat -c %s orig.bin)" != $((4 * quarter)) ]; then
+  {
+    head -c "$quarter" /dev/urandom
+    mapfile -t texts < <(find /usr/include /usr/share/doc -type f -size -1M 2> /dev/null | sort | head -5000)
+    repeat "${texts[@]}" | head -c "$quarter" || true
+    mapfile -t programs < <(find /usr/bin /usr/lib/x86_64-linux-gnu -maxdepth 1 -type f -size +64k 2> /dev/null | sort | head -400)
+    repeat "${programs[@]}" | head -c "$quarter" || true
+    head -c "$quarter" /dev/zero
+  } > orig.bin
+fi
+file_bytes=$(stat -c %s orig.bin)
+[ "$file_bytes" = $((4 * quarter)) ] || { echo "error: made $file_bytes bytes of content, not $((4 * quarter))" >&2; exit 1; }
+
+# Damage, the same for both tools. sectors: PERCENT % of the 4 KiB sectors
+# drawn at random (SEED) overwritten; burst: COUNT bytes at OFFSET;
+# every100k: one byte changed in every 100 KiB.
+damage() { # kind file args...
+  local kind=$1 f=$2
+  shift 2
+  case $kind in
+    sectors) perl -e 'my ($f, $pct, $seed) = @ARGV; srand($seed); open(my $h, "+<", $f) or die; binmode $h;
+      my $n = int((-s $f) / 4096); my $junk = join("", map { chr(int(rand(256))) } 1 .. 4096);
+      for my $i (1 .. int($n * $pct / 100)) { seek($h, int(rand($n)) * 4096, 0); print $h pack("N", $i) . substr($junk, 4); }
+      close $h' "$f" "$@" ;;
+    burst) head -c "$2" /dev/urandom | dd of="$f" bs=1M seek="$1" oflag=seek_bytes conv=notrunc status=none ;;
+    every100k) perl -e 'my ($f) = @ARGV; open(my $h, "+<", $f) or die; binmode $h; my $size = -s $f;
+      for (my $o = 777; $o < $size; $o += 102400) { seek($h, $o, 0); read($h, my $b, 1); seek($h, $o, 0); print $h chr(ord($b) ^ 0x5A); }
+      close $h' "$f" ;;
+    truncate) truncate -s "-$1" "$f" ;;
+  esac
+}
+
+# timed COMMAND...: seconds and peak memory (MiB) into $elapsed, $peak; the
+# command's status into $status.
+timed() {
+  status=0
+  /usr/bin/time -f "%e %M" -o time.txt "$@" > run.log 2>&1 || status=$?
+  read -r elapsed peak_kib < <(tail -n 1 time.txt)
+  peak=$((peak_kib / 1024))
+}
+
+ours_protect() { timed "$tool" protect f.bin -q --threads "$1"; }
+ours_verify() { timed "$tool" verify f.bin -q --threads "$1" "${@:2}"; }
+ours_repair() { timed "$tool" repair f.bin -q --threads "$1" "${@:2}"; }
+par2_protect() { rm -f f.par2 f.vol*.par2; timed par2 create -q -q -r10 -t"$1" f.par2 f.bin; }
+par2_verify() { timed par2 verify -q -q -t"$1" f.par2; }
+par2_repair() { timed par2 repair -q -q -t"$1" f.par2; rm -f f.bin.1; }
+
+fresh() { cp orig.bin f.bin; }
+
+echo "# tarvane-rs and par2 $(par2 -V 2>&1 | head -n 1 | sed 's/[^0-9.]//g'), $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $cpus cores, $(date -u +%F)"
+echo "# file: $file_bytes bytes of mixed content; redundancy 10 %; repair times for one burst of 10 MiB"
+echo
+echo "| tool | threads | protect s | verify s | repair s | peak MiB (protect / repair) |"
+echo "|---|---:|---:|---:|---:|---:|"
+times=$work/times.txt
+: > "$times"
+for threads in "$cpus" 1; do
+  for who in ours par2; do
+    fresh
+    "${who}_protect" "$threads"
+    protect_s=$elapsed protect_peak=$peak
+    "${who}_verify" "$threads"
+    verify_s=$elapsed
+    damage burst f.bin $((100 << 20)) $((10 << 20))
+    "${who}_repair" "$threads"
+    repair_s=$elapsed
+    cmp -s f.bin orig.bin || repair_s="$repair_s (FAILED)"
+    name=$([ "$who" = ours ] && echo tarvane-rs || echo par2)
+    echo "| $name | $threads | $protect_s | $verify_s | $repair_s | $protect_peak / $peak |"
+    echo "$name $threads $protect_s $verify_s ${repair_s%% *}" >> "$times"
+  done
+done
+
+echo
+echo "| damage (all cores) | tarvane-rs | s | par2 | s |"
+echo "|---|---|---:|---|---:|"
+fresh
+ours_protect "$cpus"
+par2_protect "$cpus"
+mkdir -p keep && cp f.bin.trs f.par2 f.vol*.par2 keep/
+restore_recovery() { cp keep/* .; }
+
+# One pattern: the same damage for each tool, then its repair; a tool
+# recovers when the repaired file equals the original.
+pattern() { # title damage-args... (the file name is f.bin)
+  local title=$1 cells=() who
+  shift
+  for who in ours par2; do
+    fresh
+    restore_recovery
+    damage "$1" f.bin "${@:2}"
+    case $title in
+      *"recovery file"*)
+        if [ "$who" = ours ]; then damage sectors f.bin.trs 5 41; else for v in f.par2 f.vol*.par2; do damage sectors "$v" 5 41; done; fi ;;
+    esac
+    if [ "$who" = ours ]; then
+      case $title in *"no checksums"*) ours_repair "$cpus" --ignore-checksums ;; *) ours_repair "$cpus" ;; esac
+    else
+      case $title in *"no checksums"*) cells+=("n/a: needs its checksums" "-"); continue ;; esac
+      par2_repair "$cpus"
+    fi
+    if cmp -s f.bin orig.bin; then cells+=("recovered" "$elapsed"); else cells+=("NOT recovered (status $status)" "$elapsed"); fi
+  done
+  echo "| $title | ${cells[0]} | ${cells[1]} | ${cells[2]} | ${cells[3]} |"
+}
+pattern "random 4 KiB sectors, 1 %" sectors 1 11
+pattern "random 4 KiB sectors, 5 %" sectors 5 12
+pattern "random 4 KiB sectors, 9 %" sectors 9 13
+pattern "one burst of 1 MiB" burst $((300 << 20)) $((1 << 20))
+pattern "one burst of 10 MiB" burst $((300 << 20)) $((10 << 20))
+pattern "one burst of 50 MiB" burst $((300 << 20)) $((50 << 20))
+pattern "recovery file damaged by 5 % (and a 10 MiB burst)" burst $((500 << 20)) $((10 << 20))
+pattern "a byte changed in every 100 KiB" every100k
+pattern "a byte changed in every 100 KiB, no checksums" every100k
+pattern "file truncated by 10 MiB" truncate $((10 << 20))
+
+if [ -n "$svg" ]; then
+  gnuplot <<GNUPLOT
+set terminal svg size 720,400 dynamic font "sans,12"
+set output "$svg"
+set title "Protect, verify and repair of $size_mib MiB at 10 % redundancy ($cpus cores and 1)"
+set style data histograms
+set style histogram clustered gap 1
+set style fill solid 0.8 border -1
+set logscale y
+set ylabel "seconds (log scale)"
+set key top left
+set xtics nomirror
+set grid ytics
+plot "$times" using 3:xtic(stringcolumn(1)." ".stringcolumn(2)." thr") title "protect", \
+     '' using 4 title "verify", '' using 5 title "repair (10 MiB burst)"
+GNUPLOT
+fi

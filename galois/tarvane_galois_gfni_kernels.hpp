@@ -1,0 +1,288 @@
+// SPDX-License-Identifier: MIT
+// The GFNI kernels, written once over the GFNI vector layer
+// (tarvane_galois_vector_gfni.hpp) and compiled into each GFNI kernel set:
+// the set's header includes this file inside its own namespace, with
+// `vector` naming its widest vector type and
+// TARVANE_GALOIS_GFNI_KERNELS_TARGET its target attribute. Without them this
+// file declares nothing. It has no include guard on purpose. The constants
+// are in the bit-matrix format (matrix_layout): a product by a constant is
+// one gf2p8affineqb with its matrix in every qword.
+//
+// - multiply_accumulate: per scalar its matrix broadcast once and applied to
+//   the rows of its column, a whole vector of rows at a time (the widest
+//   vector the rows fill, then narrower ones for the rest);
+// - scaled_add / scale: whole vectors from the top down, then one partial
+//   vector over the bottom bytes;
+// - dot_product: up to eight rows at a time, every input vector loaded once
+//   for them and the sums in registers, the last bytes in a partial vector;
+// - shift_register_remainder: the plain steps, each step's products the
+//   multiply-accumulate above;
+// - evaluate_word: the word in 256 / width chunks, combined lane by lane by
+//   Horner's rule in a^width; then each qword of the sum times its weight
+//   a^(8 (width / 8 - 1 - q)) and the qwords added, which leaves 8 bytes of
+//   weights a^(7 - b): that qword broadcast and multiplied by the 8 byte
+//   weights, one a qword, and the diagonal bytes added.
+// matrix_set holds them as the operations of a kernel set (see
+// tarvane_galois_kernels_scalar.hpp).
+#if defined(TARVANE_GALOIS_GFNI_KERNELS_TARGET)
+
+// dst[m] = c src[m], or dst[m] ^= c src[m] when add, for m < count, with c's
+// matrix at matrix. From the top down, so that dst may lie above src in the
+// same array (see tarvane_galois_scaled_add.hpp): every vector's source
+// bytes are read before any of them is written.
+template <bool add, typename V = vector>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void scale_or_add_matrix(std::uint8_t* dst, const std::uint8_t* src,
+                                                                   const std::size_t count,
+                                                                   const std::uint8_t* matrix) {
+  constexpr std::size_t width = V::bytes;
+  const typename V::reg m = V::matrix(matrix);
+  std::size_t top = count;
+
+  for (; top >= width; top -= width) {
+    const typename V::reg product = V::affine(V::load(src + top - width), m);
+    V::store(dst + top - width, add ? V::bit_xor(V::load(dst + top - width), product) : product);
+  }
+
+  if (top > 0) {
+    const typename V::reg product = V::affine(V::load_partial(src, top), m);
+    V::store_partial(dst, add ? V::bit_xor(V::load_partial(dst, top), product) : product, top);
+  }
+}
+
+// out[i] ^= sum over j of column_j[i] s_j for the rows i < rows (a multiple
+// of 16): whole vectors of V, then the rest in a partial vector of the same
+// pass where V has byte masks, else on narrower vectors in another pass over
+// the scalars.
+template <std::size_t rows, typename V, typename Symbol>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void multiply_accumulate_rows(const Symbol* scalars, const std::size_t count,
+                                                                        const std::uint8_t* columns,
+                                                                        const std::size_t stride,
+                                                                        const scalar_constants& products,
+                                                                        std::uint8_t* out) {
+  constexpr std::size_t width = V::bytes;
+
+  // With byte masks, a last partial vector takes the rest in the same pass.
+  constexpr bool one_pass = V::masked && (rows > width);
+
+  if constexpr ((rows < width) && !one_pass) {
+    multiply_accumulate_rows<rows, typename V::narrower>(scalars, count, columns, stride, products, out);
+  } else {
+    constexpr std::size_t whole = rows / width;
+    constexpr std::size_t rest = rows % width;
+    constexpr std::size_t n = (one_pass && (rest != 0)) ? whole + 1 : whole;
+    typename V::reg acc[n];
+
+    TARVANE_GALOIS_UNROLL(8)
+    for (std::size_t g = 0; g < n; ++g) {
+      acc[g] = V::zero();
+    }
+
+    TARVANE_GALOIS_UNROLL(4)
+    for (std::size_t j = 0; j < count; ++j) {
+      const typename V::reg m = V::matrix(products.table(static_cast<std::size_t>(scalars[j] & 0xFF)));
+      const std::uint8_t* column = columns + j * stride;
+
+      TARVANE_GALOIS_UNROLL(8)
+      for (std::size_t g = 0; g < n; ++g) {
+        const typename V::reg entries =
+            (g < whole) ? V::load(column + g * width) : V::load_partial(column + g * width, rest);
+        acc[g] = V::bit_xor(acc[g], V::affine(entries, m));
+      }
+    }
+
+    TARVANE_GALOIS_UNROLL(8)
+    for (std::size_t g = 0; g < n; ++g) {
+      if (g < whole) {
+        V::store(out + g * width, V::bit_xor(V::load(out + g * width), acc[g]));
+      } else {
+        V::store_partial(out + g * width, V::bit_xor(V::load_partial(out + g * width, rest), acc[g]), rest);
+      }
+    }
+
+    if constexpr (!one_pass && (rest != 0)) {
+      multiply_accumulate_rows<rest, typename V::narrower>(scalars, count, columns + whole * width, stride, products,
+                                                           out + whole * width);
+    }
+  }
+}
+
+// Byte 9k is all ones, k < 8: byte k of qword k.
+alignas(64) inline constexpr std::uint8_t diagonal_bytes[64] = {
+    0xFF, 0,    0, 0, 0, 0,    0, 0, 0, 0xFF, 0,    0, 0, 0, 0,    0, 0, 0, 0xFF, 0,   0, 0,
+    0,    0,    0, 0, 0, 0xFF, 0, 0, 0, 0,    0,    0, 0, 0, 0xFF, 0, 0, 0, 0,    0,   0, 0,
+    0,    0xFF, 0, 0, 0, 0,    0, 0, 0, 0,    0xFF, 0, 0, 0, 0,    0, 0, 0, 0,    0xFF};
+
+// sum over b of u_b a^(7 - b) (or a^(6 - b)), u_b byte b of u, with the 8
+// byte weights' matrices at weights.
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline std::uint8_t weighted_byte_sum(
+    const std::uint64_t u, const std::uint8_t* weights) {
+  typedef vector V;
+  constexpr std::size_t parts = 64 / V::bytes;
+  const typename V::reg broadcast = V::broadcast_qword(u);
+  typename V::reg diagonal = V::zero();
+
+  TARVANE_GALOIS_UNROLL(2)
+  for (std::size_t h = 0; h < parts; ++h) {
+    const typename V::reg products = V::affine(broadcast, V::matrices(weights + h * V::bytes));
+    diagonal = V::bit_xor(diagonal, V::bit_and(products, V::load(diagonal_bytes + h * V::bytes)));
+  }
+
+  // Each qword holds its own byte alone: their XOR holds all eight.
+  std::uint64_t terms = V::fold_qwords(diagonal);
+  terms ^= terms >> 32;
+  terms ^= terms >> 16;
+  terms ^= terms >> 8;
+  return static_cast<std::uint8_t>(terms & 0xFF);
+}
+
+// Fills values[0 .. points - 1] with W(point_i), or point_i W(point_i) when
+// not exact, and returns their OR. The word's symbols are 32-bit (the low
+// byte read) or bytes; those from length on count as zero and are not read.
+// The 256th symbol is zero, which makes the weighted sum of the 256 lanes
+// a W(a).
+template <std::size_t points, bool exact, std::size_t length, typename Symbol>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline int evaluate_word_matrix(const Symbol* word, const point_constants& constants,
+                                                                   std::uint8_t* values) {
+  static_assert(length <= point_constants::word_length, "a word has 255 symbols");
+  typedef vector V;
+  typedef point_constants k;
+  constexpr std::size_t width = V::bytes;
+  constexpr std::size_t chunks = 256 / width;
+  constexpr std::size_t horner = (width == 64) ? k::horner_64 : k::horner_32;
+  constexpr std::size_t qword_weights = (width == 64) ? k::qword_weights_64 : k::qword_weights_32;
+  constexpr std::size_t byte_weights = exact ? k::byte_weights_exact : k::byte_weights;
+
+  typename V::reg chunk[chunks];
+
+  TARVANE_GALOIS_UNROLL(8)
+  for (std::size_t c = 0; c < chunks; ++c) {
+    const std::size_t first = c * width;
+    if (first + width <= length) {
+      chunk[c] = V::load_symbols(word + first);
+    } else if (first < length) {
+      chunk[c] = V::load_symbols_partial(word + first, length - first);
+    } else {
+      chunk[c] = V::zero();
+    }
+  }
+
+  int any = 0;
+
+  TARVANE_GALOIS_UNROLL(16)
+  for (std::size_t i = 0; i < points; ++i) {
+    const std::uint8_t* matrices = constants.matrices(i);
+    const typename V::reg step = V::matrix(matrices + horner);
+    typename V::reg sum = chunk[0];
+
+    TARVANE_GALOIS_UNROLL(8)
+    for (std::size_t c = 1; c < chunks; ++c) {
+      sum = V::bit_xor(V::affine(sum, step), chunk[c]);
+    }
+
+    const std::uint64_t qwords = V::fold_qwords(V::affine(sum, V::matrices(matrices + qword_weights)));
+    const std::uint8_t value = weighted_byte_sum(qwords, matrices + byte_weights);
+    values[i] = value;
+    any |= value;
+  }
+
+  return any;
+}
+
+// out[r][x] = sum over i of c(r, i) in[i][x] for rows <= 8 rows, with the
+// matrices at tables[r * inputs + i]: each input vector loaded once for
+// all the rows, the sums in registers; whole vectors, then one partial
+// vector over the last bytes.
+template <std::size_t rows, typename V = vector>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void dot_product_matrix_rows(const std::uint8_t* const* tables,
+                                                                       const std::size_t inputs,
+                                                                       const std::uint8_t* const* in,
+                                                                       std::uint8_t* const* out,
+                                                                       const std::size_t count) {
+  constexpr std::size_t width = V::bytes;
+  std::size_t x = 0;
+
+  for (; x + width <= count; x += width) {
+    typename V::reg sums[rows];
+    for (std::size_t r = 0; r < rows; ++r) sums[r] = V::zero();
+
+    for (std::size_t i = 0; i < inputs; ++i) {
+      const typename V::reg v = V::load(in[i] + x);
+      for (std::size_t r = 0; r < rows; ++r) {
+        sums[r] = V::bit_xor(sums[r], V::affine(v, V::matrix(tables[r * inputs + i])));
+      }
+    }
+
+    for (std::size_t r = 0; r < rows; ++r) V::store(out[r] + x, sums[r]);
+  }
+
+  if (x < count) {
+    const std::size_t rest = count - x;
+    typename V::reg sums[rows];
+    for (std::size_t r = 0; r < rows; ++r) sums[r] = V::zero();
+
+    for (std::size_t i = 0; i < inputs; ++i) {
+      const typename V::reg v = V::load_partial(in[i] + x, rest);
+      for (std::size_t r = 0; r < rows; ++r) {
+        sums[r] = V::bit_xor(sums[r], V::affine(v, V::matrix(tables[r * inputs + i])));
+      }
+    }
+
+    for (std::size_t r = 0; r < rows; ++r) V::store_partial(out[r] + x, sums[r], rest);
+  }
+}
+
+// Eight rows at a time, then the rest.
+template <std::size_t rows = 8>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void dot_product_matrix(const std::uint8_t* const* tables,
+                                                                  const std::size_t row_count, const std::size_t inputs,
+                                                                  const std::uint8_t* const* in,
+                                                                  std::uint8_t* const* out, const std::size_t count) {
+  std::size_t r = 0;
+  for (; r + rows <= row_count; r += rows)
+    dot_product_matrix_rows<rows>(tables + r * inputs, inputs, in, out + r, count);
+
+  if constexpr (rows > 1) {
+    if (r < row_count) dot_product_matrix<rows - 1>(tables + r * inputs, row_count - r, inputs, in, out + r, count);
+  }
+}
+
+// The operations of a kernel set Set built on these kernels.
+template <typename Set>
+struct matrix_set : plain_kernels<Set> {
+  typedef matrix_layout layout;
+
+  template <std::size_t groups, typename Symbol>
+  static void multiply_accumulate(const Symbol* scalars, const std::size_t count, const std::uint8_t* columns,
+                                  const std::size_t stride, const scalar_constants& products, std::uint8_t* out) {
+    static_assert((groups >= 1) && (groups <= 8), "at most 8 row groups stay in registers");
+    multiply_accumulate_rows<16 * groups, vector>(scalars, count, columns, stride, products, out);
+  }
+
+  static void scaled_add(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
+                         const scalar_constants& products, const std::uint8_t c) {
+    scale_or_add_matrix<true>(dst, src, count, products.table(c));
+  }
+
+  static void scale(std::uint8_t* dst, const std::uint8_t* src, const std::size_t count,
+                    const scalar_constants& products, const std::uint8_t c) {
+    scale_or_add_matrix<false>(dst, src, count, products.table(c));
+  }
+
+  static void dot_product(const std::uint8_t* const* tables, const std::size_t rows, const std::size_t inputs,
+                          const std::uint8_t* const* in, std::uint8_t* const* out, const std::size_t count) {
+    dot_product_matrix(tables, rows, inputs, in, out, count);
+  }
+
+  template <std::size_t groups, typename Symbol>
+  static void shift_register_remainder(const Symbol* symbols, const std::size_t count, const std::uint8_t* columns,
+                                       const scalar_constants& products, std::uint8_t* out) {
+    shift_register_remainder_steps<groups, Set>(symbols, count, columns, products, out);
+  }
+
+  template <std::size_t points, bool exact, std::size_t length, typename Symbol>
+  static int evaluate_word(const Symbol* word, const point_constants& constants, std::uint8_t* values) {
+    return evaluate_word_matrix<points, exact, length>(word, constants, values);
+  }
+};
+
+#endif

@@ -1,0 +1,245 @@
+// SPDX-License-Identifier: MIT
+// The AVX-512 + GFNI kernel set (x86-64 with AVX-512 F, BW, VL, VBMI and
+// GFNI): the GFNI kernels (tarvane_galois_gfni_kernels.hpp) on 64-byte
+// vectors, with 32- and 16-byte ones for fewer rows, and byte masks for the
+// bottom bytes of the vector updates and the end of a word; for 16 or 32
+// rows in columns side by side (the short parity and its check) a
+// multiply-accumulate of its own, several columns a vector. Its constants
+// are bit matrices (matrix_layout). The linear factors keep the polynomial
+// in registers, shifted across them with byte permutes (VBMI). The short
+// codes' parity is the plain step on its evaluation and multiply-accumulate,
+// the shift register the plain steps on its multiply-accumulate, and the
+// range check the AVX2 set's.
+#ifndef TARVANE_GALOIS_KERNELS_AVX512_GFNI_HPP
+#define TARVANE_GALOIS_KERNELS_AVX512_GFNI_HPP
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "tarvane_galois_kernel_path.hpp"
+#include "tarvane_galois_kernels_avx2.hpp"
+#include "tarvane_galois_kernels_scalar.hpp"
+#include "tarvane_galois_linear_factors.hpp"
+#include "tarvane_galois_matrix_layout.hpp"
+#include "tarvane_galois_point_constants.hpp"
+#include "tarvane_galois_scalar_constants.hpp"
+#include "tarvane_galois_shift_register.hpp"
+#include "tarvane_galois_vector_gfni.hpp"
+
+namespace tarvane {
+namespace galois {
+
+#if defined(TARVANE_GALOIS_HAVE_AVX512_GFNI_KERNEL)
+
+namespace avx512_gfni_detail {
+typedef avx512_gfni_vector<64> vector;
+#define TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_GFNI_TARGET(TARVANE_GALOIS_AVX512_GFNI_ISA)
+#include "tarvane_galois_gfni_kernels.hpp"
+
+// The n scalars from p in the low bytes of a register, read as one integer
+// or vector of their size (n sizeof(Symbol) is 2, 4, 8 or 16 bytes).
+template <std::size_t n, typename Symbol>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_GALOIS_X86(__m128i)
+    load_scalars(const Symbol* p) {
+  constexpr std::size_t size = n * sizeof(Symbol);
+  if constexpr (size == 16) {
+    return TARVANE_GALOIS_X86(_mm_loadu_si128)(reinterpret_cast<const TARVANE_GALOIS_X86(__m128i)*>(p));
+  } else if constexpr (size == 8) {
+    return TARVANE_GALOIS_X86(_mm_loadl_epi64)(reinterpret_cast<const TARVANE_GALOIS_X86(__m128i)*>(p));
+  } else {
+    static_assert((size == 4) || (size == 2), "2 to 16 bytes");
+    typedef typename std::conditional<size == 4, std::uint32_t, std::uint16_t>::type integer;
+    integer value;
+    std::memcpy(&value, p, size);
+    return TARVANE_GALOIS_X86(_mm_cvtsi32_si128)(static_cast<int>(value));
+  }
+}
+
+// The multiply-accumulate for 16 or 32 rows in columns side by side (stride
+// equal to the rows): a 64-byte vector holds the rows of 64 / rows columns,
+// and each qword takes the matrix of its column's scalar, selected from
+// registers: the XOR of the matrices of the scalar's low nibble (entries 0 ..
+// 15) and of its high nibble (the extra entries of 16 k), each a two-table
+// qword permute by the scalar's bits.
+template <std::size_t rows, typename Symbol>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void multiply_accumulate_packed(const Symbol* scalars,
+                                                                          const std::size_t count,
+                                                                          const std::uint8_t* columns,
+                                                                          const scalar_constants& products,
+                                                                          std::uint8_t* out) {
+  static_assert((rows == 16) || (rows == 32), "16 or 32 rows");
+  typedef TARVANE_GALOIS_X86(__m512i) zmm;
+  constexpr std::size_t per_vector = 64 / rows;
+  constexpr std::size_t qwords_per_column = rows / 8;
+
+  // Byte 0 of qword l: the low byte of the scalar of column l / qwords_per_column.
+  alignas(64) std::uint8_t spread[64] = {};
+  for (std::size_t l = 0; l < 8; ++l) {
+    spread[8 * l] = static_cast<std::uint8_t>(sizeof(Symbol) * (l / qwords_per_column));
+  }
+  const zmm spread_index = TARVANE_GALOIS_X86(_mm512_loadu_si512)(spread);
+  // The bit matrix that moves each byte's high nibble to its low one.
+  zmm high_nibble_down = TARVANE_GALOIS_X86(_mm512_set1_epi64)(0x1020408000000000);
+  TARVANE_GALOIS_KEEP_IN_REGISTER(high_nibble_down, "v");
+  const zmm low_0 = TARVANE_GALOIS_X86(_mm512_loadu_si512)(products.table(0));
+  const zmm low_1 = TARVANE_GALOIS_X86(_mm512_loadu_si512)(products.table(8));
+  const zmm high_0 = TARVANE_GALOIS_X86(_mm512_loadu_si512)(products.table(matrix_layout::high_nibble_entries));
+  const zmm high_1 = TARVANE_GALOIS_X86(_mm512_loadu_si512)(products.table(matrix_layout::high_nibble_entries + 8));
+
+  // The product of per_vector columns with their scalars.
+  const auto product = [&](const std::size_t k) TARVANE_GALOIS_GFNI_KERNELS_TARGET {
+    const zmm bytes = TARVANE_GALOIS_X86(_mm512_maskz_broadcast_i32x4)(0xFFFF, load_scalars<per_vector>(scalars + k));
+    // Only the low 4 bits of each qword index a permute.
+    const zmm index = TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(~std::uint64_t{0}, spread_index, bytes);
+    const zmm m = TARVANE_GALOIS_X86(_mm512_xor_si512)(
+        TARVANE_GALOIS_X86(_mm512_permutex2var_epi64)(low_0, index, low_1),
+        TARVANE_GALOIS_X86(_mm512_permutex2var_epi64)(
+            high_0, TARVANE_GALOIS_X86(_mm512_gf2p8affine_epi64_epi8)(index, high_nibble_down, 0), high_1));
+    const zmm column = TARVANE_GALOIS_X86(_mm512_loadu_si512)(columns + k * rows);
+    return TARVANE_GALOIS_X86(_mm512_gf2p8affine_epi64_epi8)(column, m, 0);
+  };
+
+  // Two sums, so that the additions of neighbouring blocks overlap.
+  zmm first = TARVANE_GALOIS_X86(_mm512_setzero_si512)();
+  zmm second = TARVANE_GALOIS_X86(_mm512_setzero_si512)();
+  const std::size_t whole = count - count % per_vector;
+  std::size_t j = 0;
+
+  TARVANE_GALOIS_UNROLL(2)
+  for (; j + 2 * per_vector <= whole; j += 2 * per_vector) {
+    first = TARVANE_GALOIS_X86(_mm512_xor_si512)(first, product(j));
+    second = TARVANE_GALOIS_X86(_mm512_xor_si512)(second, product(j + per_vector));
+  }
+
+  if (j < whole) first = TARVANE_GALOIS_X86(_mm512_xor_si512)(first, product(j));
+
+  // The columns' partial sums, rows bytes each, added together.
+  alignas(64) std::uint8_t sums[64];
+  TARVANE_GALOIS_X86(_mm512_storeu_si512)(sums, TARVANE_GALOIS_X86(_mm512_xor_si512)(first, second));
+  for (std::size_t i = 0; i < rows; ++i) {
+    std::uint8_t row = 0;
+    for (std::size_t c = 0; c < per_vector; ++c) row = static_cast<std::uint8_t>(row ^ sums[c * rows + i]);
+    out[i] = static_cast<std::uint8_t>(out[i] ^ row);
+  }
+
+  if (whole < count) {
+    multiply_accumulate_rows<rows, vector>(scalars + whole, count - whole, columns + whole * rows, rows, products, out);
+  }
+}
+
+// The polynomial kept in 64-byte registers and shifted up one coefficient
+// per factor across them (a two-register byte permute), each register then
+// adding its shifted self times the factor; from the top register down, so
+// that every shift reads registers not yet updated. What the top register's
+// shift drops lies at or above room.
+template <std::size_t room>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void multiply_linear_factors_registers(std::uint8_t* poly,
+                                                                                 const std::uint8_t* factors,
+                                                                                 const std::size_t count,
+                                                                                 const scalar_constants& products) {
+  static_assert((room >= 1) && (room <= 256), "room is 1 to 256 coefficients");
+  typedef vector V;
+  typedef TARVANE_GALOIS_X86(__m512i) zmm;
+  constexpr std::size_t bytes = linear_factors_bytes(room);
+  constexpr std::size_t registers = (bytes + 63) / 64;
+  // Bytes of the top register inside poly: 32 or 64.
+  constexpr std::size_t top_bytes = bytes - 64 * (registers - 1);
+  zmm p[registers];
+
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t r = 0; r < registers; ++r) {
+    p[r] = ((r + 1 < registers) || (top_bytes == 64)) ? V::load(poly + 64 * r) : V::load_partial(poly + 64 * r, 32);
+  }
+
+  // Byte 0 from the register below's byte 63, byte k from this one's k - 1.
+  alignas(64) std::uint8_t up[64];
+  up[0] = 63;
+  for (std::size_t k = 1; k < 64; ++k) up[k] = static_cast<std::uint8_t>(64 + k - 1);
+  const zmm shift_up = V::load(up);
+  const zmm zero = V::zero();
+
+  for (std::size_t n = 0; n < count; ++n) {
+    const zmm m = V::matrix(products.table(factors[n]));
+
+    TARVANE_GALOIS_UNROLL(4)
+    for (std::size_t k = 0; k < registers; ++k) {
+      const std::size_t r = registers - 1 - k;
+      const zmm shifted =
+          TARVANE_GALOIS_X86(_mm512_permutex2var_epi8)((r == 0) ? zero : p[r == 0 ? 0 : r - 1], shift_up, p[r]);
+      p[r] = V::bit_xor(p[r], V::affine(shifted, m));
+    }
+  }
+
+  // Nothing from room up.
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t r = 0; r < registers; ++r) {
+    const std::size_t kept = (room > 64 * r) ? std::min<std::size_t>(room - 64 * r, 64) : 0;
+    const zmm v = (kept == 64) ? p[r] : TARVANE_GALOIS_X86(_mm512_maskz_mov_epi8)(V::low_lanes(kept), p[r]);
+    if ((r + 1 < registers) || (top_bytes == 64)) {
+      V::store(poly + 64 * r, v);
+    } else {
+      V::store_partial(poly + 64 * r, v, 32);
+    }
+  }
+}
+
+#undef TARVANE_GALOIS_GFNI_KERNELS_TARGET
+}  // namespace avx512_gfni_detail
+
+struct avx512_gfni_kernels : avx512_gfni_detail::matrix_set<avx512_gfni_kernels> {
+  static constexpr kernel_path path = kernel_path::avx512_gfni;
+  static constexpr const char* name = "avx512_gfni";
+
+  static bool cpu_runs() {
+#if defined(TARVANE_GALOIS_GFNI_THROUGH_SIMDE)
+    return true;
+#else
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("gfni");
+#endif
+  }
+
+  // Up to 32 rows in columns side by side: several columns a vector.
+  template <std::size_t groups, typename Symbol>
+  static void multiply_accumulate(const Symbol* scalars, const std::size_t count, const std::uint8_t* columns,
+                                  const std::size_t stride, const scalar_constants& products, std::uint8_t* out) {
+    if constexpr (groups <= 2) {
+      if (stride == 16 * groups) {
+        avx512_gfni_detail::multiply_accumulate_packed<16 * groups>(scalars, count, columns, products, out);
+        return;
+      }
+    }
+    matrix_set::multiply_accumulate<groups>(scalars, count, columns, stride, products, out);
+  }
+
+  template <std::size_t room>
+  static void multiply_linear_factors(std::uint8_t* poly, const std::size_t, const std::uint8_t* factors,
+                                      const std::size_t count, const scalar_constants& products) {
+    avx512_gfni_detail::multiply_linear_factors_registers<room>(poly, factors, count, products);
+  }
+
+  template <typename Entry>
+  static bool all_below(const Entry* entries, const std::size_t count, const std::size_t bound) {
+#if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL) && !defined(TARVANE_GALOIS_GFNI_THROUGH_SIMDE)
+    return avx2_kernels::all_below(entries, count, bound);
+#else
+    return all_below_plain(entries, count, bound);
+#endif
+  }
+};
+
+#else
+
+struct avx512_gfni_kernels : absent_kernels<kernel_path::avx512_gfni> {
+  static constexpr const char* name = "avx512_gfni";
+};
+
+#endif
+
+}  // namespace galois
+}  // namespace tarvane
+
+#endif
