@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "../galois/tarvane_galois_aligned_buffer.hpp"
@@ -182,13 +183,22 @@ class shard_codec {
       });
     }
 
-    // The damaged columns, in increasing order.
+    // The damaged columns, in increasing order, and for each damaged block
+    // (within a budget) its parity rows' differences, which the rebuild of
+    // the suspects then updates instead of checking the block again.
     column_runs damaged;
     galois::aligned_buffer scratch((m_ + 1) * block_size(k_));
+    block_differences differences;
 
     if (lost.size() < m_) {
+      galois::aligned_buffer rows(m_ * block_size(k_));
+
       for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
-        any_damaged(view.data(), offset, count, scratch.data(), &damaged);
+        if (!any_damaged(view.data(), offset, count, scratch.data(), &damaged, rows.data())) return;
+        if (differences.bytes + m_ * count > difference_budget) return;
+        differences.blocks.emplace_back(offset, galois::aligned_buffer(m_ * count));
+        std::memcpy(differences.blocks.back().second.data(), rows.data(), m_ * count);
+        differences.bytes += m_ * count;
       });
     }
 
@@ -207,9 +217,9 @@ class shard_codec {
     for (const bool s : suspects) suspect_count += s ? 1 : 0;
     const bool rebuild =
         (suspect_count > 0) && (2 * suspect_count + lost.size() <= m_) && (out.damaged_columns > probe_columns);
-    const column_runs undecided =
-        rebuild ? rebuild_suspects(shards, length, suspects, lost, damaged, rebuilt, copy_of, view, scratch.data())
-                : damaged;
+    const column_runs undecided = rebuild ? rebuild_suspects(shards, length, suspects, lost, damaged, differences,
+                                                             rebuilt, copy_of, view, scratch.data())
+                                          : damaged;
 
     for (const column_run& run : undecided) {
       for (std::size_t column = run.begin; column < run.end; ++column) {
@@ -267,6 +277,14 @@ class shard_codec {
     std::size_t end;
   };
   typedef std::vector<column_run> column_runs;
+
+  // The parity rows' differences (recomputed ^ stored) of damaged blocks,
+  // by the block's first column; at most difference_budget bytes in all.
+  struct block_differences {
+    std::vector<std::pair<std::size_t, galois::aligned_buffer>> blocks;
+    std::size_t bytes = 0;
+  };
+  static constexpr std::size_t difference_budget = std::size_t{64} << 20;
 
   // Damaged columns decoded one by one before the suspects are named.
   static constexpr std::size_t probe_columns = 8;
@@ -336,8 +354,9 @@ class shard_codec {
   // that near, the decoder's own result.
   column_runs rebuild_suspects(std::uint8_t* const* shards, const std::size_t length, const std::vector<bool>& suspects,
                                const std::vector<std::size_t>& lost, const column_runs& damaged,
-                               std::vector<galois::aligned_buffer>& copies, std::vector<int>& copy_of,
-                               std::vector<const std::uint8_t*>& view, std::uint8_t* scratch) const {
+                               const block_differences& differences, std::vector<galois::aligned_buffer>& copies,
+                               std::vector<int>& copy_of, std::vector<const std::uint8_t*>& view,
+                               std::uint8_t* scratch) const {
     std::vector<std::size_t> erased = lost;
 
     for (std::size_t j = 0; j < total_shards(); ++j) {
@@ -363,15 +382,84 @@ class shard_codec {
       targets[t] = copies[static_cast<std::size_t>(copy_of[erased[t]])].data();
     }
 
+    // A change d to data shard i changes parity row r's difference by
+    // P(r, i) d, a change to parity shard r by d itself.
+    std::vector<std::size_t> erased_data;
+    for (const std::size_t j : erased) {
+      if (j < k_) erased_data.push_back(j);
+    }
+    std::vector<std::uint8_t> columns(m_ * erased_data.size());
+    for (std::size_t r = 0; r < m_; ++r) {
+      for (std::size_t t = 0; t < erased_data.size(); ++t) {
+        columns[r * erased_data.size() + t] = code_.parity_entry(r, erased_data[t]);
+      }
+    }
+    const prepared_matrix effects = prepare(columns.data(), m_, erased_data.size());
+
     column_runs undecided;
-    std::size_t next = 0;  // the first run that does not end before the block
+    std::size_t next = 0;       // the first run that does not end before the block
+    std::size_t next_kept = 0;  // the first kept block not before it
+    const std::size_t block = block_size(k_);
+    galois::aligned_buffer changes(std::max<std::size_t>(erased.size() * block, 1));
+    galois::aligned_buffer updates(std::max<std::size_t>(m_ * block, 1));
 
     for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
       while ((next < damaged.size()) && (damaged[next].end <= offset)) ++next;
       if ((next == damaged.size()) || (damaged[next].begin >= offset + count)) return;
 
+      while ((next_kept < differences.blocks.size()) && (differences.blocks[next_kept].first < offset)) ++next_kept;
+      const bool kept = (next_kept < differences.blocks.size()) && (differences.blocks[next_kept].first == offset);
+
+      if (!kept) {
+        apply(matrix, in.data(), targets.data(), offset, count);
+        any_damaged(view.data(), offset, count, scratch, &undecided);
+        return;
+      }
+
+      // The erased shards' old bytes, then their changes.
+      for (std::size_t t = 0; t < erased.size(); ++t)
+        std::memcpy(changes.data() + t * count, targets[t] + offset, count);
       apply(matrix, in.data(), targets.data(), offset, count);
-      any_damaged(view.data(), offset, count, scratch, &undecided);
+
+      std::vector<const std::uint8_t*> data_changes;
+      for (std::size_t t = 0; t < erased.size(); ++t) {
+        std::uint8_t* change = changes.data() + t * count;
+        for (std::size_t c = 0; c < count; ++c)
+          change[c] = static_cast<std::uint8_t>(change[c] ^ targets[t][offset + c]);
+        if (erased[t] < k_) data_changes.push_back(change);
+      }
+
+      std::vector<std::uint8_t*> update_rows(m_);
+      for (std::size_t r = 0; r < m_; ++r) update_rows[r] = updates.data() + r * count;
+
+      if (data_changes.empty()) {
+        std::memset(updates.data(), 0, m_ * count);
+      } else {
+        galois::dot_product(code_.kernel(), effects.tables.data(), m_, data_changes.size(), data_changes.data(),
+                            update_rows.data(), count);
+      }
+
+      for (std::size_t t = 0; t < erased.size(); ++t) {
+        if (erased[t] < k_) continue;
+        const std::uint8_t* change = changes.data() + t * count;
+        std::uint8_t* row = update_rows[erased[t] - k_];
+        for (std::size_t c = 0; c < count; ++c) row[c] = static_cast<std::uint8_t>(row[c] ^ change[c]);
+      }
+
+      // The new differences, ORed over the rows.
+      const std::uint8_t* old_rows = differences.blocks[next_kept].second.data();
+      std::uint8_t* difference = scratch;
+      std::memset(difference, 0, count);
+
+      for (std::size_t r = 0; r < m_; ++r) {
+        const std::uint8_t* old_row = old_rows + r * count;
+        const std::uint8_t* update = update_rows[r];
+        for (std::size_t c = 0; c < count; ++c) {
+          difference[c] = static_cast<std::uint8_t>(difference[c] | (old_row[c] ^ update[c]));
+        }
+      }
+
+      scan_damaged(difference, offset, count, &undecided);
     });
 
     return undecided;
@@ -441,8 +529,10 @@ class shard_codec {
 
   // Whether any column of the block is not a code word; with damaged
   // given, appends those columns. scratch holds m blocks and one more.
+  // With differences given (m rows of count bytes), also writes each parity
+  // row's recomputed ^ stored bytes there.
   bool any_damaged(const std::uint8_t* const* shards, const std::size_t offset, const std::size_t count,
-                   std::uint8_t* scratch, column_runs* damaged) const {
+                   std::uint8_t* scratch, column_runs* damaged, std::uint8_t* differences = nullptr) const {
     const std::size_t block = block_size(k_);
     std::vector<std::uint8_t*> parity(m_);
     for (std::size_t r = 0; r < m_; ++r) parity[r] = scratch + r * block;
@@ -457,11 +547,27 @@ class shard_codec {
       const std::uint8_t* recomputed = scratch + r * block;
       const std::uint8_t* stored = shards[k_ + r] + offset;
 
-      for (std::size_t c = 0; c < count; ++c) {
-        difference[c] = static_cast<std::uint8_t>(difference[c] | (recomputed[c] ^ stored[c]));
+      if (differences) {
+        std::uint8_t* row = differences + r * count;
+
+        for (std::size_t c = 0; c < count; ++c) {
+          row[c] = static_cast<std::uint8_t>(recomputed[c] ^ stored[c]);
+          difference[c] = static_cast<std::uint8_t>(difference[c] | row[c]);
+        }
+      } else {
+        for (std::size_t c = 0; c < count; ++c) {
+          difference[c] = static_cast<std::uint8_t>(difference[c] | (recomputed[c] ^ stored[c]));
+        }
       }
     }
 
+    return scan_damaged(difference, offset, count, damaged);
+  }
+
+  // Whether any of count columns has a non-zero difference byte; with
+  // damaged given, appends those columns (offset + c).
+  static bool scan_damaged(const std::uint8_t* difference, const std::size_t offset, const std::size_t count,
+                           column_runs* damaged) {
     bool any = false;
     std::size_t c = 0;
 
