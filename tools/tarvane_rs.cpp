@@ -198,7 +198,9 @@ class progress {
   }
   progress(const progress&) = delete;
   progress& operator=(const progress&) = delete;
-  ~progress() {
+  ~progress() { finish(); }
+  // The bar drawn full and ended with a new line.
+  void finish() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
   }
@@ -384,6 +386,7 @@ int protect(const std::string& path, const std::string& recovery_path, const dou
     }
   };
   for_each_slab(p, work_t{cut, p, input, output.out(), table, bar});
+  bar.finish();
 
   const std::vector<std::uint64_t> data(table.begin(),
                                         table.begin() + static_cast<std::ptrdiff_t>(cut.k * cut.stripes));
@@ -665,6 +668,7 @@ check_outcome check(const std::string& path, const file& input, const recovery& 
   const plan p = make_plan(cut, s, table_memory);
   progress bar(label, cut.k * cut.row, s.quiet);
   for_each_slab(p, check_work{cut, p, input, present, rec, table, known, found, out, bar});
+  bar.finish();
 
   check_outcome o;
   std::uint8_t print[16];
