@@ -567,9 +567,24 @@ struct check_work {
           continue;
         }
         if (!any_bad && st.b.codec.verify(group.data(), C)) continue;
+        // Every chunk either known good or marked: erasures only, rebuilt
+        // with one matrix for all the columns. Chunks of unknown state:
+        // their errors are located column by column.
+        bool all_known = true;
+        for (std::uint64_t j = 0; j < cut.shards(); ++j) all_known = all_known && status(j, i) != unknown;
         tarvane::reed_solomon::repair_report report;
-        bool repaired = st.b.codec.repair(group.data(), missing, C, &report);
-        // What repair wrote must agree with every checksum known.
+        bool repaired = false;
+        if (all_known) {
+          repaired = st.b.codec.reconstruct(group.data(), missing, C);
+          if (repaired) {
+            for (std::uint64_t j = 0; j < cut.shards(); ++j) {
+              if (missing[j]) report.rebuilt_shards.push_back(j);
+            }
+          }
+        } else {
+          repaired = st.b.codec.repair(group.data(), missing, C, &report);
+        }
+        // What was rebuilt or corrected must agree with every checksum known.
         std::vector<bool> changed(cut.shards(), false);
         for (const std::size_t j : report.rebuilt_shards) changed[j] = true;
         for (const std::size_t j : report.corrected_shards) changed[j] = true;
