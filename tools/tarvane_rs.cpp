@@ -621,6 +621,15 @@ struct check_work {
         } else {
           repaired = st.b.codec.repair(group.data(), missing, C, &report);
         }
+        // More marked chunks than the code can rebuild: they may hold only a
+        // few wrong bytes each (a byte changed in many chunks), which the
+        // code can locate, column by column, when none is marked.
+        bool unmarked = false;
+        if (!repaired && any_bad) {
+          report = tarvane::reed_solomon::repair_report();
+          repaired = st.b.codec.repair(group.data(), nullptr, C, &report);
+          unmarked = true;
+        }
         // What was rebuilt or corrected must agree with every checksum known.
         std::vector<bool> changed(cut.shards(), false);
         for (const std::size_t j : report.rebuilt_shards) changed[j] = true;
@@ -646,7 +655,7 @@ struct check_work {
           }
         }
         // Bytes corrected in chunks not marked missing: what no checksum told.
-        if (repaired) silent += report.corrected_bytes;
+        if (repaired && !unmarked) silent += report.corrected_bytes;
         if (data_lost) ++failed_groups;
       }
     }
