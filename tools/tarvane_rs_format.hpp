@@ -6,8 +6,9 @@
 // FILE, padded with zeros, is cut into k data shards of row bytes each,
 // shard r holding bytes r * row .. (r + 1) * row - 1; column j of the k data
 // shards and the m parity shards is one code word. Each shard is cut into
-// stripes chunks of chunk bytes; every chunk has an XXH3-64 checksum in the
-// table. The recovery file is
+// stripes chunks of chunk bytes, a data shard's chunks rotated and their
+// bytes turned (layout::rotation, layout::shift); every chunk has an
+// XXH3-64 checksum in the table. The recovery file is
 //
 //   header | table copy A | parity shards 0 .. m-1 | table copy B | header
 #ifndef TARVANE_RS_FORMAT_HPP
