@@ -6,7 +6,7 @@
 # docs/recovery_tool.md. Prints a Markdown table of each; with --svg, draws
 # the times as a chart with gnuplot.
 #
-#   bench/compare_par2.sh [--size MIB] [--svg FILE] [--work DIR]
+#   bench/compare_par2.sh [--size MIB] [--svg FILE] [--work DIR] [--only times|damage]
 #
 # BUILD_DIR is the build directory (default build/), where tarvane-rs is
 # built if it is not there; the work directory (default BUILD_DIR/par2_bench)
@@ -20,15 +20,18 @@ build_dir=${BUILD_DIR:-$root/build}
 size_mib=1024
 svg=""
 work=""
+only=""
 while [ $# -gt 0 ]; do
   case $1 in
     --size) size_mib=$2; shift 2 ;;
     --svg) svg=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
+    --only) only=$2; shift 2 ;;
     *) echo "usage: $0 [--size MIB] [--svg FILE] [--work DIR]" >&2; exit 2 ;;
   esac
 done
 work=${work:-$build_dir/par2_bench}
+if [ -n "$svg" ]; then svg=$(realpath -m "$svg"); fi
 cpus=$(nproc)
 
 if ! command -v par2 > /dev/null; then
@@ -45,6 +48,7 @@ if [ ! -x "$tool" ]; then
 fi
 
 mkdir -p "$work"
+work=$(cd "$work" && pwd)
 cd "$work"
 rm -f f.bin* f.par2 f.vol*.par2
 
@@ -52,11 +56,11 @@ rm -f f.bin* f.par2 f.vol*.par2
 # (headers and documentation of this machine), programs and libraries,
 # and zeros (the empty space of disk images).
 quarter=$((size_mib * 1024 * 1024 / 4))
-repeat() { while cat "$@" 2> /dev/null; do :; done; }
+repeat() { [ $# -gt 0 ] || exit 1; while cat "$@" 2> /dev/null; do :; done; }
 if [ ! -f orig.bin ] || [ "$(stat -c %s orig.bin)" != $((4 * quarter)) ]; then
   {
     head -c "$quarter" /dev/urandom
-    mapfile -t texts < <(find /usr/include /usr/share/doc -type f -size -1M 2> /dev/null | sort | head -5000)
+    mapfile -t texts < <(find /usr/include /usr/share/doc -type f -size -1000k 2> /dev/null | sort | head -5000)
     repeat "${texts[@]}" | head -c "$quarter" || true
     mapfile -t programs < <(find /usr/bin /usr/lib/x86_64-linux-gnu -maxdepth 1 -type f -size +64k 2> /dev/null | sort | head -400)
     repeat "${programs[@]}" | head -c "$quarter" || true
@@ -99,78 +103,91 @@ ours_verify() { timed "$tool" verify f.bin -q --threads "$1" "${@:2}"; }
 ours_repair() { timed "$tool" repair f.bin -q --threads "$1" "${@:2}"; }
 par2_protect() { rm -f f.par2 f.vol*.par2; timed par2 create -q -q -r10 -t"$1" f.par2 f.bin; }
 par2_verify() { timed par2 verify -q -q -t"$1" f.par2; }
-par2_repair() { timed par2 repair -q -q -t"$1" f.par2; rm -f f.bin.1; }
+# par2 searches a damaged file for its blocks at every offset, which takes
+# minutes once most blocks are damaged: its repairs are stopped after
+# PAR2_LIMIT seconds (default 150), shown as "stopped".
+par2_repair() { timed timeout "${PAR2_LIMIT:-150}" par2 repair -q -q -t"$1" f.par2; rm -f f.bin.1; }
 
 fresh() { cp orig.bin f.bin; }
 
-echo "# tarvane-rs and par2 $(par2 -V 2>&1 | head -n 1 | sed 's/[^0-9.]//g'), $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $cpus cores, $(date -u +%F)"
+echo "# tarvane-rs and par2 $(par2 -V 2>&1 | head -n 1 | awk "{ print \$NF }"), $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $cpus cores, $(date -u +%F)"
 echo "# file: $file_bytes bytes of mixed content; redundancy 10 %; repair times for one burst of 10 MiB"
 echo
-echo "| tool | threads | protect s | verify s | repair s | peak MiB (protect / repair) |"
-echo "|---|---:|---:|---:|---:|---:|"
 times=$work/times.txt
-: > "$times"
-for threads in "$cpus" 1; do
-  for who in ours par2; do
-    fresh
-    "${who}_protect" "$threads"
-    protect_s=$elapsed protect_peak=$peak
-    "${who}_verify" "$threads"
-    verify_s=$elapsed
-    damage burst f.bin $((100 << 20)) $((10 << 20))
-    "${who}_repair" "$threads"
-    repair_s=$elapsed
-    cmp -s f.bin orig.bin || repair_s="$repair_s (FAILED)"
-    name=$([ "$who" = ours ] && echo tarvane-rs || echo par2)
-    echo "| $name | $threads | $protect_s | $verify_s | $repair_s | $protect_peak / $peak |"
-    echo "$name $threads $protect_s $verify_s ${repair_s%% *}" >> "$times"
+if [ "$only" != damage ]; then
+  : > "$times"
+  echo "| tool | threads | protect s | verify s | repair s | peak MiB (protect / repair) |"
+  echo "|---|---:|---:|---:|---:|---:|"
+  for threads in "$cpus" 1; do
+    for who in ours par2; do
+      fresh
+      "${who}_protect" "$threads"
+      protect_s=$elapsed protect_peak=$peak
+      "${who}_verify" "$threads"
+      verify_s=$elapsed
+      damage burst f.bin $((file_bytes / 10)) $((10 << 20))
+      "${who}_repair" "$threads"
+      repair_s=$elapsed
+      cmp -s f.bin orig.bin || repair_s="$repair_s (FAILED)"
+      name=$([ "$who" = ours ] && echo tarvane-rs || echo par2)
+      echo "| $name | $threads | $protect_s | $verify_s | $repair_s | $protect_peak / $peak |"
+      echo "$name $threads $protect_s $verify_s ${repair_s%% *}" >> "$times"
+    done
   done
-done
+fi
 
-echo
-echo "| damage (all cores) | tarvane-rs | s | par2 | s |"
-echo "|---|---|---:|---|---:|"
-fresh
-ours_protect "$cpus"
-par2_protect "$cpus"
-mkdir -p keep && cp f.bin.trs f.par2 f.vol*.par2 keep/
-restore_recovery() { cp keep/* .; }
+if [ "$only" != times ]; then
+  echo
+  echo "| damage (all cores) | tarvane-rs | s | par2 | s |"
+  echo "|---|---|---:|---|---:|"
+  fresh
+  ours_protect "$cpus"
+  par2_protect "$cpus"
+  mkdir -p keep && cp f.bin.trs f.par2 f.vol*.par2 keep/
+  restore_recovery() { cp keep/* .; }
 
-# One pattern: the same damage for each tool, then its repair; a tool
-# recovers when the repaired file equals the original.
-pattern() { # title damage-args... (the file name is f.bin)
-  local title=$1 cells=() who
-  shift
-  for who in ours par2; do
-    fresh
-    restore_recovery
-    damage "$1" f.bin "${@:2}"
-    case $title in
-      *"recovery file"*)
-        if [ "$who" = ours ]; then damage sectors f.bin.trs 5 41; else for v in f.par2 f.vol*.par2; do damage sectors "$v" 5 41; done; fi ;;
-    esac
-    if [ "$who" = ours ]; then
-      case $title in *"no checksums"*) ours_repair "$cpus" --ignore-checksums ;; *) ours_repair "$cpus" ;; esac
-    else
-      case $title in *"no checksums"*) cells+=("n/a: needs its checksums" "-"); continue ;; esac
-      par2_repair "$cpus"
-    fi
-    if cmp -s f.bin orig.bin; then cells+=("recovered" "$elapsed"); else cells+=("NOT recovered (status $status)" "$elapsed"); fi
-  done
-  echo "| $title | ${cells[0]} | ${cells[1]} | ${cells[2]} | ${cells[3]} |"
-}
-pattern "random 4 KiB sectors, 1 %" sectors 1 11
-pattern "random 4 KiB sectors, 5 %" sectors 5 12
-pattern "random 4 KiB sectors, 9 %" sectors 9 13
-pattern "one burst of 1 MiB" burst $((300 << 20)) $((1 << 20))
-pattern "one burst of 10 MiB" burst $((300 << 20)) $((10 << 20))
-pattern "one burst of 50 MiB" burst $((300 << 20)) $((50 << 20))
-pattern "recovery file damaged by 5 % (and a 10 MiB burst)" burst $((500 << 20)) $((10 << 20))
-pattern "a byte changed in every 100 KiB" every100k
-pattern "a byte changed in every 100 KiB, no checksums" every100k
-pattern "file truncated by 10 MiB" truncate $((10 << 20))
+  # One pattern: the same damage for each tool, then its repair; a tool
+  # recovers when the repaired file equals the original.
+  pattern() { # title damage-args... (the file name is f.bin)
+    local title=$1 cells=() who
+    shift
+    for who in ours par2; do
+      fresh
+      restore_recovery
+      damage "$1" f.bin "${@:2}"
+      case $title in
+        *"recovery file"*)
+          if [ "$who" = ours ]; then damage sectors f.bin.trs 5 41; else for v in f.par2 f.vol*.par2; do damage sectors "$v" 5 41; done; fi ;;
+      esac
+      if [ "$who" = ours ]; then
+        case $title in *"no checksums"*) ours_repair "$cpus" --ignore-checksums ;; *) ours_repair "$cpus" ;; esac
+      else
+        case $title in *"no checksums"*) cells+=("n/a: needs its checksums" "-"); continue ;; esac
+        par2_repair "$cpus"
+      fi
+      if cmp -s f.bin orig.bin; then
+        cells+=("recovered" "$elapsed")
+      elif [ "$status" = 124 ]; then
+        cells+=("stopped after ${PAR2_LIMIT:-150} s" "$elapsed")
+      else
+        cells+=("NOT recovered (status $status)" "$elapsed")
+      fi
+    done
+    echo "| $title | ${cells[0]} | ${cells[1]} | ${cells[2]} | ${cells[3]} |"
+  }
+  pattern "random 4 KiB sectors, 1 %" sectors 1 11
+  pattern "random 4 KiB sectors, 5 %" sectors 5 12
+  pattern "random 4 KiB sectors, 9 %" sectors 9 13
+  pattern "one burst of 1 MiB" burst $((file_bytes * 3 / 10)) $((1 << 20))
+  pattern "one burst of 10 MiB" burst $((file_bytes * 3 / 10)) $((10 << 20))
+  pattern "one burst of 50 MiB" burst $((file_bytes * 3 / 10)) $((50 << 20))
+  pattern "recovery file damaged by 5 % (and a 10 MiB burst)" burst $((file_bytes / 2)) $((10 << 20))
+  pattern "a byte changed in every 100 KiB" every100k
+  pattern "a byte changed in every 100 KiB, no checksums" every100k
+  pattern "file truncated by 10 MiB" truncate $((10 << 20))
+fi
 
-if [ -n "$svg" ]; then
+if [ -n "$svg" ] && [ -s "$times" ]; then
   gnuplot <<GNUPLOT
 set terminal svg size 720,400 dynamic font "sans,12"
 set output "$svg"
@@ -179,6 +196,7 @@ set style data histograms
 set style histogram clustered gap 1
 set style fill solid 0.8 border -1
 set logscale y
+set yrange [0.1:1000]
 set ylabel "seconds (log scale)"
 set key top left
 set xtics nomirror

@@ -198,7 +198,9 @@ class progress {
   }
   progress(const progress&) = delete;
   progress& operator=(const progress&) = delete;
-  ~progress() {
+  ~progress() { finish(); }
+  // The bar drawn full and ended with a new line.
+  void finish() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
   }
@@ -308,6 +310,31 @@ std::string rate(const std::uint64_t bytes, const double seconds) {
   return human(static_cast<double>(bytes) / std::max(seconds, 1e-9)) + "/s";
 }
 
+// The runs of data shard r's column groups first .. first + count - 1 in
+// FILE (two at most, for the shard's rotation): visit(FILE's offset, the
+// first group's index from first, groups).
+template <typename Visit>
+void for_each_run(const layout& cut, const std::uint64_t r, const std::uint64_t first, const std::uint64_t count,
+                  Visit visit) {
+  const std::uint64_t start = (first + cut.rotation(r)) % cut.stripes;
+  const std::uint64_t head = std::min(count, cut.stripes - start);
+  visit(r * cut.row + start * cut.chunk, std::uint64_t{0}, head);
+  if (head < count) visit(r * cut.row, head, count - head);
+}
+
+// Turns groups chunks of data shard r from FILE's order into the shard's
+// (forward) or back.
+void turn(const layout& cut, const std::uint64_t r, std::uint8_t* chunks, const std::uint64_t groups,
+          const bool forward) {
+  const std::uint64_t s = cut.shift(r);
+  if (s == 0) return;
+  const std::uint64_t C = cut.chunk;
+  for (std::uint64_t i = 0; i < groups; ++i) {
+    std::uint8_t* c = chunks + i * C;
+    std::rotate(c, c + (forward ? C - s : s), c + C);
+  }
+}
+
 // ----------------------------------------------------------------- protect
 
 int protect(const std::string& path, const std::string& recovery_path, const double redundancy,
@@ -363,11 +390,17 @@ int protect(const std::string& path, const std::string& recovery_path, const dou
       const std::uint64_t first = slab * p.width;
       const std::uint64_t width = std::min(p.width, cut.row - first);
       for (std::uint64_t r = 0; r < cut.k; ++r) {
-        const std::uint64_t offset = r * cut.row + first;
-        const std::uint64_t wanted = offset < cut.file_length ? std::min(width, cut.file_length - offset) : 0;
-        const std::size_t got = input.read(b.shards[r], wanted, offset);
-        if (got != wanted) throw input_error(input.path() + " shrank while it was read");
-        std::memset(b.shards[r] + got, 0, width - got);
+        for_each_run(cut, r, first / cut.chunk, width / cut.chunk,
+                     [&](const std::uint64_t offset, const std::uint64_t at, const std::uint64_t groups) {
+                       std::uint8_t* to = b.shards[r] + at * cut.chunk;
+                       const std::uint64_t bytes = groups * cut.chunk;
+                       const std::uint64_t wanted =
+                           offset < cut.file_length ? std::min(bytes, cut.file_length - offset) : 0;
+                       const std::size_t got = input.read(to, wanted, offset);
+                       if (got != wanted) throw input_error(input.path() + " shrank while it was read");
+                       std::memset(to + got, 0, bytes - got);
+                       turn(cut, r, to, groups, true);
+                     });
       }
       b.codec.encode(b.shards.data(), b.shards.data() + cut.k, width);
       const std::uint64_t chunks = width / cut.chunk;
@@ -384,6 +417,7 @@ int protect(const std::string& path, const std::string& recovery_path, const dou
     }
   };
   for_each_slab(p, work_t{cut, p, input, output.out(), table, bar});
+  bar.finish();
 
   const std::vector<std::uint64_t> data(table.begin(),
                                         table.begin() + static_cast<std::ptrdiff_t>(cut.k * cut.stripes));
@@ -495,14 +529,20 @@ struct check_work {
     // The data from FILE: bytes it no longer has are missing, bytes past
     // its protected length are zeros.
     for (std::uint64_t r = 0; r < cut.k; ++r) {
-      const std::uint64_t offset = r * cut.row + first;
-      const std::uint64_t wanted = offset < present ? std::min(width, present - offset) : 0;
-      const std::size_t got = input.read(shards[r], wanted, offset);
-      std::memset(shards[r] + got, 0, width - got);
-      for (std::uint64_t i = 0; i < chunks; ++i) {
-        const std::uint64_t begin = offset + i * C;
-        status(r, i) = (begin < cut.file_length && std::min(begin + C, cut.file_length) > offset + got) ? bad : unknown;
-      }
+      for_each_run(cut, r, first_chunk, chunks,
+                   [&](const std::uint64_t offset, const std::uint64_t at, const std::uint64_t groups) {
+                     std::uint8_t* to = shards[r] + at * C;
+                     const std::uint64_t bytes = groups * C;
+                     const std::uint64_t wanted = offset < present ? std::min(bytes, present - offset) : 0;
+                     const std::size_t got = input.read(to, wanted, offset);
+                     std::memset(to + got, 0, bytes - got);
+                     turn(cut, r, to, groups, true);
+                     for (std::uint64_t i = 0; i < groups; ++i) {
+                       const std::uint64_t begin = offset + i * C;
+                       const bool lost = begin < cut.file_length && std::min(begin + C, cut.file_length) > offset + got;
+                       status(r, at + i) = lost ? bad : unknown;
+                     }
+                   });
     }
     // The parity from the recovery file: what it lacks is missing.
     for (std::uint64_t q = 0; q < cut.m; ++q) {
@@ -564,9 +604,33 @@ struct check_work {
           continue;
         }
         if (!any_bad && st.b.codec.verify(group.data(), C)) continue;
+        // Every chunk either known good or marked: erasures only, rebuilt
+        // with one matrix for all the columns. Chunks of unknown state:
+        // their errors are located column by column.
+        bool all_known = true;
+        for (std::uint64_t j = 0; j < cut.shards(); ++j) all_known = all_known && status(j, i) != unknown;
         tarvane::reed_solomon::repair_report report;
-        bool repaired = st.b.codec.repair(group.data(), missing, C, &report);
-        // What repair wrote must agree with every checksum known.
+        bool repaired = false;
+        if (all_known) {
+          repaired = st.b.codec.reconstruct(group.data(), missing, C);
+          if (repaired) {
+            for (std::uint64_t j = 0; j < cut.shards(); ++j) {
+              if (missing[j]) report.rebuilt_shards.push_back(j);
+            }
+          }
+        } else {
+          repaired = st.b.codec.repair(group.data(), missing, C, &report);
+        }
+        // More marked chunks than the code can rebuild: they may hold only a
+        // few wrong bytes each (a byte changed in many chunks), which the
+        // code can locate, column by column, when none is marked.
+        bool unmarked = false;
+        if (!repaired && any_bad) {
+          report = tarvane::reed_solomon::repair_report();
+          repaired = st.b.codec.repair(group.data(), nullptr, C, &report);
+          unmarked = true;
+        }
+        // What was rebuilt or corrected must agree with every checksum known.
         std::vector<bool> changed(cut.shards(), false);
         for (const std::size_t j : report.rebuilt_shards) changed[j] = true;
         for (const std::size_t j : report.corrected_shards) changed[j] = true;
@@ -591,7 +655,7 @@ struct check_work {
           }
         }
         // Bytes corrected in chunks not marked missing: what no checksum told.
-        if (repaired) silent += report.corrected_bytes;
+        if (repaired && !unmarked) silent += report.corrected_bytes;
         if (data_lost) ++failed_groups;
       }
     }
@@ -611,8 +675,12 @@ struct check_work {
     found.unrepairable_groups += failed_groups;
     if (out && failed_groups == 0) {
       for (std::uint64_t r = 0; r < cut.k; ++r) {
-        const std::uint64_t offset = r * cut.row + first;
-        if (offset < cut.file_length) out->write(shards[r], std::min(width, cut.file_length - offset), offset);
+        for_each_run(cut, r, first_chunk, chunks,
+                     [&](const std::uint64_t offset, const std::uint64_t at, const std::uint64_t groups) {
+                       if (offset >= cut.file_length) return;
+                       turn(cut, r, shards[r] + at * C, groups, false);
+                       out->write(shards[r] + at * C, std::min(groups * C, cut.file_length - offset), offset);
+                     });
       }
     }
     bar.add(width * cut.k);
@@ -665,6 +733,7 @@ check_outcome check(const std::string& path, const file& input, const recovery& 
   const plan p = make_plan(cut, s, table_memory);
   progress bar(label, cut.k * cut.row, s.quiet);
   for_each_slab(p, check_work{cut, p, input, present, rec, table, known, found, out, bar});
+  bar.finish();
 
   check_outcome o;
   std::uint8_t print[16];

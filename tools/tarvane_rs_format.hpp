@@ -6,8 +6,9 @@
 // FILE, padded with zeros, is cut into k data shards of row bytes each,
 // shard r holding bytes r * row .. (r + 1) * row - 1; column j of the k data
 // shards and the m parity shards is one code word. Each shard is cut into
-// stripes chunks of chunk bytes; every chunk has an XXH3-64 checksum in the
-// table. The recovery file is
+// stripes chunks of chunk bytes, a data shard's chunks rotated and their
+// bytes turned (layout::rotation, layout::shift); every chunk has an
+// XXH3-64 checksum in the table. The recovery file is
 //
 //   header | table copy A | parity shards 0 .. m-1 | table copy B | header
 #ifndef TARVANE_RS_FORMAT_HPP
@@ -61,7 +62,31 @@ struct layout {
 
   std::uint64_t shards() const { return std::uint64_t{k} + m; }
   std::uint64_t entries() const { return shards() * stripes; }
-  std::uint64_t entry(const std::uint64_t shard, const std::uint64_t stripe) const { return shard * stripes + stripe; }
+  // Data shard r holds its chunks rotated by rotation(r): its column group
+  // g is its chunk (g + rotation(r)) mod stripes, FILE's chunk r * stripes
+  // + that, so that damage recurring at a fixed stride in FILE does not
+  // fall on the same columns of every shard. Parity shards are not rotated.
+  std::uint64_t rotation(const std::uint64_t shard) const {
+    if (shard >= k) return 0;
+    std::uint8_t b[8];
+    put64(b, shard);
+    return XXH64(b, 8, 0) % stripes;
+  }
+  // Within each of its chunks, data shard r's bytes are turned by shift(r):
+  // chunk byte b sits at column (b + shift(r)) mod chunk of the group, so
+  // that bytes at one offset of many chunks (a stride of FILE that is a
+  // multiple of the chunk) fall on different columns.
+  std::uint64_t shift(const std::uint64_t shard) const {
+    if (shard >= k) return 0;
+    std::uint8_t b[8];
+    put64(b, shard);
+    return (XXH64(b, 8, 0) >> 32) % chunk;
+  }
+  // The table entry of the chunk at column group g of shard; for a data
+  // shard, also FILE's chunk (at byte entry * chunk).
+  std::uint64_t entry(const std::uint64_t shard, const std::uint64_t g) const {
+    return shard * stripes + (g + rotation(shard)) % stripes;
+  }
   std::uint64_t table_blocks() const { return (entries() + entries_per_block - 1) / entries_per_block; }
   std::uint64_t table_bytes() const { return table_blocks() * block_bytes; }
   std::uint64_t table_a() const { return block_bytes; }

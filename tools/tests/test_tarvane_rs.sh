@@ -59,11 +59,11 @@ destroy_sectors() { # file percent seed
     head -c 4096 /dev/urandom | dd of="$1" bs=4096 seek=$(((RANDOM * 32768 + RANDOM) % sectors)) conv=notrunc status=none
   done
 }
-# Changes one byte in every 100 KiB.
-change_every_100k() { # file
+# Changes one byte in every STRIDE bytes (default 100 KiB).
+change_every_100k() { # file [stride]
   local size offset
   size=$(stat -c %s "$1")
-  for ((offset = 777; offset < size; offset += 102400)); do
+  for ((offset = 777; offset < size; offset += ${2:-102400})); do
     printf '\x5a' | dd of="$1" bs=1 seek="$offset" conv=notrunc status=none
   done
 }
@@ -235,6 +235,16 @@ case $case_name in
     says "no checksum showed"
     run 0 repair f.bin --ignore-checksums
     same f.bin f.orig
+    # A byte in every 16 KiB: a quarter of the chunks, more than the parity
+    # rebuilds as erasures, but few bytes of each column, which the code
+    # locates; the same stride in every shard must not pile them up in one
+    # column.
+    for mode in "" --ignore-checksums; do
+      change_every_100k f.bin 16384
+      # shellcheck disable=SC2086
+      run 0 repair f.bin $mode
+      same f.bin f.orig
+    done
     ;;
 
   table_lost)
