@@ -366,7 +366,7 @@ void dot_product(benchmark::State& state, const gf::kernel_path path) {
     gf::dot_product(path, tables.data(), rows, inputs, in_pointers.data(), out_pointers.data(), length);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rows * inputs * length));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(rows * inputs * length));
 }
 
 // Every path; those this CPU does not run are reported as skipped.
