@@ -65,6 +65,9 @@ for program in "${programs[@]}"; do
   if [ "$name" = example_protect_file ]; then
     printf 'A file for the file example, protected word by word.\n%.0s' {1..100} > "$scratch_dir/input.txt"
     arguments=("$scratch_dir/input.txt" "$scratch_dir/output.txt")
+  elif [ "$name" = example_shards ]; then
+    mkdir -p "$scratch_dir/shards"
+    arguments=("$scratch_dir/shards")
   fi
   echo "valgrind: $name"
   if ! valgrind -q --error-exitcode=1 --track-origins=yes "$program" "${arguments[@]}" > /dev/null; then
