@@ -12,13 +12,29 @@
 #ifndef TARVANE_REED_SOLOMON_CODE_PARAMETERS_HPP
 #define TARVANE_REED_SOLOMON_CODE_PARAMETERS_HPP
 
+#include <array>
 #include <cstddef>
+#include <memory>
 #include <numeric>
 #include <stdexcept>
 #include <string>
 
+#include "../galois/tarvane_galois_field.hpp"
+
 namespace tarvane {
 namespace reed_solomon {
+
+// The field GF(2^8) of a polynomial of degree 8 given as an integer, bit k
+// the coefficient of x^k.
+inline std::unique_ptr<const galois::field> field_of_polynomial(const unsigned int polynomial) {
+  std::array<unsigned int, 9> coefficients;
+
+  for (std::size_t k = 0; k < coefficients.size(); ++k) {
+    coefficients[k] = (polynomial >> k) & 1U;
+  }
+
+  return std::unique_ptr<const galois::field>(new galois::field(8, coefficients.size(), coefficients.data()));
+}
 
 struct code_parameters {
   std::size_t code_length = 255;

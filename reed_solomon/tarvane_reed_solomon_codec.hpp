@@ -25,6 +25,7 @@
 #include "../galois/tarvane_galois_field_polynomial.hpp"
 #include "../galois/tarvane_galois_kernel_path.hpp"
 #include "tarvane_reed_solomon_block.hpp"
+#include "tarvane_reed_solomon_code_parameters.hpp"
 #include "tarvane_reed_solomon_code_properties.hpp"
 #include "tarvane_reed_solomon_decoder.hpp"
 #include "tarvane_reed_solomon_dual_basis.hpp"
@@ -101,13 +102,7 @@ class codec {
       throw std::invalid_argument("tarvane::reed_solomon::codec: the polynomial must have degree 8 (0x100 ... 0x1FF)");
     }
 
-    std::array<unsigned int, 9> coefficients;
-
-    for (std::size_t k = 0; k < coefficients.size(); ++k) {
-      coefficients[k] = (polynomial >> k) & 1U;
-    }
-
-    return std::unique_ptr<const galois::field>(new galois::field(8, coefficients.size(), coefficients.data()));
+    return field_of_polynomial(polynomial);
   }
 
   std::unique_ptr<const galois::field> field_;

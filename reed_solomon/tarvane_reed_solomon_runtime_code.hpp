@@ -43,7 +43,7 @@ class runtime_code {
   explicit runtime_code(const code_parameters& parameters,
                         const galois::kernel_path path = galois::kernel_path::automatic)
       : parameters_(checked(parameters)),
-        field_(make_field(parameters.polynomial)),
+        field_(field_of_polynomial(parameters.polynomial)),
         tables_(*field_),
         path_(galois::resolve_kernel_path(path)),
         products_(galois::share_scalar_constants(*field_, path_)) {
@@ -228,16 +228,6 @@ class runtime_code {
   static const code_parameters& checked(const code_parameters& parameters) {
     parameters.check();
     return parameters;
-  }
-
-  static std::unique_ptr<const galois::field> make_field(const unsigned int polynomial) {
-    std::array<unsigned int, 9> coefficients;
-
-    for (std::size_t k = 0; k < coefficients.size(); ++k) {
-      coefficients[k] = (polynomial >> k) & 1U;
-    }
-
-    return std::unique_ptr<const galois::field>(new galois::field(8, coefficients.size(), coefficients.data()));
   }
 
   inline std::uint8_t mul(const std::uint8_t a, const std::uint8_t b) const { return tables_.mul(a, b); }
