@@ -174,6 +174,79 @@ class staged_file {
   bool committed_ = false;
 };
 
+// Copies the first count bytes of from to the same place in to: in the
+// kernel where the file systems allow it, otherwise through a buffer.
+void copy_prefix(const file& from, const file& to, const std::uint64_t count) {
+  loff_t in = 0;
+  loff_t out = 0;
+  while (static_cast<std::uint64_t>(in) < count) {
+    const ssize_t n = ::copy_file_range(from.fd(), &in, to.fd(), &out,
+                                        static_cast<std::size_t>(count - static_cast<std::uint64_t>(in)), 0);
+    if (n > 0) continue;
+    if (n == 0) throw input_error(from.path() + " shrank while it was repaired");
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EPERM) {
+      throw input_error(system_message("cannot copy", from.path()));
+    }
+    std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+    for (std::uint64_t at = static_cast<std::uint64_t>(in); at < count;) {
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), count - at));
+      if (from.read(buffer.data(), want, at) != want) throw input_error(from.path() + " shrank while it was repaired");
+      to.write(buffer.data(), want, at);
+      at += want;
+    }
+    return;
+  }
+}
+
+// The repaired file, made when the check first has a chunk to write: FILE
+// copied beside the destination, whose damaged chunks the check then writes
+// over. The copy's flush to the disk starts at once, while the check goes
+// on; an intact FILE is never copied.
+class repair_target {
+ public:
+  repair_target(const std::string& destination, const file& input, const std::uint64_t present,
+                const std::uint64_t length)
+      : destination_(destination), input_(input), present_(present), length_(length) {}
+  repair_target(const repair_target&) = delete;
+  repair_target& operator=(const repair_target&) = delete;
+
+  // The copy, made by the first caller; the others wait for it. Its maker
+  // then starts its flush to the disk while the others go on.
+  const file& copy() {
+    const file* made_now = nullptr;
+    const file* out = nullptr;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (!staged_) {
+        auto made = std::make_unique<staged_file>(destination_);
+        made->resize(length_);
+        copy_prefix(input_, made->out(), present_);
+        staged_ = std::move(made);
+        made_now = &staged_->out();
+      }
+      out = &staged_->out();
+    }
+    if (made_now) ::sync_file_range(made_now->fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    return *out;
+  }
+
+  // Flushed and renamed over the destination (copied first if nothing was
+  // written to it).
+  void commit(const mode_t mode) {
+    copy();
+    staged_->commit(mode);
+  }
+
+ private:
+  std::string destination_;
+  const file& input_;
+  std::uint64_t present_;
+  std::uint64_t length_;
+  std::mutex lock_;
+  std::unique_ptr<staged_file> staged_;
+};
+
 struct settings {
   unsigned threads = 0;  // 0: all cores
   bool quiet = false;
@@ -231,6 +304,10 @@ struct plan {
   std::uint64_t slabs = 0;
 };
 
+// A slab of all shards at most this large: it stays in the cache from its
+// reading to its writing.
+constexpr std::uint64_t slab_bytes = std::uint64_t{32} << 20;
+
 plan make_plan(const layout& cut, const settings& s, const std::uint64_t table_memory) {
   // A sixteenth of the bound is left to the program itself (code, stacks,
   // the allocator's own); tables and slabs share the rest.
@@ -249,8 +326,10 @@ plan make_plan(const layout& cut, const settings& s, const std::uint64_t table_m
     const std::uint64_t fit = per_thread / cut.chunk - cut.m;  // chunks of all shards, less repair's
     const std::uint64_t width_chunks = fit / cut.shards();
     if (width_chunks >= 1 || p.threads == 1) {
-      // At most 4 MiB a shard, and enough slabs for every thread.
-      const std::uint64_t most = std::max<std::uint64_t>(1, (std::uint64_t{4} << 20) / cut.chunk);
+      // At most slab_bytes of all shards, so that a slab stays in the cache
+      // between its reading, checking and writing; and enough slabs for
+      // every thread.
+      const std::uint64_t most = std::max<std::uint64_t>(1, slab_bytes / cut.shards() / cut.chunk);
       const std::uint64_t share = (chunks + p.threads - 1) / p.threads;
       p.width = std::max<std::uint64_t>(1, std::min({width_chunks, most, share})) * cut.chunk;
       break;
@@ -329,9 +408,21 @@ void turn(const layout& cut, const std::uint64_t r, std::uint8_t* chunks, const 
   const std::uint64_t s = cut.shift(r);
   if (s == 0) return;
   const std::uint64_t C = cut.chunk;
+  // Each chunk rotated through a copy of its shorter end: three block moves
+  // instead of std::rotate's byte swaps.
+  const std::uint64_t head = forward ? C - s : s;  // the bytes that move to the end
+  std::vector<std::uint8_t> keep(std::min(head, C - head));
   for (std::uint64_t i = 0; i < groups; ++i) {
     std::uint8_t* c = chunks + i * C;
-    std::rotate(c, c + (forward ? C - s : s), c + C);
+    if (head <= C - head) {
+      std::memcpy(keep.data(), c, head);
+      std::memmove(c, c + head, C - head);
+      std::memcpy(c + C - head, keep.data(), head);
+    } else {
+      std::memcpy(keep.data(), c + head, C - head);
+      std::memmove(c + C - head, c, head);
+      std::memcpy(c, keep.data(), C - head);
+    }
   }
 }
 
@@ -500,7 +591,7 @@ struct check_work {
   const std::vector<std::uint64_t>& table;
   const std::vector<std::uint8_t>& known;
   findings& found;
-  const file* out;  // repair: where the data goes
+  repair_target* out;  // repair: where the repaired chunks go
   progress& bar;
 
   struct state_t {
@@ -588,6 +679,8 @@ struct check_work {
     } else if (!none_bad || !st.b.codec.verify(shards, width)) {
       std::vector<std::uint8_t*> group(cut.shards());
       bool missing[255];
+      std::uint64_t run_end = 0;  // groups before it rebuilt with an earlier one
+      bool run_rebuilt = false;
       for (std::uint64_t i = 0; i < chunks; ++i) {
         bool any_bad = false;
         bool group_data_good = true;
@@ -612,7 +705,22 @@ struct check_work {
         tarvane::reed_solomon::repair_report report;
         bool repaired = false;
         if (all_known) {
-          repaired = st.b.codec.reconstruct(group.data(), missing, C);
+          // The following groups whose chunks are in the same states are
+          // rebuilt with this one: one erasure pattern, one call.
+          if (i >= run_end) {
+            run_end = i + 1;
+            auto same = [&](const std::uint64_t g) {
+              for (std::uint64_t j = 0; j < cut.shards(); ++j) {
+                if (status(j, g) != status(j, i)) return false;
+              }
+              return true;
+            };
+            while (run_end < chunks && same(run_end)) ++run_end;
+            std::vector<std::uint8_t*> run(cut.shards());
+            for (std::uint64_t j = 0; j < cut.shards(); ++j) run[j] = shards[j] + i * C;
+            run_rebuilt = st.b.codec.reconstruct(run.data(), missing, (run_end - i) * C);
+          }
+          repaired = run_rebuilt;
           if (repaired) {
             for (std::uint64_t j = 0; j < cut.shards(); ++j) {
               if (missing[j]) report.rebuilt_shards.push_back(j);
@@ -673,13 +781,27 @@ struct check_work {
     found.known_matched += matched;
     found.known_mismatched += mismatched;
     found.unrepairable_groups += failed_groups;
+    // Repair: the repaired chunks written over the copy of FILE, each run
+    // of them at once.
     if (out && failed_groups == 0) {
       for (std::uint64_t r = 0; r < cut.k; ++r) {
         for_each_run(cut, r, first_chunk, chunks,
                      [&](const std::uint64_t offset, const std::uint64_t at, const std::uint64_t groups) {
-                       if (offset >= cut.file_length) return;
-                       turn(cut, r, shards[r] + at * C, groups, false);
-                       out->write(shards[r] + at * C, std::min(groups * C, cut.file_length - offset), offset);
+                       for (std::uint64_t i = 0; i < groups;) {
+                         if (chunk_state[r * chunks + at + i] == 0) {
+                           ++i;
+                           continue;
+                         }
+                         std::uint64_t end = i + 1;
+                         while (end < groups && chunk_state[r * chunks + at + end] != 0) ++end;
+                         const std::uint64_t begin = offset + i * C;
+                         if (begin < cut.file_length) {
+                           std::uint8_t* run = shards[r] + (at + i) * C;
+                           turn(cut, r, run, end - i, false);
+                           out->copy().write(run, std::min((end - i) * C, cut.file_length - begin), begin);
+                         }
+                         i = end;
+                       }
                      });
       }
     }
@@ -701,8 +823,8 @@ struct check_outcome {
 
 // One pass over FILE and its recovery file; with out, the repaired data is
 // written there.
-check_outcome check(const std::string& path, const file& input, const recovery& rec, const settings& s, const file* out,
-                    const char* label) {
+check_outcome check(const std::string& path, const file& input, const recovery& rec, const settings& s,
+                    repair_target* out, const char* label) {
   const layout& cut = rec.h.cut;
   const std::uint64_t size = input.size();
   if (size > cut.file_length) {
@@ -827,29 +949,23 @@ int repair(const std::string& path, const std::string& recovery_path, const std:
   const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
   const std::string destination = output_path.empty() ? path : output_path;
 
-  // First a pass that only reads: an intact FILE is left alone, one beyond
-  // repair is not written at all.
-  const check_outcome before = check(path, input, rec, s, nullptr, "verify");
-  if (!s.quiet) describe(path, size, before, rec.h.cut, true);
-  if (before.status == status_unrepairable) {
+  // One pass: FILE is copied once the first damaged chunk is found, and the
+  // repaired chunks are written over the copy; an intact FILE is left
+  // alone, and the copy of one beyond repair is removed.
+  repair_target target(destination, input, size, rec.h.cut.file_length);
+  const check_outcome after = check(path, input, rec, s, &target, "repair");
+  if (!s.quiet) describe(path, size, after, rec.h.cut, true);
+  if (after.status == status_unrepairable) {
     std::printf("%s: NOT repairable (%llu of %llu damaged chunks beyond the code's reach); nothing written\n",
-                path.c_str(), static_cast<unsigned long long>(before.lost_chunks),
-                static_cast<unsigned long long>(before.damaged_chunks));
+                path.c_str(), static_cast<unsigned long long>(after.lost_chunks),
+                static_cast<unsigned long long>(after.damaged_chunks));
     return status_unrepairable;
   }
-  if (before.status == status_intact && output_path.empty()) {
+  if (after.status == status_intact && output_path.empty()) {
     if (!s.quiet) std::printf("%s: intact, nothing to repair (%.2f s)\n", path.c_str(), seconds_since(start));
     return status_intact;
   }
-
-  staged_file output(destination);
-  output.resize(rec.h.cut.file_length);
-  const check_outcome after = check(path, input, rec, s, &output.out(), "repair");
-  if (after.status == status_unrepairable || !after.fingerprint_holds) {
-    std::printf("%s: the repaired data does not verify; nothing written\n", path.c_str());
-    return status_unrepairable;
-  }
-  output.commit(st.st_mode & 07777);
+  target.commit(st.st_mode & 07777);
   const double t = seconds_since(start);
   if (!s.quiet) {
     std::printf("%s: repaired %llu chunks (%s) in %zu regions, written to %s; %s in %.2f s, %s\n", path.c_str(),
