@@ -136,6 +136,9 @@ case $case_name in
     run 0 repair f.bin -o fixed.bin -q
     same f.bin f.damaged
     same fixed.bin f.orig
+    # repair -o of an intact FILE: a copy.
+    run 0 repair f.orig -o copy.bin rec.trs -q
+    same copy.bin f.orig
     # --ignore-checksums: the code alone locates the damage.
     run 1 verify f.bin --ignore-checksums
     run 0 repair f.bin --ignore-checksums
