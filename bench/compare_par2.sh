@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# tarvane-rs beside par2 (Debian's par2, par2cmdline) on one file of mixed
-# content at 10 % redundancy: protect, verify and repair times on all cores
-# and on one, and what each recovers from the damage patterns of
-# docs/recovery_tool.md. Prints a Markdown table of each; with --svg, draws
-# the times as a chart with gnuplot.
+# tarvane-rs beside par2 (Debian's par2, par2cmdline) and dvdisaster (its
+# error correction files, method RS01) on one file of mixed content at 10 %
+# redundancy: protect, verify and repair times on all cores and on one, and
+# what each recovers from the damage patterns of docs/recovery_tool.md.
+# Prints a Markdown table of each; with --svg, draws the times as a chart
+# with gnuplot.
 #
 #   bench/compare_par2.sh [--size MIB] [--svg FILE] [--work DIR] [--only times|damage]
 #
 # BUILD_DIR is the build directory (default build/), where tarvane-rs is
 # built if it is not there; the work directory (default BUILD_DIR/par2_bench)
-# needs about 3.5 times the file's size. par2 is installed with apt-get when
-# missing (as root). dvdisaster is not compared: its error correction files
-# are made for optical disc images, not for any file.
+# needs about 3.5 times the file's size. par2 and dvdisaster are installed
+# with apt-get when missing (as root). dvdisaster's RS01 method has no
+# threads: it is timed on one core only. Its other methods augment the file
+# itself up to an optical disc's size, so they are left out.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -34,13 +36,15 @@ work=${work:-$build_dir/par2_bench}
 if [ -n "$svg" ]; then svg=$(realpath -m "$svg"); fi
 cpus=$(nproc)
 
-if ! command -v par2 > /dev/null; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "error: par2 is missing: sudo apt-get install par2" >&2
-    exit 1
+for package in par2 dvdisaster; do
+  if ! command -v $package > /dev/null; then
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "error: $package is missing: sudo apt-get install $package" >&2
+      exit 1
+    fi
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $package >&2
   fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends par2 >&2
-fi
+done
 tool=$build_dir/tools/tarvane-rs
 if [ ! -x "$tool" ]; then
   cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVANE_BUILD_TOOLS=ON >&2
@@ -50,7 +54,7 @@ fi
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 cd "$work"
-rm -f f.bin* f.par2 f.vol*.par2
+rm -f f.bin* f.par2 f.vol*.par2 f.ecc
 
 # Mixed content, a quarter each: random bytes (compressed data), text
 # (headers and documentation of this machine), programs and libraries,
@@ -107,10 +111,15 @@ par2_verify() { timed par2 verify -q -q -t"$1" f.par2; }
 # minutes once most blocks are damaged: its repairs are stopped after
 # PAR2_LIMIT seconds (default 150), shown as "stopped".
 par2_repair() { timed timeout "${PAR2_LIMIT:-150}" par2 repair -q -q -t"$1" f.par2; rm -f f.bin.1; }
+# dvdisaster: an error correction file (RS01) beside the file, repaired in
+# place; stopped after the same limit.
+dvd_protect() { rm -f f.ecc; timed dvdisaster -i f.bin -e f.ecc -mRS01 -n 10% -c; }
+dvd_verify() { timed dvdisaster -i f.bin -e f.ecc -t; }
+dvd_repair() { timed timeout "${PAR2_LIMIT:-150}" dvdisaster -i f.bin -e f.ecc -f; }
 
 fresh() { cp orig.bin f.bin; }
 
-echo "# tarvane-rs and par2 $(par2 -V 2>&1 | head -n 1 | awk "{ print \$NF }"), $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $cpus cores, $(date -u +%F)"
+echo "# tarvane-rs, par2 $(par2 -V 2>&1 | head -n 1 | awk "{ print \$NF }") and dvdisaster $(dvdisaster --version 2>&1 | awk "NF { print \$2; exit }") (RS01), $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $cpus cores, $(date -u +%F)"
 echo "# file: $file_bytes bytes of mixed content; redundancy 10 %; repair times for one burst of 10 MiB"
 echo
 times=$work/times.txt
@@ -119,7 +128,9 @@ if [ "$only" != damage ]; then
   echo "| tool | threads | protect s | verify s | repair s | peak MiB (protect / repair) |"
   echo "|---|---:|---:|---:|---:|---:|"
   for threads in "$cpus" 1; do
-    for who in ours par2; do
+    whos="ours par2"
+    [ "$threads" = 1 ] && whos="ours par2 dvd"
+    for who in $whos; do
       fresh
       "${who}_protect" "$threads"
       protect_s=$elapsed protect_peak=$peak
@@ -129,7 +140,7 @@ if [ "$only" != damage ]; then
       "${who}_repair" "$threads"
       repair_s=$elapsed
       cmp -s f.bin orig.bin || repair_s="$repair_s (FAILED)"
-      name=$([ "$who" = ours ] && echo tarvane-rs || echo par2)
+      case $who in ours) name=tarvane-rs ;; dvd) name=dvdisaster ;; *) name=par2 ;; esac
       echo "| $name | $threads | $protect_s | $verify_s | $repair_s | $protect_peak / $peak |"
       echo "$name $threads $protect_s $verify_s ${repair_s%% *}" >> "$times"
     done
@@ -138,12 +149,13 @@ fi
 
 if [ "$only" != times ]; then
   echo
-  echo "| damage (all cores) | tarvane-rs | s | par2 | s |"
-  echo "|---|---|---:|---|---:|"
+  echo "| damage (all cores) | tarvane-rs | s | par2 | s | dvdisaster | s |"
+  echo "|---|---|---:|---|---:|---|---:|"
   fresh
   ours_protect "$cpus"
   par2_protect "$cpus"
-  mkdir -p keep && cp f.bin.trs f.par2 f.vol*.par2 keep/
+  dvd_protect
+  mkdir -p keep && cp f.bin.trs f.par2 f.vol*.par2 f.ecc keep/
   restore_recovery() { cp keep/* .; }
 
   # One pattern: the same damage for each tool, then its repair; a tool
@@ -151,19 +163,23 @@ if [ "$only" != times ]; then
   pattern() { # title damage-args... (the file name is f.bin)
     local title=$1 cells=() who
     shift
-    for who in ours par2; do
+    for who in ours par2 dvd; do
       fresh
       restore_recovery
       damage "$1" f.bin "${@:2}"
       case $title in
         *"recovery file"*)
-          if [ "$who" = ours ]; then damage sectors f.bin.trs 5 41; else for v in f.par2 f.vol*.par2; do damage sectors "$v" 5 41; done; fi ;;
+          case $who in
+            ours) damage sectors f.bin.trs 5 41 ;;
+            dvd) damage sectors f.ecc 5 41 ;;
+            *) for v in f.par2 f.vol*.par2; do damage sectors "$v" 5 41; done ;;
+          esac ;;
       esac
       if [ "$who" = ours ]; then
         case $title in *"no checksums"*) ours_repair "$cpus" --ignore-checksums ;; *) ours_repair "$cpus" ;; esac
       else
         case $title in *"no checksums"*) cells+=("n/a: needs its checksums" "-"); continue ;; esac
-        par2_repair "$cpus"
+        "${who}_repair" "$cpus"
       fi
       if cmp -s f.bin orig.bin; then
         cells+=("recovered" "$elapsed")
@@ -173,7 +189,7 @@ if [ "$only" != times ]; then
         cells+=("NOT recovered (status $status)" "$elapsed")
       fi
     done
-    echo "| $title | ${cells[0]} | ${cells[1]} | ${cells[2]} | ${cells[3]} |"
+    echo "| $title | ${cells[0]} | ${cells[1]} | ${cells[2]} | ${cells[3]} | ${cells[4]} | ${cells[5]} |"
   }
   pattern "random 4 KiB sectors, 1 %" sectors 1 11
   pattern "random 4 KiB sectors, 5 %" sectors 5 12
