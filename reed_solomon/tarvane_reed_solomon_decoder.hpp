@@ -123,6 +123,16 @@ class decoder {
     return result;
   }
 
+  // The same into a result of another type with the same members and room
+  // for fec_length positions (the run-time codec's), without a copy;
+  // returns its success.
+  template <typename Position, typename Result>
+  bool decode_into(std::uint8_t* word, const Position* erasures, const std::size_t erasure_count,
+                   Result& result) const {
+    result.success = bytes_ ? decode_word(word, erasures, erasure_count, result) : refuse(result);
+    return result.success;
+  }
+
   result_type decode(std::uint8_t* word) const { return decode(word, static_cast<const std::size_t*>(nullptr), 0); }
 
   // Decodes count words without erasures, word k at words + k * stride and
@@ -480,7 +490,8 @@ class decoder {
 
   static void record_correction(block_type&, std::size_t, std::size_t, std::uint8_t) {}
 
-  static void record_correction(result_type& result, const std::size_t n, const std::size_t position,
+  template <typename Result>
+  static void record_correction(Result& result, const std::size_t n, const std::size_t position,
                                 const std::uint8_t value) {
     result.positions[n] = position;
     result.values[n] = value;

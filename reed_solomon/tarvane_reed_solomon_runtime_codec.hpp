@@ -123,7 +123,7 @@ class compiled_form final : public form {
     runtime_result result;
 
     if (pad_ == 0) {
-      copy(codec_.decoder().decode(word, erasures, count), 0, result);
+      codec_.decoder().decode_into(word, erasures, count, result);
       return result;
     }
 
