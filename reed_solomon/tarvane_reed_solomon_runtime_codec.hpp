@@ -123,7 +123,12 @@ class compiled_form final : public form {
     runtime_result result;
 
     if (pad_ == 0) {
-      codec_.decoder().decode_into(word, erasures, count, result);
+      // Without erasures (most calls) the list's checks fold away.
+      if (count == 0) {
+        codec_.decoder().decode_into(word, static_cast<const std::size_t*>(nullptr), 0, result);
+      } else {
+        codec_.decoder().decode_into(word, erasures, count, result);
+      }
       return result;
     }
 
