@@ -139,6 +139,14 @@ case $case_name in
     # repair -o of an intact FILE: a copy.
     run 0 repair f.orig -o copy.bin rec.trs -q
     same copy.bin f.orig
+    # repair -o onto another file system (copied through a buffer where the
+    # kernel cannot copy between them).
+    if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+      elsewhere=/dev/shm/tarvane-rs-test-$$.bin
+      run 0 repair f.bin -o "$elsewhere" -q
+      cmp -s "$elsewhere" f.orig || { rm -f "$elsewhere"; fail "repair onto /dev/shm differs"; }
+      rm -f "$elsewhere"
+    fi
     # --ignore-checksums: the code alone locates the damage.
     run 1 verify f.bin --ignore-checksums
     run 0 repair f.bin --ignore-checksums
