@@ -102,13 +102,13 @@ class shard_codec {
     });
   }
 
-  // Whether every column is a code word.
+  // Whether every column is a code word: the parity recomputed block by
+  // block and compared with the stored parity in registers.
   bool verify(const std::uint8_t* const* shards, const std::size_t length) const {
     bool intact = true;
-    galois::aligned_buffer scratch((m_ + 1) * block_size(k_));
 
     for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
-      if (intact) intact = !any_damaged(shards, offset, count, scratch.data(), nullptr);
+      if (intact) intact = !check(shards, offset, count, nullptr, nullptr);
     });
 
     return intact;
@@ -191,14 +191,16 @@ class shard_codec {
     block_differences differences;
 
     if (lost.size() < m_) {
+      // The next block's differences go to a buffer that is kept when the
+      // block is damaged (and the budget allows), else used again.
       galois::aligned_buffer rows(m_ * block_size(k_));
 
       for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
         if (!any_damaged(view.data(), offset, count, scratch.data(), &damaged, rows.data())) return;
         if (differences.bytes + m_ * count > difference_budget) return;
-        differences.blocks.emplace_back(offset, galois::aligned_buffer(m_ * count));
-        std::memcpy(differences.blocks.back().second.data(), rows.data(), m_ * count);
         differences.bytes += m_ * count;
+        differences.blocks.emplace_back(offset, std::move(rows));
+        rows = galois::aligned_buffer(m_ * block_size(k_));
       });
     }
 
@@ -237,12 +239,9 @@ class shard_codec {
       const std::uint8_t* copy = rebuilt[static_cast<std::size_t>(copy_of[j])].data();
 
       if (std::find(lost.begin(), lost.end(), j) == lost.end()) {
-        for (std::size_t c = 0; c < length; ++c) {
-          if (copy[c] != shards[j][c]) {
-            ++out.corrected_bytes;
-            touched[j] = true;
-          }
-        }
+        const std::size_t changed = different_bytes(copy, shards[j], length);
+        out.corrected_bytes += changed;
+        if (changed != 0) touched[j] = true;
       }
 
       if (length != 0) std::memcpy(shards[j], copy, length);
@@ -263,6 +262,14 @@ class shard_codec {
   }
 
  private:
+  // A matrix as the product tables of its entries, row by row, for the
+  // dot-product kernel.
+  struct prepared_matrix {
+    std::size_t rows;
+    std::size_t columns;
+    std::vector<const std::uint8_t*> tables;
+  };
+
   // ---- repair's steps ----
 
   struct correction {
@@ -382,26 +389,20 @@ class shard_codec {
       targets[t] = copies[static_cast<std::size_t>(copy_of[erased[t]])].data();
     }
 
-    // A change d to data shard i changes parity row r's difference by
-    // P(r, i) d, a change to parity shard r by d itself.
-    std::vector<std::size_t> erased_data;
-    for (const std::size_t j : erased) {
-      if (j < k_) erased_data.push_back(j);
-    }
-    std::vector<std::uint8_t> columns(m_ * erased_data.size());
-    for (std::size_t r = 0; r < m_; ++r) {
-      for (std::size_t t = 0; t < erased_data.size(); ++t) {
-        columns[r * erased_data.size() + t] = code_.parity_entry(r, erased_data[t]);
-      }
-    }
-    const prepared_matrix effects = prepare(columns.data(), m_, erased_data.size());
+    // In a kept block the correction e of the erased shards' bytes comes
+    // from the differences alone: a change d to data shard i changes parity
+    // row r's difference by P(r, i) d, a change to parity shard r row r's by
+    // d itself, so D = A e with A's column t that of erased shard t. e is
+    // solved from |E| rows of D (rows S, where A is invertible) and the
+    // other rows confirm it: A e ^ D zero there, column by column.
+    const erasure_solve solve = solve_from_differences(erased);
+    const std::size_t e_count = erased.size();
 
     column_runs undecided;
     std::size_t next = 0;       // the first run that does not end before the block
     std::size_t next_kept = 0;  // the first kept block not before it
     const std::size_t block = block_size(k_);
-    galois::aligned_buffer changes(std::max<std::size_t>(erased.size() * block, 1));
-    galois::aligned_buffer updates(std::max<std::size_t>(m_ * block, 1));
+    galois::aligned_buffer changes(std::max<std::size_t>(e_count * block, 1));
 
     for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
       while ((next < damaged.size()) && (damaged[next].end <= offset)) ++next;
@@ -416,53 +417,121 @@ class shard_codec {
         return;
       }
 
-      // The erased shards' old bytes, then their changes.
-      for (std::size_t t = 0; t < erased.size(); ++t)
-        std::memcpy(changes.data() + t * count, targets[t] + offset, count);
-      apply(matrix, in.data(), targets.data(), offset, count);
+      const std::uint8_t* rows = differences.blocks[next_kept].second.data();
+      const std::uint8_t* chosen[256];
+      const std::uint8_t* others[256];
+      const std::uint8_t* change_rows[256];
+      std::uint8_t* change_out[256];
+      for (std::size_t t = 0; t < e_count; ++t) {
+        chosen[t] = rows + solve.chosen[t] * count;
+        change_out[t] = changes.data() + t * count;
+        change_rows[t] = change_out[t];
+      }
+      for (std::size_t o = 0; o < solve.others.size(); ++o) others[o] = rows + solve.others[o] * count;
 
-      std::vector<const std::uint8_t*> data_changes;
-      for (std::size_t t = 0; t < erased.size(); ++t) {
-        std::uint8_t* change = changes.data() + t * count;
-        for (std::size_t c = 0; c < count; ++c)
-          change[c] = static_cast<std::uint8_t>(change[c] ^ targets[t][offset + c]);
-        if (erased[t] < k_) data_changes.push_back(change);
+      galois::dot_product(code_.kernel(), solve.inverse.tables.data(), e_count, e_count, chosen, change_out, count);
+      if (galois::dot_product_check(code_.kernel(), solve.confirm.tables.data(), solve.others.size(), e_count,
+                                    change_rows, others, nullptr, scratch, count)) {
+        scan_damaged(scratch, offset, count, &undecided);
       }
 
-      std::vector<std::uint8_t*> update_rows(m_);
-      for (std::size_t r = 0; r < m_; ++r) update_rows[r] = updates.data() + r * count;
-
-      if (data_changes.empty()) {
-        std::memset(updates.data(), 0, m_ * count);
-      } else {
-        galois::dot_product(code_.kernel(), effects.tables.data(), m_, data_changes.size(), data_changes.data(),
-                            update_rows.data(), count);
+      // The corrected bytes; those of undecided columns the decoder writes.
+      for (std::size_t t = 0; t < e_count; ++t) {
+        std::uint8_t* target = targets[t] + offset;
+        const std::uint8_t* change = change_rows[t];
+        for (std::size_t c = 0; c < count; ++c) target[c] = static_cast<std::uint8_t>(target[c] ^ change[c]);
       }
-
-      for (std::size_t t = 0; t < erased.size(); ++t) {
-        if (erased[t] < k_) continue;
-        const std::uint8_t* change = changes.data() + t * count;
-        std::uint8_t* row = update_rows[erased[t] - k_];
-        for (std::size_t c = 0; c < count; ++c) row[c] = static_cast<std::uint8_t>(row[c] ^ change[c]);
-      }
-
-      // The new differences, ORed over the rows.
-      const std::uint8_t* old_rows = differences.blocks[next_kept].second.data();
-      std::uint8_t* difference = scratch;
-      std::memset(difference, 0, count);
-
-      for (std::size_t r = 0; r < m_; ++r) {
-        const std::uint8_t* old_row = old_rows + r * count;
-        const std::uint8_t* update = update_rows[r];
-        for (std::size_t c = 0; c < count; ++c) {
-          difference[c] = static_cast<std::uint8_t>(difference[c] | (old_row[c] ^ update[c]));
-        }
-      }
-
-      scan_damaged(difference, offset, count, &undecided);
     });
 
     return undecided;
+  }
+
+  // e from the differences for erased shards E (see rebuild_suspects):
+  // rows chosen (|E| parity rows where A is invertible) and inverse, A's
+  // inverse there; the other rows and confirm, A's rows there.
+  struct erasure_solve {
+    std::vector<std::size_t> chosen;
+    std::vector<std::size_t> others;
+    prepared_matrix inverse;
+    prepared_matrix confirm;
+  };
+
+  // Column t of A: shard erased[t]'s effect on the m differences.
+  std::uint8_t effect(const std::size_t r, const std::size_t shard) const {
+    if (shard < k_) return code_.parity_entry(r, shard);
+    return (shard - k_ == r) ? 1 : 0;
+  }
+
+  erasure_solve solve_from_differences(const std::vector<std::size_t>& erased) const {
+    const galois::byte_tables& gf = code_.tables();
+    const std::size_t s = erased.size();
+    erasure_solve solve;
+
+    // The rows: elimination with row pivoting on a copy of A; the pivot
+    // rows make an invertible s x s part (any s columns of the check
+    // matrix are independent, the code being MDS).
+    std::vector<std::uint8_t> a(m_ * s);
+    for (std::size_t r = 0; r < m_; ++r)
+      for (std::size_t t = 0; t < s; ++t) a[r * s + t] = effect(r, erased[t]);
+    std::vector<bool> used(m_, false);
+
+    for (std::size_t t = 0; t < s; ++t) {
+      std::size_t pivot = m_;
+      for (std::size_t r = 0; (r < m_) && (pivot == m_); ++r) {
+        if (!used[r] && (a[r * s + t] != 0)) pivot = r;
+      }
+      if (pivot == m_) throw std::logic_error("tarvane::reed_solomon::shard_codec: erased columns are dependent");
+      used[pivot] = true;
+      solve.chosen.push_back(pivot);
+
+      for (std::size_t r = 0; r < m_; ++r) {
+        if ((r == pivot) || (a[r * s + t] == 0)) continue;
+        const std::uint8_t f = gf.div(a[r * s + t], a[pivot * s + t]);
+        for (std::size_t u = 0; u < s; ++u) a[r * s + u] ^= gf.mul(f, a[pivot * s + u]);
+      }
+    }
+
+    for (std::size_t r = 0; r < m_; ++r) {
+      if (!used[r]) solve.others.push_back(r);
+    }
+
+    // Gauss-Jordan on A's chosen rows beside the identity.
+    std::vector<std::uint8_t> b(s * s);
+    std::vector<std::uint8_t> inverse(s * s, 0);
+    for (std::size_t i = 0; i < s; ++i) {
+      for (std::size_t t = 0; t < s; ++t) b[i * s + t] = effect(solve.chosen[i], erased[t]);
+      inverse[i * s + i] = 1;
+    }
+
+    for (std::size_t t = 0; t < s; ++t) {
+      std::size_t pivot = t;
+      while (b[pivot * s + t] == 0) ++pivot;  // the part is invertible
+      for (std::size_t u = 0; u < s; ++u) {
+        std::swap(b[t * s + u], b[pivot * s + u]);
+        std::swap(inverse[t * s + u], inverse[pivot * s + u]);
+      }
+      const std::uint8_t scale = gf.div(1, b[t * s + t]);
+      for (std::size_t u = 0; u < s; ++u) {
+        b[t * s + u] = gf.mul(scale, b[t * s + u]);
+        inverse[t * s + u] = gf.mul(scale, inverse[t * s + u]);
+      }
+      for (std::size_t r = 0; r < s; ++r) {
+        if ((r == t) || (b[r * s + t] == 0)) continue;
+        const std::uint8_t f = b[r * s + t];
+        for (std::size_t u = 0; u < s; ++u) {
+          b[r * s + u] ^= gf.mul(f, b[t * s + u]);
+          inverse[r * s + u] ^= gf.mul(f, inverse[t * s + u]);
+        }
+      }
+    }
+
+    std::vector<std::uint8_t> confirm(solve.others.size() * s);
+    for (std::size_t o = 0; o < solve.others.size(); ++o)
+      for (std::size_t t = 0; t < s; ++t) confirm[o * s + t] = effect(solve.others[o], erased[t]);
+
+    solve.inverse = prepare(inverse.data(), s, s);
+    solve.confirm = prepare(confirm.data(), solve.others.size(), s);
+    return solve;
   }
 
   static const code_parameters& checked(const std::size_t k, const std::size_t m, const code_parameters& code) {
@@ -497,14 +566,6 @@ class shard_codec {
     }
   }
 
-  // A matrix as the product tables of its entries, row by row, for the
-  // dot-product kernel.
-  struct prepared_matrix {
-    std::size_t rows;
-    std::size_t columns;
-    std::vector<const std::uint8_t*> tables;
-  };
-
   prepared_matrix prepare(const std::uint8_t* matrix, const std::size_t rows, const std::size_t columns) const {
     prepared_matrix prepared{rows, columns, std::vector<const std::uint8_t*>(rows * columns)};
     for (std::size_t e = 0; e < rows * columns; ++e) prepared.tables[e] = code_.products()->table(matrix[e]);
@@ -527,41 +588,57 @@ class shard_codec {
     galois::dot_product(code_.kernel(), matrix.tables.data(), matrix.rows, matrix.columns, inputs, outputs, count);
   }
 
+  // Whether any column of the block (count columns from offset) is not a
+  // code word: the product of the parity rows and the data shards compared
+  // with the parity shards. differences (m rows of count bytes) gets each
+  // parity row's recomputed ^ stored bytes when given, mask (count bytes)
+  // their OR over the rows.
+  bool check(const std::uint8_t* const* shards, const std::size_t offset, const std::size_t count,
+             std::uint8_t* differences, std::uint8_t* mask) const {
+    const std::uint8_t* inputs[256];
+    const std::uint8_t* stored[256];
+    std::uint8_t* rows[256];
+    for (std::size_t i = 0; i < k_; ++i) inputs[i] = shards[i] + offset;
+    for (std::size_t r = 0; r < m_; ++r) {
+      stored[r] = shards[k_ + r] + offset;
+      rows[r] = differences ? differences + r * count : nullptr;
+    }
+    return galois::dot_product_check(code_.kernel(), parity_rows_.tables.data(), m_, k_, inputs, stored,
+                                     differences ? rows : nullptr, mask, count);
+  }
+
   // Whether any column of the block is not a code word; with damaged
-  // given, appends those columns. scratch holds m blocks and one more.
-  // With differences given (m rows of count bytes), also writes each parity
+  // given, appends those columns. scratch holds a block's mask. With
+  // differences given (m rows of count bytes), also writes each parity
   // row's recomputed ^ stored bytes there.
   bool any_damaged(const std::uint8_t* const* shards, const std::size_t offset, const std::size_t count,
                    std::uint8_t* scratch, column_runs* damaged, std::uint8_t* differences = nullptr) const {
-    const std::size_t block = block_size(k_);
-    std::vector<std::uint8_t*> parity(m_);
-    for (std::size_t r = 0; r < m_; ++r) parity[r] = scratch + r * block;
+    if (!damaged) return check(shards, offset, count, differences, nullptr);
+    if (!check(shards, offset, count, differences, scratch)) return false;
+    return scan_damaged(scratch, offset, count, damaged);
+  }
 
-    apply(parity_rows_, shards, parity.data(), offset, 0, count);
+  static constexpr std::uint64_t low_bits = 0x7F7F7F7F7F7F7F7FULL;
+  static constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
 
-    // difference[c]: the OR over the parity rows of recomputed ^ stored.
-    std::uint8_t* difference = scratch + m_ * block;
-    std::memset(difference, 0, count);
+  // The high bit of each byte of x that is not zero, the others clear.
+  static std::uint64_t nonzero_bytes(const std::uint64_t x) { return (((x & low_bits) + low_bits) | x) & high_bits; }
 
-    for (std::size_t r = 0; r < m_; ++r) {
-      const std::uint8_t* recomputed = scratch + r * block;
-      const std::uint8_t* stored = shards[k_ + r] + offset;
+  // The number of positions where a and b differ, eight bytes at a time.
+  static std::size_t different_bytes(const std::uint8_t* a, const std::uint8_t* b, const std::size_t count) {
+    std::size_t total = 0;
+    std::size_t c = 0;
 
-      if (differences) {
-        std::uint8_t* row = differences + r * count;
-
-        for (std::size_t c = 0; c < count; ++c) {
-          row[c] = static_cast<std::uint8_t>(recomputed[c] ^ stored[c]);
-          difference[c] = static_cast<std::uint8_t>(difference[c] | row[c]);
-        }
-      } else {
-        for (std::size_t c = 0; c < count; ++c) {
-          difference[c] = static_cast<std::uint8_t>(difference[c] | (recomputed[c] ^ stored[c]));
-        }
-      }
+    for (; c + 8 <= count; c += 8) {
+      std::uint64_t x;
+      std::uint64_t y;
+      std::memcpy(&x, a + c, 8);
+      std::memcpy(&y, b + c, 8);
+      total += static_cast<std::size_t>(((nonzero_bytes(x ^ y) >> 7) * 0x0101010101010101ULL) >> 56);
     }
 
-    return scan_damaged(difference, offset, count, damaged);
+    for (; c < count; ++c) total += (a[c] != b[c]) ? 1 : 0;
+    return total;
   }
 
   // Whether any of count columns has a non-zero difference byte; with
@@ -569,29 +646,50 @@ class shard_codec {
   static bool scan_damaged(const std::uint8_t* difference, const std::size_t offset, const std::size_t count,
                            column_runs* damaged) {
     bool any = false;
-    std::size_t c = 0;
 
     // Eight columns at a time where all or none are damaged.
-    for (; c + 8 <= count; c += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, difference + c, 8);
-      if (word == 0) continue;
-      any = true;
-      if (!damaged) return true;
+    const auto scan_words = [&](const std::size_t begin, const std::size_t end) {
+      for (std::size_t c = begin; c < end; c += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, difference + c, 8);
+        if (word == 0) continue;
+        any = true;
+        if (!damaged) return;
 
-      const bool no_zero_byte =
-          ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL) == 0;  // every byte non-zero
+        if (nonzero_bytes(word) == high_bits) {
+          add_columns(*damaged, offset + c, 8);
+        } else {
+          for (std::size_t b = 0; b < 8; ++b) {
+            if (difference[c + b] != 0) add_columns(*damaged, offset + c + b, 1);
+          }
+        }
+      }
+    };
 
-      if (no_zero_byte) {
-        add_columns(*damaged, offset + c, 8);
-      } else {
-        for (std::size_t b = 0; b < 8; ++b) {
-          if (difference[c + b] != 0) add_columns(*damaged, offset + c + b, 1);
+    std::size_t c = 0;
+
+    // 64 columns at once where all of them are damaged.
+    if (damaged) {
+      for (; c + 64 <= count; c += 64) {
+        std::uint64_t all = high_bits;
+        for (std::size_t q = 0; q < 64; q += 8) {
+          std::uint64_t word;
+          std::memcpy(&word, difference + c + q, 8);
+          all &= nonzero_bytes(word);
+        }
+        if (all == high_bits) {
+          any = true;
+          add_columns(*damaged, offset + c, 64);
+        } else {
+          scan_words(c, c + 64);
         }
       }
     }
 
-    for (; c < count; ++c) {
+    scan_words(c, c + (count - c) / 8 * 8);
+    if (any && !damaged) return true;
+
+    for (c += (count - c) / 8 * 8; c < count; ++c) {
       if (difference[c] == 0) continue;
       any = true;
       if (!damaged) return true;
