@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -193,14 +194,14 @@ class shard_codec {
     if (lost.size() < m_) {
       // The next block's differences go to a buffer that is kept when the
       // block is damaged (and the budget allows), else used again.
-      galois::aligned_buffer rows(m_ * block_size(k_));
+      std::unique_ptr<std::uint8_t[]> rows(new std::uint8_t[m_ * block_size(k_)]);
 
       for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
-        if (!any_damaged(view.data(), offset, count, scratch.data(), &damaged, rows.data())) return;
+        if (!any_damaged(view.data(), offset, count, scratch.data(), &damaged, rows.get())) return;
         if (differences.bytes + m_ * count > difference_budget) return;
         differences.bytes += m_ * count;
         differences.blocks.emplace_back(offset, std::move(rows));
-        rows = galois::aligned_buffer(m_ * block_size(k_));
+        rows.reset(new std::uint8_t[m_ * block_size(k_)]);
       });
     }
 
@@ -288,7 +289,7 @@ class shard_codec {
   // The parity rows' differences (recomputed ^ stored) of damaged blocks,
   // by the block's first column; at most difference_budget bytes in all.
   struct block_differences {
-    std::vector<std::pair<std::size_t, galois::aligned_buffer>> blocks;
+    std::vector<std::pair<std::size_t, std::unique_ptr<std::uint8_t[]>>> blocks;
     std::size_t bytes = 0;
   };
   static constexpr std::size_t difference_budget = std::size_t{64} << 20;
@@ -417,7 +418,7 @@ class shard_codec {
         return;
       }
 
-      const std::uint8_t* rows = differences.blocks[next_kept].second.data();
+      const std::uint8_t* rows = differences.blocks[next_kept].second.get();
       const std::uint8_t* chosen[256];
       const std::uint8_t* others[256];
       const std::uint8_t* change_rows[256];
