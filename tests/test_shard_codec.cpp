@@ -173,11 +173,21 @@ TEST(ShardCodec, RepairLocatesCorruptShardsAndBytesAsTheDecoderDoes) {
   for (const kernel_path path : paths()) {
     SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
 
-    for (const shape s : {shape{10, 4}, shape{17, 3}, shape{4, 8}, shape{64, 16}}) {
+    // (10, 4) also over two column blocks of 16384 and part of a third.
+    const struct {
+      shape s;
+      std::vector<std::size_t> lengths;
+    } runs[] = {{shape{10, 4}, {1, 33, 4095, 2 * 16384 + 77}},
+                {shape{17, 3}, {1, 33, 4095}},
+                {shape{4, 8}, {1, 33, 4095}},
+                {shape{64, 16}, {1, 33, 4095}}};
+
+    for (const auto& run : runs) {
+      const shape s = run.s;
       const shard_codec codec(s.k, s.m, path);
       const std::size_t n = s.k + s.m;
 
-      for (const std::size_t length : {std::size_t{1}, std::size_t{33}, std::size_t{4095}}) {
+      for (const std::size_t length : run.lengths) {
         for (const damage d : cases) {
           SCOPED_TRACE("k " + std::to_string(s.k) + ", m " + std::to_string(s.m) + ", length " +
                        std::to_string(length) + ", corrupt " + std::to_string(d.corrupt_shards) + ", scattered " +
