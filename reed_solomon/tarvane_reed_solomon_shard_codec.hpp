@@ -353,9 +353,10 @@ class shard_codec {
     return true;
   }
 
-  // The suspects and the missing shards rebuilt together from k of the
-  // other shards, in every block that holds a damaged column, into working
-  // copies; returns the damaged columns that are still not code words
+  // The suspects and the missing shards corrected together in every block
+  // that holds a damaged column, into working copies: from the block's
+  // parity differences where they were kept, else rebuilt from k of the
+  // other shards and checked again; returns the damaged columns that are still not code words
   // (errors outside the suspects), for the decoder. A column that is a code
   // word now differs from what was passed in only at the suspects and the
   // missing shards, with 2 suspects + missing <= m: it is the one code word
