@@ -31,7 +31,6 @@
 #include <utility>
 #include <vector>
 
-#include "../galois/tarvane_galois_aligned_buffer.hpp"
 #include "../galois/tarvane_galois_kernel_path.hpp"
 #include "../galois/tarvane_galois_kernel_sets.hpp"
 #include "tarvane_reed_solomon_code_parameters.hpp"
@@ -161,72 +160,98 @@ class shard_codec {
     }
 
     const std::size_t n = total_shards();
-
-    // The missing shards rebuilt from the sources into working copies; the
-    // columns are then checked with those in place.
-    std::vector<galois::aligned_buffer> rebuilt;
-    std::vector<const std::uint8_t*> view(shards, shards + n);
-
-    if (!lost.empty()) {
-      const prepared_matrix matrix = rebuild_matrix(lost, sources);
-      std::vector<const std::uint8_t*> in(sources.size());
-      std::vector<std::uint8_t*> targets(lost.size());
-      for (std::size_t t = 0; t < sources.size(); ++t) in[t] = shards[sources[t]];
-
-      for (std::size_t t = 0; t < lost.size(); ++t) {
-        rebuilt.emplace_back(std::max<std::size_t>(length, 1));
-        targets[t] = rebuilt.back().data();
-        view[lost[t]] = targets[t];
-      }
-
-      for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
-        apply(matrix, in.data(), targets.data(), offset, count);
-      });
-    }
-
-    // The damaged columns, in increasing order, and for each damaged block
-    // (within a budget) its parity rows' differences, which the rebuild of
-    // the suspects then updates instead of checking the block again.
-    column_runs damaged;
-    galois::aligned_buffer scratch((m_ + 1) * block_size(k_));
-    block_differences differences;
-
-    if (lost.size() < m_) {
-      // The next block's differences go to a buffer that is kept when the
-      // block is damaged (and the budget allows), else used again.
-      std::unique_ptr<std::uint8_t[]> rows(new std::uint8_t[m_ * block_size(k_)]);
-
-      for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
-        if (!any_damaged(view.data(), offset, count, scratch.data(), &damaged, rows.get())) return;
-        if (differences.bytes + m_ * count > difference_budget) return;
-        differences.bytes += m_ * count;
-        differences.blocks.emplace_back(offset, std::move(rows));
-        rows.reset(new std::uint8_t[m_ * block_size(k_)]);
-      });
-    }
-
-    out.damaged_columns = columns_in(damaged);
+    const std::size_t block = block_size(k_);
 
     // Working copies, written back only once every column decoded: the
-    // missing shards and, when the first damaged columns place their
-    // errors in a few shards (suspects), copies of those. The bytes of
-    // other shards to change are collected as corrections.
+    // missing shards (rebuilt from the sources block by block, then checked
+    // with the others) and, once the first damaged columns place their
+    // errors in a few shards (suspects), those shards in every damaged
+    // block. The bytes of other shards to change are collected as
+    // corrections.
+    std::vector<std::unique_ptr<std::uint8_t[]>> copies;
     std::vector<int> copy_of(n, -1);
-    for (std::size_t t = 0; t < lost.size(); ++t) copy_of[lost[t]] = static_cast<int>(t);
-    std::vector<correction> corrections;
+    std::vector<const std::uint8_t*> view(shards, shards + n);
+    std::vector<std::uint8_t*> targets;  // the copies of erased, in its order
+    std::vector<std::size_t> erased = lost;
 
-    const std::vector<bool> suspects = find_suspects(shards, view, lost, damaged);
-    std::size_t suspect_count = 0;
-    for (const bool s : suspects) suspect_count += s ? 1 : 0;
-    const bool rebuild =
-        (suspect_count > 0) && (2 * suspect_count + lost.size() <= m_) && (out.damaged_columns > probe_columns);
-    const column_runs undecided = rebuild ? rebuild_suspects(shards, length, suspects, lost, damaged, differences,
-                                                             rebuilt, copy_of, view, scratch.data())
-                                          : damaged;
+    for (std::size_t t = 0; t < lost.size(); ++t) {
+      copy_of[lost[t]] = static_cast<int>(t);
+      copies.emplace_back(new std::uint8_t[std::max<std::size_t>(length, 1)]);
+      targets.push_back(copies.back().get());
+      view[lost[t]] = targets.back();
+    }
+
+    prepared_matrix lost_rows{0, 0, {}};
+    std::vector<const std::uint8_t*> in(sources.size());
+    if (!lost.empty()) {
+      lost_rows = rebuild_matrix(lost, sources);
+      for (std::size_t t = 0; t < sources.size(); ++t) in[t] = shards[sources[t]];
+    }
+
+    // The damaged columns; those left for the decoder (found before the
+    // suspects were named, or not explained by them); the blocks whose
+    // suspects' bytes are in the copies.
+    column_runs damaged;
+    column_runs undecided;
+    std::vector<std::pair<std::size_t, std::size_t>> staged;
+
+    enum class naming { pending, named, none };
+    naming state = (lost.size() < m_) ? naming::pending : naming::none;
+    std::vector<std::size_t> suspect_list;
+    erasure_solve solve;
+
+    std::unique_ptr<std::uint8_t[]> rows(new std::uint8_t[(2 * m_ + 2) * block]);
+    std::uint8_t* differences = rows.get();
+    std::uint8_t* changes = differences + m_ * block;
+    std::uint8_t* mask = changes + m_ * block;
+    std::uint8_t* residue = mask + block;
+
+    for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
+      if (!lost.empty()) apply(lost_rows, in.data(), targets.data(), offset, count);
+      if (lost.size() >= m_) return;
+      if (!check(view.data(), offset, count, differences, mask)) return;
+
+      const std::size_t first_run = damaged.size();
+      scan_damaged(mask, offset, count, &damaged);
+
+      if ((state == naming::pending) && (columns_in(damaged) > probe_columns)) {
+        const std::vector<bool> suspects = find_suspects(shards, view, lost, damaged);
+        for (std::size_t j = 0; j < n; ++j) {
+          if (suspects[j]) suspect_list.push_back(j);
+        }
+        state = (!suspect_list.empty() && (2 * suspect_list.size() + lost.size() <= m_)) ? naming::named : naming::none;
+
+        if (state == naming::named) {
+          for (const std::size_t j : suspect_list) {
+            copy_of[j] = static_cast<int>(copies.size());
+            copies.emplace_back(new std::uint8_t[std::max<std::size_t>(length, 1)]);
+            targets.push_back(copies.back().get());
+            erased.push_back(j);
+          }
+          solve = solve_from_differences(erased);
+        }
+      }
+
+      if (state != naming::named) {
+        for (std::size_t r = first_run; r < damaged.size(); ++r) {
+          add_columns(undecided, damaged[r].begin, damaged[r].end - damaged[r].begin);
+        }
+        return;
+      }
+
+      for (std::size_t t = lost.size(); t < erased.size(); ++t) {
+        std::memcpy(targets[t] + offset, shards[erased[t]] + offset, count);
+      }
+      staged.emplace_back(offset, count);
+      correct_block(solve, erased.size(), differences, changes, residue, targets.data(), offset, count, undecided);
+    });
+
+    out.damaged_columns = columns_in(damaged);
+    std::vector<correction> corrections;
 
     for (const column_run& run : undecided) {
       for (std::size_t column = run.begin; column < run.end; ++column) {
-        if (!decode_column(shards, view, lost, copy_of, rebuilt, column, corrections)) ++out.failed_columns;
+        if (!decode_column(shards, view, lost, copy_of, copies, column, corrections)) ++out.failed_columns;
       }
     }
 
@@ -235,17 +260,18 @@ class shard_codec {
     // Everything checks out: write.
     std::vector<bool> touched(n, false);
 
-    for (std::size_t j = 0; j < n; ++j) {
-      if (copy_of[j] < 0) continue;
-      const std::uint8_t* copy = rebuilt[static_cast<std::size_t>(copy_of[j])].data();
+    for (std::size_t t = 0; t < lost.size(); ++t) {
+      if (length != 0) std::memcpy(shards[lost[t]], targets[t], length);
+    }
 
-      if (std::find(lost.begin(), lost.end(), j) == lost.end()) {
-        const std::size_t changed = different_bytes(copy, shards[j], length);
+    for (std::size_t t = lost.size(); t < erased.size(); ++t) {
+      const std::size_t j = erased[t];
+      for (const auto& b : staged) {
+        const std::size_t changed = different_bytes(targets[t] + b.first, shards[j] + b.first, b.second);
         out.corrected_bytes += changed;
         if (changed != 0) touched[j] = true;
+        std::memcpy(shards[j] + b.first, targets[t] + b.first, b.second);
       }
-
-      if (length != 0) std::memcpy(shards[j], copy, length);
     }
 
     for (const correction& c : corrections) {
@@ -286,14 +312,6 @@ class shard_codec {
   };
   typedef std::vector<column_run> column_runs;
 
-  // The parity rows' differences (recomputed ^ stored) of damaged blocks,
-  // by the block's first column; at most difference_budget bytes in all.
-  struct block_differences {
-    std::vector<std::pair<std::size_t, std::unique_ptr<std::uint8_t[]>>> blocks;
-    std::size_t bytes = 0;
-  };
-  static constexpr std::size_t difference_budget = std::size_t{64} << 20;
-
   // Damaged columns decoded one by one before the suspects are named.
   static constexpr std::size_t probe_columns = 8;
 
@@ -332,7 +350,7 @@ class shard_codec {
   // corrections.
   bool decode_column(const std::uint8_t* const* shards, const std::vector<const std::uint8_t*>& view,
                      const std::vector<std::size_t>& lost, const std::vector<int>& copy_of,
-                     std::vector<galois::aligned_buffer>& copies, const std::size_t column,
+                     std::vector<std::unique_ptr<std::uint8_t[]>>& copies, const std::size_t column,
                      std::vector<correction>& corrections) const {
     std::uint8_t word[256];
     gather(view.data(), column, word);
@@ -344,7 +362,7 @@ class shard_codec {
 
     for (std::size_t j = 0; j < total_shards(); ++j) {
       if (copy_of[j] >= 0) {
-        copies[static_cast<std::size_t>(copy_of[j])].data()[column] = word[j];
+        copies[static_cast<std::size_t>(copy_of[j])][column] = word[j];
       } else if (word[j] != shards[j][column]) {
         corrections.push_back({column, j, word[j]});
       }
@@ -353,102 +371,7 @@ class shard_codec {
     return true;
   }
 
-  // The suspects and the missing shards corrected together in every block
-  // that holds a damaged column, into working copies: from the block's
-  // parity differences where they were kept, else rebuilt from k of the
-  // other shards and checked again; returns the damaged columns that are still not code words
-  // (errors outside the suspects), for the decoder. A column that is a code
-  // word now differs from what was passed in only at the suspects and the
-  // missing shards, with 2 suspects + missing <= m: it is the one code word
-  // that near, the decoder's own result.
-  column_runs rebuild_suspects(std::uint8_t* const* shards, const std::size_t length, const std::vector<bool>& suspects,
-                               const std::vector<std::size_t>& lost, const column_runs& damaged,
-                               const block_differences& differences, std::vector<galois::aligned_buffer>& copies,
-                               std::vector<int>& copy_of, std::vector<const std::uint8_t*>& view,
-                               std::uint8_t* scratch) const {
-    std::vector<std::size_t> erased = lost;
-
-    for (std::size_t j = 0; j < total_shards(); ++j) {
-      if (!suspects[j]) continue;
-      erased.push_back(j);
-      copy_of[j] = static_cast<int>(copies.size());
-      copies.emplace_back(std::max<std::size_t>(length, 1));
-      std::memcpy(copies.back().data(), shards[j], length);
-      view[j] = copies.back().data();
-    }
-
-    std::vector<std::size_t> sources;
-
-    for (std::size_t j = 0; (j < total_shards()) && (sources.size() < k_); ++j) {
-      if (std::find(erased.begin(), erased.end(), j) == erased.end()) sources.push_back(j);
-    }
-
-    const prepared_matrix matrix = rebuild_matrix(erased, sources);
-    std::vector<const std::uint8_t*> in(sources.size());
-    std::vector<std::uint8_t*> targets(erased.size());
-    for (std::size_t t = 0; t < sources.size(); ++t) in[t] = shards[sources[t]];
-    for (std::size_t t = 0; t < erased.size(); ++t) {
-      targets[t] = copies[static_cast<std::size_t>(copy_of[erased[t]])].data();
-    }
-
-    // In a kept block the correction e of the erased shards' bytes comes
-    // from the differences alone: a change d to data shard i changes parity
-    // row r's difference by P(r, i) d, a change to parity shard r row r's by
-    // d itself, so D = A e with A's column t that of erased shard t. e is
-    // solved from |E| rows of D (rows S, where A is invertible) and the
-    // other rows confirm it: A e ^ D zero there, column by column.
-    const erasure_solve solve = solve_from_differences(erased);
-    const std::size_t e_count = erased.size();
-
-    column_runs undecided;
-    std::size_t next = 0;       // the first run that does not end before the block
-    std::size_t next_kept = 0;  // the first kept block not before it
-    const std::size_t block = block_size(k_);
-    galois::aligned_buffer changes(std::max<std::size_t>(e_count * block, 1));
-
-    for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
-      while ((next < damaged.size()) && (damaged[next].end <= offset)) ++next;
-      if ((next == damaged.size()) || (damaged[next].begin >= offset + count)) return;
-
-      while ((next_kept < differences.blocks.size()) && (differences.blocks[next_kept].first < offset)) ++next_kept;
-      const bool kept = (next_kept < differences.blocks.size()) && (differences.blocks[next_kept].first == offset);
-
-      if (!kept) {
-        apply(matrix, in.data(), targets.data(), offset, count);
-        any_damaged(view.data(), offset, count, scratch, &undecided);
-        return;
-      }
-
-      const std::uint8_t* rows = differences.blocks[next_kept].second.get();
-      const std::uint8_t* chosen[256];
-      const std::uint8_t* others[256];
-      const std::uint8_t* change_rows[256];
-      std::uint8_t* change_out[256];
-      for (std::size_t t = 0; t < e_count; ++t) {
-        chosen[t] = rows + solve.chosen[t] * count;
-        change_out[t] = changes.data() + t * count;
-        change_rows[t] = change_out[t];
-      }
-      for (std::size_t o = 0; o < solve.others.size(); ++o) others[o] = rows + solve.others[o] * count;
-
-      galois::dot_product(code_.kernel(), solve.inverse.tables.data(), e_count, e_count, chosen, change_out, count);
-      if (galois::dot_product_check(code_.kernel(), solve.confirm.tables.data(), solve.others.size(), e_count,
-                                    change_rows, others, nullptr, scratch, count)) {
-        scan_damaged(scratch, offset, count, &undecided);
-      }
-
-      // The corrected bytes; those of undecided columns the decoder writes.
-      for (std::size_t t = 0; t < e_count; ++t) {
-        std::uint8_t* target = targets[t] + offset;
-        const std::uint8_t* change = change_rows[t];
-        for (std::size_t c = 0; c < count; ++c) target[c] = static_cast<std::uint8_t>(target[c] ^ change[c]);
-      }
-    });
-
-    return undecided;
-  }
-
-  // e from the differences for erased shards E (see rebuild_suspects):
+  // e from the differences for erased shards E (see correct_block):
   // rows chosen (|E| parity rows where A is invertible) and inverse, A's
   // inverse there; the other rows and confirm, A's rows there.
   struct erasure_solve {
@@ -457,6 +380,45 @@ class shard_codec {
     prepared_matrix inverse;
     prepared_matrix confirm;
   };
+
+  // The erased shards (the missing ones and the suspects) corrected in one
+  // block from its parity differences (m rows of count bytes): a change d
+  // to data shard i changes parity row r's difference by P(r, i) d, a change
+  // to parity shard r row r's by d itself, so D = A e with A's column t that
+  // of erased shard t. e is solved from |E| rows of D (where A is
+  // invertible) and the other rows confirm it, A e ^ D zero there; the
+  // columns where they do not (errors outside the erased shards) are
+  // appended to undecided, for the decoder, the others get target ^= e. A
+  // confirmed column is a code word that differs from what was passed in
+  // only at the suspects and the missing shards, with 2 suspects + missing
+  // <= m: the one code word that near, the decoder's own result.
+  void correct_block(const erasure_solve& solve, const std::size_t e_count, const std::uint8_t* differences,
+                     std::uint8_t* changes, std::uint8_t* residue, std::uint8_t* const* targets,
+                     const std::size_t offset, const std::size_t count, column_runs& undecided) const {
+    const std::uint8_t* chosen[256];
+    const std::uint8_t* others[256];
+    const std::uint8_t* change_in[256];
+    std::uint8_t* change_out[256];
+    for (std::size_t t = 0; t < e_count; ++t) {
+      chosen[t] = differences + solve.chosen[t] * count;
+      change_out[t] = changes + t * count;
+      change_in[t] = change_out[t];
+    }
+    for (std::size_t o = 0; o < solve.others.size(); ++o) others[o] = differences + solve.others[o] * count;
+
+    galois::dot_product(code_.kernel(), solve.inverse.tables.data(), e_count, e_count, chosen, change_out, count);
+    if (galois::dot_product_check(code_.kernel(), solve.confirm.tables.data(), solve.others.size(), e_count,
+                                  change_in, others, nullptr, residue, count)) {
+      scan_damaged(residue, offset, count, &undecided);
+    }
+
+    // The corrected bytes; those of undecided columns the decoder writes.
+    for (std::size_t t = 0; t < e_count; ++t) {
+      std::uint8_t* target = targets[t] + offset;
+      const std::uint8_t* change = change_in[t];
+      for (std::size_t c = 0; c < count; ++c) target[c] = static_cast<std::uint8_t>(target[c] ^ change[c]);
+    }
+  }
 
   // Column t of A: shard erased[t]'s effect on the m differences.
   std::uint8_t effect(const std::size_t r, const std::size_t shard) const {
