@@ -192,6 +192,7 @@ class shard_codec {
     // suspects were named, or not explained by them); the blocks whose
     // suspects' bytes are in the copies.
     column_runs damaged;
+    std::size_t damaged_count = 0;
     column_runs undecided;
     std::vector<std::pair<std::size_t, std::size_t>> staged;
 
@@ -211,10 +212,18 @@ class shard_codec {
       if (lost.size() >= m_) return;
       if (!check(view.data(), offset, count, differences, mask)) return;
 
+      // Once the suspects are named, the damaged columns are only counted:
+      // the confirmation names those left for the decoder.
+      if (state == naming::named) {
+        damaged_count += count - zero_bytes(mask, count);
+      }
       const std::size_t first_run = damaged.size();
-      scan_damaged(mask, offset, count, &damaged);
+      if (state != naming::named) {
+        scan_damaged(mask, offset, count, &damaged);
+        for (std::size_t r = first_run; r < damaged.size(); ++r) damaged_count += damaged[r].end - damaged[r].begin;
+      }
 
-      if ((state == naming::pending) && (columns_in(damaged) > probe_columns)) {
+      if ((state == naming::pending) && (damaged_count > probe_columns)) {
         const std::vector<bool> suspects = find_suspects(shards, view, lost, damaged);
         for (std::size_t j = 0; j < n; ++j) {
           if (suspects[j]) suspect_list.push_back(j);
@@ -246,7 +255,7 @@ class shard_codec {
       correct_block(solve, erased.size(), differences, changes, residue, targets.data(), offset, count, undecided);
     });
 
-    out.damaged_columns = columns_in(damaged);
+    out.damaged_columns = damaged_count;
     std::vector<correction> corrections;
 
     for (const column_run& run : undecided) {
@@ -407,8 +416,8 @@ class shard_codec {
     for (std::size_t o = 0; o < solve.others.size(); ++o) others[o] = differences + solve.others[o] * count;
 
     galois::dot_product(code_.kernel(), solve.inverse.tables.data(), e_count, e_count, chosen, change_out, count);
-    if (galois::dot_product_check(code_.kernel(), solve.confirm.tables.data(), solve.others.size(), e_count,
-                                  change_in, others, nullptr, residue, count)) {
+    if (galois::dot_product_check(code_.kernel(), solve.confirm.tables.data(), solve.others.size(), e_count, change_in,
+                                  others, nullptr, residue, count)) {
       scan_damaged(residue, offset, count, &undecided);
     }
 
@@ -605,6 +614,21 @@ class shard_codec {
     return total;
   }
 
+  // The number of zero bytes among count.
+  static std::size_t zero_bytes(const std::uint8_t* bytes, const std::size_t count) {
+    std::size_t nonzero = 0;
+    std::size_t c = 0;
+
+    for (; c + 8 <= count; c += 8) {
+      std::uint64_t x;
+      std::memcpy(&x, bytes + c, 8);
+      nonzero += static_cast<std::size_t>(((nonzero_bytes(x) >> 7) * 0x0101010101010101ULL) >> 56);
+    }
+
+    for (; c < count; ++c) nonzero += (bytes[c] != 0) ? 1 : 0;
+    return count - nonzero;
+  }
+
   // Whether any of count columns has a non-zero difference byte; with
   // damaged given, appends those columns (offset + c).
   static bool scan_damaged(const std::uint8_t* difference, const std::size_t offset, const std::size_t count,
@@ -670,12 +694,6 @@ class shard_codec {
     } else {
       runs.push_back({first, first + count});
     }
-  }
-
-  static std::size_t columns_in(const column_runs& runs) {
-    std::size_t total = 0;
-    for (const column_run& run : runs) total += run.end - run.begin;
-    return total;
   }
 
   // The missing shards (at most m) and k of the others, the first ones.
