@@ -188,13 +188,15 @@ class shard_codec {
       for (std::size_t t = 0; t < sources.size(); ++t) in[t] = shards[sources[t]];
     }
 
-    // The damaged columns; those left for the decoder (found before the
-    // suspects were named, or not explained by them); the blocks whose
-    // suspects' bytes are in the copies.
+    // The damaged columns (listed until the suspects are named); those left
+    // for the decoder (found before the suspects were named, or not
+    // explained by them); the blocks whose suspects' bytes are in the
+    // copies.
     column_runs damaged;
     std::size_t damaged_count = 0;
     column_runs undecided;
     std::vector<std::pair<std::size_t, std::size_t>> staged;
+    std::vector<bool> staged_block((length + block - 1) / block, false);
 
     enum class naming { pending, named, none };
     naming state = (lost.size() < m_) ? naming::pending : naming::none;
@@ -212,16 +214,10 @@ class shard_codec {
       if (lost.size() >= m_) return;
       if (!check(view.data(), offset, count, differences, mask)) return;
 
-      // Once the suspects are named, the damaged columns are only counted:
-      // the confirmation names those left for the decoder.
-      if (state == naming::named) {
-        damaged_count += count - zero_bytes(mask, count);
-      }
-      const std::size_t first_run = damaged.size();
-      if (state != naming::named) {
-        scan_damaged(mask, offset, count, &damaged);
-        for (std::size_t r = first_run; r < damaged.size(); ++r) damaged_count += damaged[r].end - damaged[r].begin;
-      }
+      // The damaged columns are counted; listed only until the suspects
+      // are named (for naming them).
+      damaged_count += count - zero_bytes(mask, count);
+      if (state == naming::pending) scan_damaged(mask, offset, count, &damaged);
 
       if ((state == naming::pending) && (damaged_count > probe_columns)) {
         const std::vector<bool> suspects = find_suspects(shards, view, lost, damaged);
@@ -242,9 +238,7 @@ class shard_codec {
       }
 
       if (state != naming::named) {
-        for (std::size_t r = first_run; r < damaged.size(); ++r) {
-          add_columns(undecided, damaged[r].begin, damaged[r].end - damaged[r].begin);
-        }
+        scan_damaged(mask, offset, count, &undecided);
         return;
       }
 
@@ -252,6 +246,7 @@ class shard_codec {
         std::memcpy(targets[t] + offset, shards[erased[t]] + offset, count);
       }
       staged.emplace_back(offset, count);
+      staged_block[offset / block] = true;
       correct_block(solve, erased.size(), differences, changes, residue, targets.data(), offset, count, undecided);
     });
 
@@ -260,7 +255,9 @@ class shard_codec {
 
     for (const column_run& run : undecided) {
       for (std::size_t column = run.begin; column < run.end; ++column) {
-        if (!decode_column(shards, view, lost, copy_of, copies, column, corrections)) ++out.failed_columns;
+        if (!decode_column(shards, view, lost, copy_of, copies, column, staged_block[column / block], corrections)) {
+          ++out.failed_columns;
+        }
       }
     }
 
@@ -355,22 +352,21 @@ class shard_codec {
   }
 
   // Decodes one column as it was passed in, the missing shards erased;
-  // its bytes go to the working copies or, for other shards, to the
-  // corrections.
+  // its bytes go to the working copies of the missing shards and, where
+  // its block is staged (in the copies), of the suspects; those of other
+  // shards that change go to the corrections.
   bool decode_column(const std::uint8_t* const* shards, const std::vector<const std::uint8_t*>& view,
                      const std::vector<std::size_t>& lost, const std::vector<int>& copy_of,
-                     std::vector<std::unique_ptr<std::uint8_t[]>>& copies, const std::size_t column,
+                     std::vector<std::unique_ptr<std::uint8_t[]>>& copies, const std::size_t column, const bool staged,
                      std::vector<correction>& corrections) const {
     std::uint8_t word[256];
     gather(view.data(), column, word);
-    for (std::size_t j = 0; j < total_shards(); ++j) {
-      if ((copy_of[j] >= 0) && (std::find(lost.begin(), lost.end(), j) == lost.end())) word[j] = shards[j][column];
-    }
 
     if (!code_.decode(word, lost.data(), lost.size()).success) return false;
 
     for (std::size_t j = 0; j < total_shards(); ++j) {
-      if (copy_of[j] >= 0) {
+      const bool copied = (copy_of[j] >= 0) && (staged || (static_cast<std::size_t>(copy_of[j]) < lost.size()));
+      if (copied) {
         copies[static_cast<std::size_t>(copy_of[j])][column] = word[j];
       } else if (word[j] != shards[j][column]) {
         corrections.push_back({column, j, word[j]});

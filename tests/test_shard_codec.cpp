@@ -258,6 +258,46 @@ TEST(ShardCodec, RepairLocatesCorruptShardsAndBytesAsTheDecoderDoes) {
   }
 }
 
+// Damage that begins late: a few bytes in the first column block, decoded
+// before the corrupt shard is named, then that shard's columns from the
+// second block on, with and without a missing shard. The early bytes of
+// the later suspect must be written too.
+TEST(ShardCodec, RepairOfDamageThatBeginsInALaterBlock) {
+  std::mt19937 random(11);
+  const std::size_t length = 2 * 16384 + 77;
+
+  for (const kernel_path path : paths()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    const shard_codec codec(10, 4, path);
+
+    for (const bool with_missing : {false, true}) {
+      shard_set set(14, length, random);
+      encode(codec, set, length);
+      const auto original = set.storage;
+
+      set.pointers[3][100] ^= 0x5A;  // the later suspect's own early byte
+      set.pointers[12][200] ^= 0x33;
+      for (std::size_t c = 20000; c < length; ++c) set.pointers[3][c] ^= static_cast<std::uint8_t>(1 + random() % 255);
+
+      bool marks[14] = {};
+      std::vector<std::size_t> lost;
+      if (with_missing) {
+        marks[7] = true;
+        lost.push_back(7);
+        for (std::size_t c = 0; c < length; ++c) set.pointers[7][c] = 0;
+      }
+
+      repair_report report;
+      ASSERT_TRUE(codec.repair(set.shards(), marks, length, &report));
+      EXPECT_EQ(set.storage, original);
+      EXPECT_EQ(report.damaged_columns, 2 + (length - 20000));
+      EXPECT_EQ(report.corrected_shards, (std::vector<std::size_t>{3, 12}));
+      EXPECT_EQ(report.corrected_bytes, 2 + (length - 20000));
+      EXPECT_EQ(report.rebuilt_shards, lost);
+    }
+  }
+}
+
 TEST(ShardCodec, RefusesBadShapes) {
   EXPECT_THROW(shard_codec(0, 4), std::invalid_argument);
   EXPECT_THROW(shard_codec(10, 0), std::invalid_argument);
