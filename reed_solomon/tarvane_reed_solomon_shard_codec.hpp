@@ -242,12 +242,14 @@ class shard_codec {
         return;
       }
 
-      for (std::size_t t = lost.size(); t < erased.size(); ++t) {
-        std::memcpy(targets[t] + offset, shards[erased[t]] + offset, count);
-      }
+      // The suspects' bytes of the block staged as they were passed in, with
+      // the corrections.
+      std::vector<const std::uint8_t*> bases(targets.begin(), targets.end());
+      for (std::size_t t = lost.size(); t < erased.size(); ++t) bases[t] = shards[erased[t]];
       staged.emplace_back(offset, count);
       staged_block[offset / block] = true;
-      correct_block(solve, erased.size(), differences, changes, residue, targets.data(), offset, count, undecided);
+      correct_block(solve, erased.size(), differences, changes, residue, bases.data(), targets.data(), offset, count,
+                    undecided);
     });
 
     out.damaged_columns = damaged_count;
@@ -393,13 +395,15 @@ class shard_codec {
   // of erased shard t. e is solved from |E| rows of D (where A is
   // invertible) and the other rows confirm it, A e ^ D zero there; the
   // columns where they do not (errors outside the erased shards) are
-  // appended to undecided, for the decoder, the others get target ^= e. A
-  // confirmed column is a code word that differs from what was passed in
+  // appended to undecided, for the decoder, the others get target = base ^
+  // e (base: a missing shard's rebuilt bytes, a suspect's bytes as passed
+  // in). A confirmed column is a code word that differs from what was passed in
   // only at the suspects and the missing shards, with 2 suspects + missing
   // <= m: the one code word that near, the decoder's own result.
   void correct_block(const erasure_solve& solve, const std::size_t e_count, const std::uint8_t* differences,
-                     std::uint8_t* changes, std::uint8_t* residue, std::uint8_t* const* targets,
-                     const std::size_t offset, const std::size_t count, column_runs& undecided) const {
+                     std::uint8_t* changes, std::uint8_t* residue, const std::uint8_t* const* bases,
+                     std::uint8_t* const* targets, const std::size_t offset, const std::size_t count,
+                     column_runs& undecided) const {
     const std::uint8_t* chosen[256];
     const std::uint8_t* others[256];
     const std::uint8_t* change_in[256];
@@ -417,11 +421,13 @@ class shard_codec {
       scan_damaged(residue, offset, count, &undecided);
     }
 
-    // The corrected bytes; those of undecided columns the decoder writes.
+    // The corrected bytes, base ^ e; those of undecided columns the decoder
+    // writes.
     for (std::size_t t = 0; t < e_count; ++t) {
       std::uint8_t* target = targets[t] + offset;
+      const std::uint8_t* base = bases[t] + offset;
       const std::uint8_t* change = change_in[t];
-      for (std::size_t c = 0; c < count; ++c) target[c] = static_cast<std::uint8_t>(target[c] ^ change[c]);
+      for (std::size_t c = 0; c < count; ++c) target[c] = static_cast<std::uint8_t>(base[c] ^ change[c]);
     }
   }
 
