@@ -13,8 +13,10 @@
 //   vector the rows fill, then narrower ones for the rest);
 // - scaled_add / scale: whole vectors from the top down, then one partial
 //   vector over the bottom bytes;
-// - dot_product: up to eight rows at a time, every input vector loaded once
-//   for them and the sums in registers, the last bytes in a partial vector;
+// - dot_product: up to sixteen rows at a time, every input vector loaded
+//   once for them and the sums in registers, the last bytes in a partial
+//   vector; dot_product_check the same, the sums compared with expected
+//   rows;
 // - shift_register_remainder: the plain steps, each step's products the
 //   multiply-accumulate above;
 // - evaluate_word: the word in 256 / width chunks, combined lane by lane by
@@ -188,62 +190,143 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline int evaluate_word_matrix(const Symbol*
   return any;
 }
 
-// out[r][x] = sum over i of c(r, i) in[i][x] for rows <= 8 rows, with the
-// matrices at tables[r * inputs + i]: each input vector loaded once for
-// all the rows, the sums in registers; whole vectors, then one partial
-// vector over the last bytes.
-template <std::size_t rows, typename V = vector>
-TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void dot_product_matrix_rows(const std::uint8_t* const* tables,
-                                                                       const std::size_t inputs,
-                                                                       const std::uint8_t* const* in,
-                                                                       std::uint8_t* const* out,
-                                                                       const std::size_t count) {
+// The sums of one step of a dot product, d_r = sum_r ^ expected[r] when
+// checking: stored (to out[r], or to differences[r] when given), their OR
+// over the rows stored to mask (ORed into it after the first row group),
+// and ORed into seen. When checking, out is differences (may be null).
+template <std::size_t rows, bool check, typename V>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void dot_product_matrix_step(
+    typename V::reg* sums, const std::uint8_t* const* expected, std::uint8_t* const* out, std::uint8_t* mask,
+    const bool first, typename V::reg& seen, const std::size_t x, const std::size_t n) {
   constexpr std::size_t width = V::bytes;
-  std::size_t x = 0;
+  const bool whole = n == width;
 
-  for (; x + width <= count; x += width) {
-    typename V::reg sums[rows];
-    for (std::size_t r = 0; r < rows; ++r) sums[r] = V::zero();
+  if constexpr (check) {
+    // None of d_r's bits set: the AND of their complements (the vector layer
+    // has no OR).
+    const typename V::reg ones = V::broadcast_qword(~std::uint64_t{0});
+    typename V::reg clear = ones;
 
-    for (std::size_t i = 0; i < inputs; ++i) {
-      const typename V::reg v = V::load(in[i] + x);
-      for (std::size_t r = 0; r < rows; ++r) {
-        sums[r] = V::bit_xor(sums[r], V::affine(v, V::matrix(tables[r * inputs + i])));
+    for (std::size_t r = 0; r < rows; ++r) {
+      const typename V::reg e = whole ? V::load(expected[r] + x) : V::load_partial(expected[r] + x, n);
+      sums[r] = V::bit_xor(sums[r], e);
+      clear = V::bit_and(clear, V::bit_xor(sums[r], ones));
+    }
+
+    if (mask) {
+      if (!first) clear = V::bit_and(clear, V::bit_xor(whole ? V::load(mask + x) : V::load_partial(mask + x, n), ones));
+      if (whole) {
+        V::store(mask + x, V::bit_xor(clear, ones));
+      } else {
+        V::store_partial(mask + x, V::bit_xor(clear, ones), n);
       }
     }
 
-    for (std::size_t r = 0; r < rows; ++r) V::store(out[r] + x, sums[r]);
+    seen = V::bit_and(seen, clear);
+    if (!out) return;
   }
 
-  if (x < count) {
-    const std::size_t rest = count - x;
-    typename V::reg sums[rows];
-    for (std::size_t r = 0; r < rows; ++r) sums[r] = V::zero();
-
-    for (std::size_t i = 0; i < inputs; ++i) {
-      const typename V::reg v = V::load_partial(in[i] + x, rest);
-      for (std::size_t r = 0; r < rows; ++r) {
-        sums[r] = V::bit_xor(sums[r], V::affine(v, V::matrix(tables[r * inputs + i])));
-      }
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (whole) {
+      V::store(out[r] + x, sums[r]);
+    } else {
+      V::store_partial(out[r] + x, sums[r], n);
     }
-
-    for (std::size_t r = 0; r < rows; ++r) V::store_partial(out[r] + x, sums[r], rest);
   }
 }
 
-// Eight rows at a time, then the rest.
-template <std::size_t rows = 8>
-TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void dot_product_matrix(const std::uint8_t* const* tables,
+// out[r][x] = sum over i of c(r, i) in[i][x] for rows <= 16 rows, with the
+// matrices at tables[r * inputs + i], or, when checking, those sums ^
+// expected[r][x] (see dot_product_matrix_step). The matrices are first
+// copied side by side, input by input, so that each product reads its
+// matrix from one address; each input vector is loaded once for all the
+// rows, the sums kept in registers; whole vectors, then one partial vector
+// over the last bytes. With many inputs (more streams than the hardware
+// prefetcher follows) each input is hinted a few vectors ahead. Returns,
+// when checking, whether any d_r byte is non-zero.
+template <std::size_t rows, bool check, typename V = vector>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_rows(const std::uint8_t* const* tables,
+                                                                       const std::size_t inputs,
+                                                                       const std::uint8_t* const* in,
+                                                                       const std::uint8_t* const* expected,
+                                                                       std::uint8_t* const* out, std::uint8_t* mask,
+                                                                       const bool first, const std::size_t count) {
+  constexpr std::size_t width = V::bytes;
+  constexpr std::size_t ahead = 4 * width;
+  alignas(64) std::uint8_t matrices[rows * 255 * 8];
+
+  for (std::size_t i = 0; i < inputs; ++i) {
+    for (std::size_t r = 0; r < rows; ++r) std::memcpy(matrices + (i * rows + r) * 8, tables[r * inputs + i], 8);
+  }
+
+  const bool hint = inputs > 16;
+  typename V::reg seen = V::broadcast_qword(~std::uint64_t{0});
+
+  for (std::size_t x = 0; x < count; x += width) {
+    const std::size_t n = (count - x < width) ? count - x : width;
+    typename V::reg sums[rows];
+    for (std::size_t r = 0; r < rows; ++r) sums[r] = V::zero();
+
+    for (std::size_t i = 0; i < inputs; ++i) {
+      const typename V::reg v = (n == width) ? V::load(in[i] + x) : V::load_partial(in[i] + x, n);
+      if (hint) prefetch(in[i] + x + ahead);
+      const std::uint8_t* m = matrices + i * rows * 8;
+      for (std::size_t r = 0; r < rows; ++r) sums[r] = V::bit_xor(sums[r], V::affine(v, V::matrix(m + r * 8)));
+    }
+
+    dot_product_matrix_step<rows, check, V>(sums, expected, out, mask, first, seen, x, n);
+  }
+
+  if constexpr (check) {
+    alignas(64) std::uint8_t clear[width];
+    V::store(clear, seen);
+    std::uint64_t all = ~std::uint64_t{0};
+    for (std::size_t q = 0; q < width; q += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, clear + q, 8);
+      all &= word;
+    }
+    return all != ~std::uint64_t{0};
+  } else {
+    return false;
+  }
+}
+
+// One group of row_count <= rows rows.
+template <bool check, std::size_t rows>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_group(
+    const std::uint8_t* const* tables, const std::size_t row_count, const std::size_t inputs,
+    const std::uint8_t* const* in, const std::uint8_t* const* expected, std::uint8_t* const* out, std::uint8_t* mask,
+    const bool first, const std::size_t count) {
+  if constexpr (rows > 1) {
+    if (row_count < rows) {
+      return dot_product_matrix_group<check, rows - 1>(tables, row_count, inputs, in, expected, out, mask, first,
+                                                       count);
+    }
+  }
+  return dot_product_matrix_rows<rows, check>(tables, inputs, in, expected, out, mask, first, count);
+}
+
+// Sixteen rows at a time with 64-byte vectors (sixteen sums and the input
+// in 32 registers), eight with 32-byte ones (16 registers); the last group
+// the rest.
+template <bool check>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix(const std::uint8_t* const* tables,
                                                                   const std::size_t row_count, const std::size_t inputs,
                                                                   const std::uint8_t* const* in,
-                                                                  std::uint8_t* const* out, const std::size_t count) {
-  std::size_t r = 0;
-  for (; r + rows <= row_count; r += rows)
-    dot_product_matrix_rows<rows>(tables + r * inputs, inputs, in, out + r, count);
+                                                                  const std::uint8_t* const* expected,
+                                                                  std::uint8_t* const* out, std::uint8_t* mask,
+                                                                  const std::size_t count) {
+  constexpr std::size_t group = (vector::bytes == 64) ? 16 : 8;
+  bool any = false;
 
-  if constexpr (rows > 1) {
-    if (r < row_count) dot_product_matrix<rows - 1>(tables + r * inputs, row_count - r, inputs, in, out + r, count);
+  for (std::size_t r = 0; r < row_count; r += group) {
+    const std::size_t rows = (row_count - r < group) ? row_count - r : group;
+    any |= dot_product_matrix_group<check, group>(tables + r * inputs, rows, inputs, in, check ? expected + r : nullptr,
+                                                  out ? out + r : nullptr, mask, r == 0, count);
   }
+
+  return any;
 }
 
 // The operations of a kernel set Set built on these kernels.
@@ -270,7 +353,13 @@ struct matrix_set : plain_kernels<Set> {
 
   static void dot_product(const std::uint8_t* const* tables, const std::size_t rows, const std::size_t inputs,
                           const std::uint8_t* const* in, std::uint8_t* const* out, const std::size_t count) {
-    dot_product_matrix(tables, rows, inputs, in, out, count);
+    dot_product_matrix<false>(tables, rows, inputs, in, nullptr, out, nullptr, count);
+  }
+
+  static bool dot_product_check(const std::uint8_t* const* tables, const std::size_t rows, const std::size_t inputs,
+                                const std::uint8_t* const* in, const std::uint8_t* const* expected,
+                                std::uint8_t* const* differences, std::uint8_t* mask, const std::size_t count) {
+    return dot_product_matrix<true>(tables, rows, inputs, in, expected, differences, mask, count);
   }
 
   template <std::size_t groups, typename Symbol>

@@ -166,6 +166,20 @@ inline void dot_product(const kernel_path path, const std::uint8_t* const* table
   dispatch(path, [&](auto set) { decltype(set)::dot_product(tables, rows, inputs, in, out, count); });
 }
 
+// The product compared with expected rows (see dot_product_check_scalar):
+// differences[r] = out_r ^ expected[r] when differences is given, their OR
+// over the rows in mask when mask is given; whether any is non-zero.
+inline bool dot_product_check(const kernel_path path, const std::uint8_t* const* tables, const std::size_t rows,
+                              const std::size_t inputs, const std::uint8_t* const* in,
+                              const std::uint8_t* const* expected, std::uint8_t* const* differences, std::uint8_t* mask,
+                              const std::size_t count) {
+  bool any = false;
+  dispatch(path, [&](auto set) {
+    any = decltype(set)::dot_product_check(tables, rows, inputs, in, expected, differences, mask, count);
+  });
+  return any;
+}
+
 template <std::size_t room>
 inline void multiply_linear_factors(const kernel_path path, std::uint8_t* poly, const std::size_t size,
                                     const std::uint8_t* factors, const std::size_t count,

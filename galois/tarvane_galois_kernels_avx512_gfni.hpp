@@ -19,6 +19,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "tarvane_galois_builtins.hpp"
 #include "tarvane_galois_kernel_path.hpp"
 #include "tarvane_galois_kernels_avx2.hpp"
 #include "tarvane_galois_kernels_scalar.hpp"

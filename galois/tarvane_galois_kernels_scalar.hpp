@@ -7,6 +7,7 @@
 //   multiply_accumulate<groups>   out[i] ^= sum over j of column_j[i] s_j
 //   scaled_add, scale             dst ^= c src, dst = c src
 //   dot_product                   out[r] = sum over i of c(r, i) in[i]
+//   dot_product_check             the same ^ expected[r], and their OR
 //   multiply_linear_factors<room> poly (1 + f_0 x) ... mod x^room
 //   shift_register_remainder<groups>
 //                                 m(x) x^r mod g(x), 16 symbols a step
@@ -70,6 +71,12 @@ struct plain_kernels {
   static void dot_product(const std::uint8_t* const* tables, const std::size_t rows, const std::size_t inputs,
                           const std::uint8_t* const* in, std::uint8_t* const* out, const std::size_t count) {
     dot_product_scalar(tables, rows, inputs, in, out, count);
+  }
+
+  static bool dot_product_check(const std::uint8_t* const* tables, const std::size_t rows, const std::size_t inputs,
+                                const std::uint8_t* const* in, const std::uint8_t* const* expected,
+                                std::uint8_t* const* differences, std::uint8_t* mask, const std::size_t count) {
+    return dot_product_check_scalar(tables, rows, inputs, in, expected, differences, mask, count);
   }
 
   template <std::size_t room>

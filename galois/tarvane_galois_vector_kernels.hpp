@@ -17,6 +17,7 @@
 //   for them and the four sums kept in registers; the last vector of a
 //   row overlaps the one before it (outputs are written, not added to);
 //   below the vector's width the next narrower vector, then the plain loop;
+//   dot_product_check the same, the sums compared with expected rows;
 // - multiply_accumulate (16-byte vectors): per scalar and group of 16 rows,
 //   one lookup of the low-nibble products by the low nibbles and one of the
 //   high-nibble products by the high nibbles;
@@ -90,13 +91,28 @@ TARVANE_GALOIS_VECTOR_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline typenam
   return V::multiply(v, V::table(table), V::table(table + 16));
 }
 
-// rows <= 4 rows of the product, count >= V::bytes.
-template <std::size_t rows, typename V>
-TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline void dot_product_rows(const std::uint8_t* const* tables,
+alignas(64) inline constexpr std::uint8_t all_ones[64] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// rows <= 4 rows of the product, count >= V::bytes; when checking, the
+// sums ^ expected[r] go to differences (out, may be null) and their OR over
+// the rows to mask (ORed into it unless first), as in
+// dot_product_check_scalar. Returns, when checking, whether any of them is
+// non-zero. None of a vector's bits set is kept as the AND of the
+// complements (the vector layer has no OR).
+template <std::size_t rows, bool check, typename V>
+TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline bool dot_product_rows(const std::uint8_t* const* tables,
                                                                   const std::size_t inputs,
                                                                   const std::uint8_t* const* in,
-                                                                  std::uint8_t* const* out, const std::size_t count) {
+                                                                  const std::uint8_t* const* expected,
+                                                                  std::uint8_t* const* out, std::uint8_t* mask,
+                                                                  const bool first, const std::size_t count) {
   constexpr std::size_t width = V::bytes;
+  const typename V::reg ones = V::load(all_ones);
+  typename V::reg seen = ones;
 
   for (std::size_t x = 0;; x += width) {
     if (x + width > count) x = count - width;
@@ -112,44 +128,80 @@ TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline void dot_product_rows(const std::uin
       }
     }
 
-    for (std::size_t r = 0; r < rows; ++r) V::store(out[r] + x, sums[r]);
+    if constexpr (check) {
+      typename V::reg clear = ones;
+      for (std::size_t r = 0; r < rows; ++r) {
+        sums[r] = V::bit_xor(sums[r], V::load(expected[r] + x));
+        clear = V::bit_and(clear, V::bit_xor(sums[r], ones));
+      }
+      if (mask) {
+        if (!first) clear = V::bit_and(clear, V::bit_xor(V::load(mask + x), ones));
+        V::store(mask + x, V::bit_xor(clear, ones));
+      }
+      seen = V::bit_and(seen, clear);
+    }
+
+    if (!check || out) {
+      for (std::size_t r = 0; r < rows; ++r) V::store(out[r] + x, sums[r]);
+    }
 
     if (x + width >= count) break;
   }
+
+  if constexpr (check) {
+    alignas(64) std::uint8_t clear[width];
+    V::store(clear, seen);
+    unsigned all = 0xFF;
+    for (std::size_t b = 0; b < width; ++b) all &= clear[b];
+    return all != 0xFF;
+  } else {
+    return false;
+  }
 }
 
-template <typename V = vector>
-TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline void dot_product_vectors(const std::uint8_t* const* tables,
-                                                                     const std::size_t rows, const std::size_t inputs,
-                                                                     const std::uint8_t* const* in,
-                                                                     std::uint8_t* const* out,
-                                                                     const std::size_t count) {
+// One group of row_count <= 4 rows.
+template <bool check, typename V>
+TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline bool dot_product_group(
+    const std::uint8_t* const* tables, const std::size_t row_count, const std::size_t inputs,
+    const std::uint8_t* const* in, const std::uint8_t* const* expected, std::uint8_t* const* out, std::uint8_t* mask,
+    const bool first, const std::size_t count) {
+  switch (row_count) {
+    case 4:
+      return dot_product_rows<4, check, V>(tables, inputs, in, expected, out, mask, first, count);
+    case 3:
+      return dot_product_rows<3, check, V>(tables, inputs, in, expected, out, mask, first, count);
+    case 2:
+      return dot_product_rows<2, check, V>(tables, inputs, in, expected, out, mask, first, count);
+    default:
+      return dot_product_rows<1, check, V>(tables, inputs, in, expected, out, mask, first, count);
+  }
+}
+
+// Four rows at a time; when checking, see dot_product_check_scalar.
+template <bool check, typename V = vector>
+TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline bool dot_product_vectors(
+    const std::uint8_t* const* tables, const std::size_t rows, const std::size_t inputs, const std::uint8_t* const* in,
+    const std::uint8_t* const* expected, std::uint8_t* const* out, std::uint8_t* mask, const std::size_t count) {
   if (count < V::bytes) {
     if constexpr (V::has_narrower) {
-      dot_product_vectors<typename V::narrower>(tables, rows, inputs, in, out, count);
+      return dot_product_vectors<check, typename V::narrower>(tables, rows, inputs, in, expected, out, mask, count);
+    } else if constexpr (check) {
+      return dot_product_check_scalar(tables, rows, inputs, in, expected, out, mask, count);
     } else {
       dot_product_scalar(tables, rows, inputs, in, out, count);
+      return false;
     }
-    return;
   }
 
-  std::size_t r = 0;
+  bool any = false;
 
-  for (; r + 4 <= rows; r += 4) dot_product_rows<4, V>(tables + r * inputs, inputs, in, out + r, count);
-
-  switch (rows - r) {
-    case 3:
-      dot_product_rows<3, V>(tables + r * inputs, inputs, in, out + r, count);
-      break;
-    case 2:
-      dot_product_rows<2, V>(tables + r * inputs, inputs, in, out + r, count);
-      break;
-    case 1:
-      dot_product_rows<1, V>(tables + r * inputs, inputs, in, out + r, count);
-      break;
-    default:
-      break;
+  for (std::size_t r = 0; r < rows; r += 4) {
+    const std::size_t group = (rows - r < 4) ? rows - r : 4;
+    any |= dot_product_group<check, V>(tables + r * inputs, group, inputs, in, check ? expected + r : nullptr,
+                                       out ? out + r : nullptr, mask, r == 0, count);
   }
+
+  return any;
 }
 
 template <std::size_t groups, typename Symbol>
@@ -269,7 +321,13 @@ struct vector_set : plain_kernels<Set> {
 
   static void dot_product(const std::uint8_t* const* tables, const std::size_t rows, const std::size_t inputs,
                           const std::uint8_t* const* in, std::uint8_t* const* out, const std::size_t count) {
-    dot_product_vectors(tables, rows, inputs, in, out, count);
+    dot_product_vectors<false>(tables, rows, inputs, in, nullptr, out, nullptr, count);
+  }
+
+  static bool dot_product_check(const std::uint8_t* const* tables, const std::size_t rows, const std::size_t inputs,
+                                const std::uint8_t* const* in, const std::uint8_t* const* expected,
+                                std::uint8_t* const* differences, std::uint8_t* mask, const std::size_t count) {
+    return dot_product_vectors<true>(tables, rows, inputs, in, expected, differences, mask, count);
   }
 
   template <std::size_t points, bool exact, std::size_t length, typename Symbol>

@@ -26,11 +26,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
-#include "../galois/tarvane_galois_aligned_buffer.hpp"
 #include "../galois/tarvane_galois_kernel_path.hpp"
 #include "../galois/tarvane_galois_kernel_sets.hpp"
 #include "tarvane_reed_solomon_code_parameters.hpp"
@@ -102,13 +102,13 @@ class shard_codec {
     });
   }
 
-  // Whether every column is a code word.
+  // Whether every column is a code word: the parity recomputed block by
+  // block and compared with the stored parity in registers.
   bool verify(const std::uint8_t* const* shards, const std::size_t length) const {
     bool intact = true;
-    galois::aligned_buffer scratch((m_ + 1) * block_size(k_));
 
     for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
-      if (intact) intact = !any_damaged(shards, offset, count, scratch.data(), nullptr);
+      if (intact) intact = !check(shards, offset, count, nullptr, nullptr);
     });
 
     return intact;
@@ -160,70 +160,106 @@ class shard_codec {
     }
 
     const std::size_t n = total_shards();
-
-    // The missing shards rebuilt from the sources into working copies; the
-    // columns are then checked with those in place.
-    std::vector<galois::aligned_buffer> rebuilt;
-    std::vector<const std::uint8_t*> view(shards, shards + n);
-
-    if (!lost.empty()) {
-      const prepared_matrix matrix = rebuild_matrix(lost, sources);
-      std::vector<const std::uint8_t*> in(sources.size());
-      std::vector<std::uint8_t*> targets(lost.size());
-      for (std::size_t t = 0; t < sources.size(); ++t) in[t] = shards[sources[t]];
-
-      for (std::size_t t = 0; t < lost.size(); ++t) {
-        rebuilt.emplace_back(std::max<std::size_t>(length, 1));
-        targets[t] = rebuilt.back().data();
-        view[lost[t]] = targets[t];
-      }
-
-      for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
-        apply(matrix, in.data(), targets.data(), offset, count);
-      });
-    }
-
-    // The damaged columns, in increasing order, and for each damaged block
-    // (within a budget) its parity rows' differences, which the rebuild of
-    // the suspects then updates instead of checking the block again.
-    column_runs damaged;
-    galois::aligned_buffer scratch((m_ + 1) * block_size(k_));
-    block_differences differences;
-
-    if (lost.size() < m_) {
-      galois::aligned_buffer rows(m_ * block_size(k_));
-
-      for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
-        if (!any_damaged(view.data(), offset, count, scratch.data(), &damaged, rows.data())) return;
-        if (differences.bytes + m_ * count > difference_budget) return;
-        differences.blocks.emplace_back(offset, galois::aligned_buffer(m_ * count));
-        std::memcpy(differences.blocks.back().second.data(), rows.data(), m_ * count);
-        differences.bytes += m_ * count;
-      });
-    }
-
-    out.damaged_columns = columns_in(damaged);
+    const std::size_t block = block_size(k_);
 
     // Working copies, written back only once every column decoded: the
-    // missing shards and, when the first damaged columns place their
-    // errors in a few shards (suspects), copies of those. The bytes of
-    // other shards to change are collected as corrections.
+    // missing shards (rebuilt from the sources block by block, then checked
+    // with the others) and, once the first damaged columns place their
+    // errors in a few shards (suspects), those shards in every damaged
+    // block. The bytes of other shards to change are collected as
+    // corrections.
+    std::vector<std::unique_ptr<std::uint8_t[]>> copies;
     std::vector<int> copy_of(n, -1);
-    for (std::size_t t = 0; t < lost.size(); ++t) copy_of[lost[t]] = static_cast<int>(t);
-    std::vector<correction> corrections;
+    std::vector<const std::uint8_t*> view(shards, shards + n);
+    std::vector<std::uint8_t*> targets;  // the copies of erased, in its order
+    std::vector<std::size_t> erased = lost;
 
-    const std::vector<bool> suspects = find_suspects(shards, view, lost, damaged);
-    std::size_t suspect_count = 0;
-    for (const bool s : suspects) suspect_count += s ? 1 : 0;
-    const bool rebuild =
-        (suspect_count > 0) && (2 * suspect_count + lost.size() <= m_) && (out.damaged_columns > probe_columns);
-    const column_runs undecided = rebuild ? rebuild_suspects(shards, length, suspects, lost, damaged, differences,
-                                                             rebuilt, copy_of, view, scratch.data())
-                                          : damaged;
+    for (std::size_t t = 0; t < lost.size(); ++t) {
+      copy_of[lost[t]] = static_cast<int>(t);
+      copies.emplace_back(new std::uint8_t[std::max<std::size_t>(length, 1)]);
+      targets.push_back(copies.back().get());
+      view[lost[t]] = targets.back();
+    }
+
+    prepared_matrix lost_rows{0, 0, {}};
+    std::vector<const std::uint8_t*> in(sources.size());
+    if (!lost.empty()) {
+      lost_rows = rebuild_matrix(lost, sources);
+      for (std::size_t t = 0; t < sources.size(); ++t) in[t] = shards[sources[t]];
+    }
+
+    // The damaged columns (listed until the suspects are named); those left
+    // for the decoder (found before the suspects were named, or not
+    // explained by them); the blocks whose suspects' bytes are in the
+    // copies.
+    column_runs damaged;
+    std::size_t damaged_count = 0;
+    column_runs undecided;
+    std::vector<std::pair<std::size_t, std::size_t>> staged;
+    std::vector<bool> staged_block((length + block - 1) / block, false);
+
+    enum class naming { pending, named, none };
+    naming state = (lost.size() < m_) ? naming::pending : naming::none;
+    std::vector<std::size_t> suspect_list;
+    erasure_solve solve;
+
+    std::unique_ptr<std::uint8_t[]> rows(new std::uint8_t[(2 * m_ + 2) * block]);
+    std::uint8_t* differences = rows.get();
+    std::uint8_t* changes = differences + m_ * block;
+    std::uint8_t* mask = changes + m_ * block;
+    std::uint8_t* residue = mask + block;
+
+    for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
+      if (!lost.empty()) apply(lost_rows, in.data(), targets.data(), offset, count);
+      if (lost.size() >= m_) return;
+      if (!check(view.data(), offset, count, differences, mask)) return;
+
+      // The damaged columns are counted; listed only until the suspects
+      // are named (for naming them).
+      damaged_count += count - zero_bytes(mask, count);
+      if (state == naming::pending) scan_damaged(mask, offset, count, &damaged);
+
+      if ((state == naming::pending) && (damaged_count > probe_columns)) {
+        const std::vector<bool> suspects = find_suspects(shards, view, lost, damaged);
+        for (std::size_t j = 0; j < n; ++j) {
+          if (suspects[j]) suspect_list.push_back(j);
+        }
+        state = (!suspect_list.empty() && (2 * suspect_list.size() + lost.size() <= m_)) ? naming::named : naming::none;
+
+        if (state == naming::named) {
+          for (const std::size_t j : suspect_list) {
+            copy_of[j] = static_cast<int>(copies.size());
+            copies.emplace_back(new std::uint8_t[std::max<std::size_t>(length, 1)]);
+            targets.push_back(copies.back().get());
+            erased.push_back(j);
+          }
+          solve = solve_from_differences(erased);
+        }
+      }
+
+      if (state != naming::named) {
+        scan_damaged(mask, offset, count, &undecided);
+        return;
+      }
+
+      // The suspects' bytes of the block staged as they were passed in, with
+      // the corrections.
+      std::vector<const std::uint8_t*> bases(targets.begin(), targets.end());
+      for (std::size_t t = lost.size(); t < erased.size(); ++t) bases[t] = shards[erased[t]];
+      staged.emplace_back(offset, count);
+      staged_block[offset / block] = true;
+      correct_block(solve, erased.size(), differences, changes, residue, bases.data(), targets.data(), offset, count,
+                    undecided);
+    });
+
+    out.damaged_columns = damaged_count;
+    std::vector<correction> corrections;
 
     for (const column_run& run : undecided) {
       for (std::size_t column = run.begin; column < run.end; ++column) {
-        if (!decode_column(shards, view, lost, copy_of, rebuilt, column, corrections)) ++out.failed_columns;
+        if (!decode_column(shards, view, lost, copy_of, copies, column, staged_block[column / block], corrections)) {
+          ++out.failed_columns;
+        }
       }
     }
 
@@ -232,20 +268,18 @@ class shard_codec {
     // Everything checks out: write.
     std::vector<bool> touched(n, false);
 
-    for (std::size_t j = 0; j < n; ++j) {
-      if (copy_of[j] < 0) continue;
-      const std::uint8_t* copy = rebuilt[static_cast<std::size_t>(copy_of[j])].data();
+    for (std::size_t t = 0; t < lost.size(); ++t) {
+      if (length != 0) std::memcpy(shards[lost[t]], targets[t], length);
+    }
 
-      if (std::find(lost.begin(), lost.end(), j) == lost.end()) {
-        for (std::size_t c = 0; c < length; ++c) {
-          if (copy[c] != shards[j][c]) {
-            ++out.corrected_bytes;
-            touched[j] = true;
-          }
-        }
+    for (std::size_t t = lost.size(); t < erased.size(); ++t) {
+      const std::size_t j = erased[t];
+      for (const auto& b : staged) {
+        const std::size_t changed = different_bytes(targets[t] + b.first, shards[j] + b.first, b.second);
+        out.corrected_bytes += changed;
+        if (changed != 0) touched[j] = true;
+        std::memcpy(shards[j] + b.first, targets[t] + b.first, b.second);
       }
-
-      if (length != 0) std::memcpy(shards[j], copy, length);
     }
 
     for (const correction& c : corrections) {
@@ -263,6 +297,14 @@ class shard_codec {
   }
 
  private:
+  // A matrix as the product tables of its entries, row by row, for the
+  // dot-product kernel.
+  struct prepared_matrix {
+    std::size_t rows;
+    std::size_t columns;
+    std::vector<const std::uint8_t*> tables;
+  };
+
   // ---- repair's steps ----
 
   struct correction {
@@ -277,14 +319,6 @@ class shard_codec {
     std::size_t end;
   };
   typedef std::vector<column_run> column_runs;
-
-  // The parity rows' differences (recomputed ^ stored) of damaged blocks,
-  // by the block's first column; at most difference_budget bytes in all.
-  struct block_differences {
-    std::vector<std::pair<std::size_t, galois::aligned_buffer>> blocks;
-    std::size_t bytes = 0;
-  };
-  static constexpr std::size_t difference_budget = std::size_t{64} << 20;
 
   // Damaged columns decoded one by one before the suspects are named.
   static constexpr std::size_t probe_columns = 8;
@@ -320,23 +354,22 @@ class shard_codec {
   }
 
   // Decodes one column as it was passed in, the missing shards erased;
-  // its bytes go to the working copies or, for other shards, to the
-  // corrections.
+  // its bytes go to the working copies of the missing shards and, where
+  // its block is staged (in the copies), of the suspects; those of other
+  // shards that change go to the corrections.
   bool decode_column(const std::uint8_t* const* shards, const std::vector<const std::uint8_t*>& view,
                      const std::vector<std::size_t>& lost, const std::vector<int>& copy_of,
-                     std::vector<galois::aligned_buffer>& copies, const std::size_t column,
+                     std::vector<std::unique_ptr<std::uint8_t[]>>& copies, const std::size_t column, const bool staged,
                      std::vector<correction>& corrections) const {
     std::uint8_t word[256];
     gather(view.data(), column, word);
-    for (std::size_t j = 0; j < total_shards(); ++j) {
-      if ((copy_of[j] >= 0) && (std::find(lost.begin(), lost.end(), j) == lost.end())) word[j] = shards[j][column];
-    }
 
     if (!code_.decode(word, lost.data(), lost.size()).success) return false;
 
     for (std::size_t j = 0; j < total_shards(); ++j) {
-      if (copy_of[j] >= 0) {
-        copies[static_cast<std::size_t>(copy_of[j])].data()[column] = word[j];
+      const bool copied = (copy_of[j] >= 0) && (staged || (static_cast<std::size_t>(copy_of[j]) < lost.size()));
+      if (copied) {
+        copies[static_cast<std::size_t>(copy_of[j])][column] = word[j];
       } else if (word[j] != shards[j][column]) {
         corrections.push_back({column, j, word[j]});
       }
@@ -345,124 +378,135 @@ class shard_codec {
     return true;
   }
 
-  // The suspects and the missing shards rebuilt together from k of the
-  // other shards, in every block that holds a damaged column, into working
-  // copies; returns the damaged columns that are still not code words
-  // (errors outside the suspects), for the decoder. A column that is a code
-  // word now differs from what was passed in only at the suspects and the
-  // missing shards, with 2 suspects + missing <= m: it is the one code word
-  // that near, the decoder's own result.
-  column_runs rebuild_suspects(std::uint8_t* const* shards, const std::size_t length, const std::vector<bool>& suspects,
-                               const std::vector<std::size_t>& lost, const column_runs& damaged,
-                               const block_differences& differences, std::vector<galois::aligned_buffer>& copies,
-                               std::vector<int>& copy_of, std::vector<const std::uint8_t*>& view,
-                               std::uint8_t* scratch) const {
-    std::vector<std::size_t> erased = lost;
+  // e from the differences for erased shards E (see correct_block):
+  // rows chosen (|E| parity rows where A is invertible) and inverse, A's
+  // inverse there; the other rows and confirm, A's rows there.
+  struct erasure_solve {
+    std::vector<std::size_t> chosen;
+    std::vector<std::size_t> others;
+    prepared_matrix inverse;
+    prepared_matrix confirm;
+  };
 
-    for (std::size_t j = 0; j < total_shards(); ++j) {
-      if (!suspects[j]) continue;
-      erased.push_back(j);
-      copy_of[j] = static_cast<int>(copies.size());
-      copies.emplace_back(std::max<std::size_t>(length, 1));
-      std::memcpy(copies.back().data(), shards[j], length);
-      view[j] = copies.back().data();
+  // The erased shards (the missing ones and the suspects) corrected in one
+  // block from its parity differences (m rows of count bytes): a change d
+  // to data shard i changes parity row r's difference by P(r, i) d, a change
+  // to parity shard r row r's by d itself, so D = A e with A's column t that
+  // of erased shard t. e is solved from |E| rows of D (where A is
+  // invertible) and the other rows confirm it, A e ^ D zero there; the
+  // columns where they do not (errors outside the erased shards) are
+  // appended to undecided, for the decoder, the others get target = base ^
+  // e (base: a missing shard's rebuilt bytes, a suspect's bytes as passed
+  // in). A confirmed column is a code word that differs from what was passed in
+  // only at the suspects and the missing shards, with 2 suspects + missing
+  // <= m: the one code word that near, the decoder's own result.
+  void correct_block(const erasure_solve& solve, const std::size_t e_count, const std::uint8_t* differences,
+                     std::uint8_t* changes, std::uint8_t* residue, const std::uint8_t* const* bases,
+                     std::uint8_t* const* targets, const std::size_t offset, const std::size_t count,
+                     column_runs& undecided) const {
+    const std::uint8_t* chosen[256];
+    const std::uint8_t* others[256];
+    const std::uint8_t* change_in[256];
+    std::uint8_t* change_out[256];
+    for (std::size_t t = 0; t < e_count; ++t) {
+      chosen[t] = differences + solve.chosen[t] * count;
+      change_out[t] = changes + t * count;
+      change_in[t] = change_out[t];
+    }
+    for (std::size_t o = 0; o < solve.others.size(); ++o) others[o] = differences + solve.others[o] * count;
+
+    galois::dot_product(code_.kernel(), solve.inverse.tables.data(), e_count, e_count, chosen, change_out, count);
+    if (galois::dot_product_check(code_.kernel(), solve.confirm.tables.data(), solve.others.size(), e_count, change_in,
+                                  others, nullptr, residue, count)) {
+      scan_damaged(residue, offset, count, &undecided);
     }
 
-    std::vector<std::size_t> sources;
-
-    for (std::size_t j = 0; (j < total_shards()) && (sources.size() < k_); ++j) {
-      if (std::find(erased.begin(), erased.end(), j) == erased.end()) sources.push_back(j);
+    // The corrected bytes, base ^ e; those of undecided columns the decoder
+    // writes.
+    for (std::size_t t = 0; t < e_count; ++t) {
+      std::uint8_t* target = targets[t] + offset;
+      const std::uint8_t* base = bases[t] + offset;
+      const std::uint8_t* change = change_in[t];
+      for (std::size_t c = 0; c < count; ++c) target[c] = static_cast<std::uint8_t>(base[c] ^ change[c]);
     }
+  }
 
-    const prepared_matrix matrix = rebuild_matrix(erased, sources);
-    std::vector<const std::uint8_t*> in(sources.size());
-    std::vector<std::uint8_t*> targets(erased.size());
-    for (std::size_t t = 0; t < sources.size(); ++t) in[t] = shards[sources[t]];
-    for (std::size_t t = 0; t < erased.size(); ++t) {
-      targets[t] = copies[static_cast<std::size_t>(copy_of[erased[t]])].data();
-    }
+  // Column t of A: shard erased[t]'s effect on the m differences.
+  std::uint8_t effect(const std::size_t r, const std::size_t shard) const {
+    if (shard < k_) return code_.parity_entry(r, shard);
+    return (shard - k_ == r) ? 1 : 0;
+  }
 
-    // A change d to data shard i changes parity row r's difference by
-    // P(r, i) d, a change to parity shard r by d itself.
-    std::vector<std::size_t> erased_data;
-    for (const std::size_t j : erased) {
-      if (j < k_) erased_data.push_back(j);
-    }
-    std::vector<std::uint8_t> columns(m_ * erased_data.size());
-    for (std::size_t r = 0; r < m_; ++r) {
-      for (std::size_t t = 0; t < erased_data.size(); ++t) {
-        columns[r * erased_data.size() + t] = code_.parity_entry(r, erased_data[t]);
+  erasure_solve solve_from_differences(const std::vector<std::size_t>& erased) const {
+    const galois::byte_tables& gf = code_.tables();
+    const std::size_t s = erased.size();
+    erasure_solve solve;
+
+    // The rows: elimination with row pivoting on a copy of A; the pivot
+    // rows make an invertible s x s part (any s columns of the check
+    // matrix are independent, the code being MDS).
+    std::vector<std::uint8_t> a(m_ * s);
+    for (std::size_t r = 0; r < m_; ++r)
+      for (std::size_t t = 0; t < s; ++t) a[r * s + t] = effect(r, erased[t]);
+    std::vector<bool> used(m_, false);
+
+    for (std::size_t t = 0; t < s; ++t) {
+      std::size_t pivot = m_;
+      for (std::size_t r = 0; (r < m_) && (pivot == m_); ++r) {
+        if (!used[r] && (a[r * s + t] != 0)) pivot = r;
       }
-    }
-    const prepared_matrix effects = prepare(columns.data(), m_, erased_data.size());
-
-    column_runs undecided;
-    std::size_t next = 0;       // the first run that does not end before the block
-    std::size_t next_kept = 0;  // the first kept block not before it
-    const std::size_t block = block_size(k_);
-    galois::aligned_buffer changes(std::max<std::size_t>(erased.size() * block, 1));
-    galois::aligned_buffer updates(std::max<std::size_t>(m_ * block, 1));
-
-    for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
-      while ((next < damaged.size()) && (damaged[next].end <= offset)) ++next;
-      if ((next == damaged.size()) || (damaged[next].begin >= offset + count)) return;
-
-      while ((next_kept < differences.blocks.size()) && (differences.blocks[next_kept].first < offset)) ++next_kept;
-      const bool kept = (next_kept < differences.blocks.size()) && (differences.blocks[next_kept].first == offset);
-
-      if (!kept) {
-        apply(matrix, in.data(), targets.data(), offset, count);
-        any_damaged(view.data(), offset, count, scratch, &undecided);
-        return;
-      }
-
-      // The erased shards' old bytes, then their changes.
-      for (std::size_t t = 0; t < erased.size(); ++t)
-        std::memcpy(changes.data() + t * count, targets[t] + offset, count);
-      apply(matrix, in.data(), targets.data(), offset, count);
-
-      std::vector<const std::uint8_t*> data_changes;
-      for (std::size_t t = 0; t < erased.size(); ++t) {
-        std::uint8_t* change = changes.data() + t * count;
-        for (std::size_t c = 0; c < count; ++c)
-          change[c] = static_cast<std::uint8_t>(change[c] ^ targets[t][offset + c]);
-        if (erased[t] < k_) data_changes.push_back(change);
-      }
-
-      std::vector<std::uint8_t*> update_rows(m_);
-      for (std::size_t r = 0; r < m_; ++r) update_rows[r] = updates.data() + r * count;
-
-      if (data_changes.empty()) {
-        std::memset(updates.data(), 0, m_ * count);
-      } else {
-        galois::dot_product(code_.kernel(), effects.tables.data(), m_, data_changes.size(), data_changes.data(),
-                            update_rows.data(), count);
-      }
-
-      for (std::size_t t = 0; t < erased.size(); ++t) {
-        if (erased[t] < k_) continue;
-        const std::uint8_t* change = changes.data() + t * count;
-        std::uint8_t* row = update_rows[erased[t] - k_];
-        for (std::size_t c = 0; c < count; ++c) row[c] = static_cast<std::uint8_t>(row[c] ^ change[c]);
-      }
-
-      // The new differences, ORed over the rows.
-      const std::uint8_t* old_rows = differences.blocks[next_kept].second.data();
-      std::uint8_t* difference = scratch;
-      std::memset(difference, 0, count);
+      if (pivot == m_) throw std::logic_error("tarvane::reed_solomon::shard_codec: erased columns are dependent");
+      used[pivot] = true;
+      solve.chosen.push_back(pivot);
 
       for (std::size_t r = 0; r < m_; ++r) {
-        const std::uint8_t* old_row = old_rows + r * count;
-        const std::uint8_t* update = update_rows[r];
-        for (std::size_t c = 0; c < count; ++c) {
-          difference[c] = static_cast<std::uint8_t>(difference[c] | (old_row[c] ^ update[c]));
+        if ((r == pivot) || (a[r * s + t] == 0)) continue;
+        const std::uint8_t f = gf.div(a[r * s + t], a[pivot * s + t]);
+        for (std::size_t u = 0; u < s; ++u) a[r * s + u] ^= gf.mul(f, a[pivot * s + u]);
+      }
+    }
+
+    for (std::size_t r = 0; r < m_; ++r) {
+      if (!used[r]) solve.others.push_back(r);
+    }
+
+    // Gauss-Jordan on A's chosen rows beside the identity.
+    std::vector<std::uint8_t> b(s * s);
+    std::vector<std::uint8_t> inverse(s * s, 0);
+    for (std::size_t i = 0; i < s; ++i) {
+      for (std::size_t t = 0; t < s; ++t) b[i * s + t] = effect(solve.chosen[i], erased[t]);
+      inverse[i * s + i] = 1;
+    }
+
+    for (std::size_t t = 0; t < s; ++t) {
+      std::size_t pivot = t;
+      while (b[pivot * s + t] == 0) ++pivot;  // the part is invertible
+      for (std::size_t u = 0; u < s; ++u) {
+        std::swap(b[t * s + u], b[pivot * s + u]);
+        std::swap(inverse[t * s + u], inverse[pivot * s + u]);
+      }
+      const std::uint8_t scale = gf.div(1, b[t * s + t]);
+      for (std::size_t u = 0; u < s; ++u) {
+        b[t * s + u] = gf.mul(scale, b[t * s + u]);
+        inverse[t * s + u] = gf.mul(scale, inverse[t * s + u]);
+      }
+      for (std::size_t r = 0; r < s; ++r) {
+        if ((r == t) || (b[r * s + t] == 0)) continue;
+        const std::uint8_t f = b[r * s + t];
+        for (std::size_t u = 0; u < s; ++u) {
+          b[r * s + u] ^= gf.mul(f, b[t * s + u]);
+          inverse[r * s + u] ^= gf.mul(f, inverse[t * s + u]);
         }
       }
+    }
 
-      scan_damaged(difference, offset, count, &undecided);
-    });
+    std::vector<std::uint8_t> confirm(solve.others.size() * s);
+    for (std::size_t o = 0; o < solve.others.size(); ++o)
+      for (std::size_t t = 0; t < s; ++t) confirm[o * s + t] = effect(solve.others[o], erased[t]);
 
-    return undecided;
+    solve.inverse = prepare(inverse.data(), s, s);
+    solve.confirm = prepare(confirm.data(), solve.others.size(), s);
+    return solve;
   }
 
   static const code_parameters& checked(const std::size_t k, const std::size_t m, const code_parameters& code) {
@@ -497,14 +541,6 @@ class shard_codec {
     }
   }
 
-  // A matrix as the product tables of its entries, row by row, for the
-  // dot-product kernel.
-  struct prepared_matrix {
-    std::size_t rows;
-    std::size_t columns;
-    std::vector<const std::uint8_t*> tables;
-  };
-
   prepared_matrix prepare(const std::uint8_t* matrix, const std::size_t rows, const std::size_t columns) const {
     prepared_matrix prepared{rows, columns, std::vector<const std::uint8_t*>(rows * columns)};
     for (std::size_t e = 0; e < rows * columns; ++e) prepared.tables[e] = code_.products()->table(matrix[e]);
@@ -527,41 +563,72 @@ class shard_codec {
     galois::dot_product(code_.kernel(), matrix.tables.data(), matrix.rows, matrix.columns, inputs, outputs, count);
   }
 
+  // Whether any column of the block (count columns from offset) is not a
+  // code word: the product of the parity rows and the data shards compared
+  // with the parity shards. differences (m rows of count bytes) gets each
+  // parity row's recomputed ^ stored bytes when given, mask (count bytes)
+  // their OR over the rows.
+  bool check(const std::uint8_t* const* shards, const std::size_t offset, const std::size_t count,
+             std::uint8_t* differences, std::uint8_t* mask) const {
+    const std::uint8_t* inputs[256];
+    const std::uint8_t* stored[256];
+    std::uint8_t* rows[256];
+    for (std::size_t i = 0; i < k_; ++i) inputs[i] = shards[i] + offset;
+    for (std::size_t r = 0; r < m_; ++r) {
+      stored[r] = shards[k_ + r] + offset;
+      rows[r] = differences ? differences + r * count : nullptr;
+    }
+    return galois::dot_product_check(code_.kernel(), parity_rows_.tables.data(), m_, k_, inputs, stored,
+                                     differences ? rows : nullptr, mask, count);
+  }
+
   // Whether any column of the block is not a code word; with damaged
-  // given, appends those columns. scratch holds m blocks and one more.
-  // With differences given (m rows of count bytes), also writes each parity
+  // given, appends those columns. scratch holds a block's mask. With
+  // differences given (m rows of count bytes), also writes each parity
   // row's recomputed ^ stored bytes there.
   bool any_damaged(const std::uint8_t* const* shards, const std::size_t offset, const std::size_t count,
                    std::uint8_t* scratch, column_runs* damaged, std::uint8_t* differences = nullptr) const {
-    const std::size_t block = block_size(k_);
-    std::vector<std::uint8_t*> parity(m_);
-    for (std::size_t r = 0; r < m_; ++r) parity[r] = scratch + r * block;
+    if (!damaged) return check(shards, offset, count, differences, nullptr);
+    if (!check(shards, offset, count, differences, scratch)) return false;
+    return scan_damaged(scratch, offset, count, damaged);
+  }
 
-    apply(parity_rows_, shards, parity.data(), offset, 0, count);
+  static constexpr std::uint64_t low_bits = 0x7F7F7F7F7F7F7F7FULL;
+  static constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
 
-    // difference[c]: the OR over the parity rows of recomputed ^ stored.
-    std::uint8_t* difference = scratch + m_ * block;
-    std::memset(difference, 0, count);
+  // The high bit of each byte of x that is not zero, the others clear.
+  static std::uint64_t nonzero_bytes(const std::uint64_t x) { return (((x & low_bits) + low_bits) | x) & high_bits; }
 
-    for (std::size_t r = 0; r < m_; ++r) {
-      const std::uint8_t* recomputed = scratch + r * block;
-      const std::uint8_t* stored = shards[k_ + r] + offset;
+  // The number of positions where a and b differ, eight bytes at a time.
+  static std::size_t different_bytes(const std::uint8_t* a, const std::uint8_t* b, const std::size_t count) {
+    std::size_t total = 0;
+    std::size_t c = 0;
 
-      if (differences) {
-        std::uint8_t* row = differences + r * count;
-
-        for (std::size_t c = 0; c < count; ++c) {
-          row[c] = static_cast<std::uint8_t>(recomputed[c] ^ stored[c]);
-          difference[c] = static_cast<std::uint8_t>(difference[c] | row[c]);
-        }
-      } else {
-        for (std::size_t c = 0; c < count; ++c) {
-          difference[c] = static_cast<std::uint8_t>(difference[c] | (recomputed[c] ^ stored[c]));
-        }
-      }
+    for (; c + 8 <= count; c += 8) {
+      std::uint64_t x;
+      std::uint64_t y;
+      std::memcpy(&x, a + c, 8);
+      std::memcpy(&y, b + c, 8);
+      total += static_cast<std::size_t>(((nonzero_bytes(x ^ y) >> 7) * 0x0101010101010101ULL) >> 56);
     }
 
-    return scan_damaged(difference, offset, count, damaged);
+    for (; c < count; ++c) total += (a[c] != b[c]) ? 1 : 0;
+    return total;
+  }
+
+  // The number of zero bytes among count.
+  static std::size_t zero_bytes(const std::uint8_t* bytes, const std::size_t count) {
+    std::size_t nonzero = 0;
+    std::size_t c = 0;
+
+    for (; c + 8 <= count; c += 8) {
+      std::uint64_t x;
+      std::memcpy(&x, bytes + c, 8);
+      nonzero += static_cast<std::size_t>(((nonzero_bytes(x) >> 7) * 0x0101010101010101ULL) >> 56);
+    }
+
+    for (; c < count; ++c) nonzero += (bytes[c] != 0) ? 1 : 0;
+    return count - nonzero;
   }
 
   // Whether any of count columns has a non-zero difference byte; with
@@ -569,29 +636,50 @@ class shard_codec {
   static bool scan_damaged(const std::uint8_t* difference, const std::size_t offset, const std::size_t count,
                            column_runs* damaged) {
     bool any = false;
-    std::size_t c = 0;
 
     // Eight columns at a time where all or none are damaged.
-    for (; c + 8 <= count; c += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, difference + c, 8);
-      if (word == 0) continue;
-      any = true;
-      if (!damaged) return true;
+    const auto scan_words = [&](const std::size_t begin, const std::size_t end) {
+      for (std::size_t c = begin; c < end; c += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, difference + c, 8);
+        if (word == 0) continue;
+        any = true;
+        if (!damaged) return;
 
-      const bool no_zero_byte =
-          ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL) == 0;  // every byte non-zero
+        if (nonzero_bytes(word) == high_bits) {
+          add_columns(*damaged, offset + c, 8);
+        } else {
+          for (std::size_t b = 0; b < 8; ++b) {
+            if (difference[c + b] != 0) add_columns(*damaged, offset + c + b, 1);
+          }
+        }
+      }
+    };
 
-      if (no_zero_byte) {
-        add_columns(*damaged, offset + c, 8);
-      } else {
-        for (std::size_t b = 0; b < 8; ++b) {
-          if (difference[c + b] != 0) add_columns(*damaged, offset + c + b, 1);
+    std::size_t c = 0;
+
+    // 64 columns at once where all of them are damaged.
+    if (damaged) {
+      for (; c + 64 <= count; c += 64) {
+        std::uint64_t all = high_bits;
+        for (std::size_t q = 0; q < 64; q += 8) {
+          std::uint64_t word;
+          std::memcpy(&word, difference + c + q, 8);
+          all &= nonzero_bytes(word);
+        }
+        if (all == high_bits) {
+          any = true;
+          add_columns(*damaged, offset + c, 64);
+        } else {
+          scan_words(c, c + 64);
         }
       }
     }
 
-    for (; c < count; ++c) {
+    scan_words(c, c + (count - c) / 8 * 8);
+    if (any && !damaged) return true;
+
+    for (c += (count - c) / 8 * 8; c < count; ++c) {
       if (difference[c] == 0) continue;
       any = true;
       if (!damaged) return true;
@@ -608,12 +696,6 @@ class shard_codec {
     } else {
       runs.push_back({first, first + count});
     }
-  }
-
-  static std::size_t columns_in(const column_runs& runs) {
-    std::size_t total = 0;
-    for (const column_run& run : runs) total += run.end - run.begin;
-    return total;
   }
 
   // The missing shards (at most m) and k of the others, the first ones.

@@ -285,6 +285,89 @@ TEST(DotProduct, PlainAndVectorMatchDirectArithmetic) {
   }
 }
 
+// The check form: the product ^ expected rows that equal it but for a few
+// bytes, on rows around the GFNI set's groups of sixteen, inputs past the
+// prefetched count, odd addresses; its differences, their OR over the rows
+// (mask) and the answer against direct arithmetic, with and without the
+// optional outputs, bytes after count left alone.
+TEST(DotProduct, CheckMatchesDirectArithmetic) {
+  const field f(8, 9, polynomial);
+  std::mt19937 rng(5);
+  const struct {
+    std::size_t rows, inputs, count, changed;
+  } cases[] = {{1, 1, 0, 0},   {1, 1, 1, 1},     {3, 2, 7, 0},    {4, 5, 31, 2},  {5, 3, 32, 1},    {2, 17, 33, 3},
+               {16, 4, 64, 1}, {17, 20, 100, 5}, {9, 33, 129, 0}, {33, 6, 65, 4}, {4, 13, 4095, 7}, {55, 3, 70, 2}};
+
+  for (const kernel_path path : paths_under_test()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    const tarvane::galois::scalar_constants path_products = tarvane::galois::make_scalar_constants(f, path);
+
+    for (const auto& test : cases) {
+      std::vector<std::uint8_t> matrix(test.rows * test.inputs);
+      for (auto& c : matrix) c = static_cast<std::uint8_t>((rng() % 4 == 0) ? rng() % 2 : rng());
+      // Odd addresses: every vector one byte into its buffer.
+      std::vector<std::vector<std::uint8_t>> in(test.inputs, std::vector<std::uint8_t>(test.count + 2));
+      for (auto& v : in)
+        for (auto& b : v) b = static_cast<std::uint8_t>(rng());
+
+      std::vector<std::vector<std::uint8_t>> stored(test.rows, std::vector<std::uint8_t>(test.count + 2));
+      std::vector<std::vector<std::uint8_t>> want(test.rows, std::vector<std::uint8_t>(test.count + 9, 0xA5));
+      std::vector<std::uint8_t> want_mask(test.count + 9, 0x5A);
+
+      for (std::size_t r = 0; r < test.rows; ++r) {
+        for (std::size_t x = 0; x < test.count; ++x) {
+          int sum = 0;
+          for (std::size_t i = 0; i < test.inputs; ++i) sum ^= f.mul(matrix[r * test.inputs + i], in[i][x + 1]);
+          stored[r][x + 1] = static_cast<std::uint8_t>(sum);
+          want[r][x + 1] = 0;
+        }
+      }
+
+      for (std::size_t c = 0; c < test.changed; ++c) {
+        const std::size_t r = rng() % test.rows;
+        const std::size_t x = rng() % test.count;
+        const std::uint8_t e = static_cast<std::uint8_t>(1 + rng() % 255);
+        stored[r][x + 1] = static_cast<std::uint8_t>(stored[r][x + 1] ^ e);
+        want[r][x + 1] = static_cast<std::uint8_t>(want[r][x + 1] ^ e);
+      }
+      for (std::size_t x = 0; x < test.count; ++x) {
+        want_mask[x + 1] = 0;
+        for (std::size_t r = 0; r < test.rows; ++r)
+          want_mask[x + 1] = static_cast<std::uint8_t>(want_mask[x + 1] | want[r][x + 1]);
+      }
+      bool want_any = false;
+      for (std::size_t x = 0; x < test.count; ++x) want_any |= want_mask[x + 1] != 0;
+
+      std::vector<const std::uint8_t*> tables(matrix.size());
+      for (std::size_t e = 0; e < matrix.size(); ++e) tables[e] = path_products.table(matrix[e]);
+      std::vector<const std::uint8_t*> inputs;
+      for (auto& v : in) inputs.push_back(v.data() + 1);
+      std::vector<const std::uint8_t*> expected;
+      for (auto& v : stored) expected.push_back(v.data() + 1);
+
+      for (const bool with_differences : {true, false}) {
+        for (const bool with_mask : {true, false}) {
+          std::vector<std::vector<std::uint8_t>> out(test.rows, std::vector<std::uint8_t>(test.count + 9, 0xA5));
+          std::vector<std::uint8_t*> outputs;
+          for (auto& v : out) outputs.push_back(v.data() + 1);
+          std::vector<std::uint8_t> mask(test.count + 9, 0x5A);
+
+          const bool any = tarvane::galois::dot_product_check(
+              path, tables.data(), test.rows, test.inputs, inputs.data(), expected.data(),
+              with_differences ? outputs.data() : nullptr, with_mask ? mask.data() + 1 : nullptr, test.count);
+          EXPECT_EQ(any, want_any) << " rows " << test.rows << " inputs " << test.inputs << " count " << test.count;
+          if (with_differences) {
+            ASSERT_EQ(out, want) << " rows " << test.rows << " inputs " << test.inputs << " count " << test.count;
+          }
+          if (with_mask) {
+            ASSERT_EQ(mask, want_mask) << " rows " << test.rows << " inputs " << test.inputs << " count " << test.count;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(Scale, PlainAndVectorMatchDirectArithmetic) {
   const field f(8, 9, polynomial);
   const tarvane::galois::scalar_constants plain_products =

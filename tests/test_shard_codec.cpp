@@ -173,11 +173,21 @@ TEST(ShardCodec, RepairLocatesCorruptShardsAndBytesAsTheDecoderDoes) {
   for (const kernel_path path : paths()) {
     SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
 
-    for (const shape s : {shape{10, 4}, shape{17, 3}, shape{4, 8}, shape{64, 16}}) {
+    // (10, 4) also over two column blocks of 16384 and part of a third.
+    const struct {
+      shape s;
+      std::vector<std::size_t> lengths;
+    } runs[] = {{shape{10, 4}, {1, 33, 4095, 2 * 16384 + 77}},
+                {shape{17, 3}, {1, 33, 4095}},
+                {shape{4, 8}, {1, 33, 4095}},
+                {shape{64, 16}, {1, 33, 4095}}};
+
+    for (const auto& run : runs) {
+      const shape s = run.s;
       const shard_codec codec(s.k, s.m, path);
       const std::size_t n = s.k + s.m;
 
-      for (const std::size_t length : {std::size_t{1}, std::size_t{33}, std::size_t{4095}}) {
+      for (const std::size_t length : run.lengths) {
         for (const damage d : cases) {
           SCOPED_TRACE("k " + std::to_string(s.k) + ", m " + std::to_string(s.m) + ", length " +
                        std::to_string(length) + ", corrupt " + std::to_string(d.corrupt_shards) + ", scattered " +
@@ -244,6 +254,46 @@ TEST(ShardCodec, RepairLocatesCorruptShardsAndBytesAsTheDecoderDoes) {
           }
         }
       }
+    }
+  }
+}
+
+// Damage that begins late: a few bytes in the first column block, decoded
+// before the corrupt shard is named, then that shard's columns from the
+// second block on, with and without a missing shard. The early bytes of
+// the later suspect must be written too.
+TEST(ShardCodec, RepairOfDamageThatBeginsInALaterBlock) {
+  std::mt19937 random(11);
+  const std::size_t length = 2 * 16384 + 77;
+
+  for (const kernel_path path : paths()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    const shard_codec codec(10, 4, path);
+
+    for (const bool with_missing : {false, true}) {
+      shard_set set(14, length, random);
+      encode(codec, set, length);
+      const auto original = set.storage;
+
+      set.pointers[3][100] ^= 0x5A;  // the later suspect's own early byte
+      set.pointers[12][200] ^= 0x33;
+      for (std::size_t c = 20000; c < length; ++c) set.pointers[3][c] ^= static_cast<std::uint8_t>(1 + random() % 255);
+
+      bool marks[14] = {};
+      std::vector<std::size_t> lost;
+      if (with_missing) {
+        marks[7] = true;
+        lost.push_back(7);
+        for (std::size_t c = 0; c < length; ++c) set.pointers[7][c] = 0;
+      }
+
+      repair_report report;
+      ASSERT_TRUE(codec.repair(set.shards(), marks, length, &report));
+      EXPECT_EQ(set.storage, original);
+      EXPECT_EQ(report.damaged_columns, 2 + (length - 20000));
+      EXPECT_EQ(report.corrected_shards, (std::vector<std::size_t>{3, 12}));
+      EXPECT_EQ(report.corrected_bytes, 2 + (length - 20000));
+      EXPECT_EQ(report.rebuilt_shards, lost);
     }
   }
 }
