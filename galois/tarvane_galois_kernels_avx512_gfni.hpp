@@ -195,6 +195,18 @@ constexpr std::uint64_t lane_starts(const std::size_t positions, const std::size
   return starts;
 }
 
+// Every qword of x shifted down by bits (the masked form, which GCC 12
+// does not take for an uninitialized source; SIMDe has the plain one only).
+template <unsigned int bits>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_GALOIS_X86(__m512i)
+    shift_qwords_down(const TARVANE_GALOIS_X86(__m512i) x) {
+#if defined(TARVANE_GALOIS_GFNI_THROUGH_SIMDE)
+  return TARVANE_GALOIS_X86(_mm512_srli_epi64)(x, bits);
+#else
+  return TARVANE_GALOIS_X86(_mm512_maskz_srli_epi64)(0xFF, x, bits);
+#endif
+}
+
 // sums[q] += the products of groups begin .. end - 1 of the message
 // positions, all in source: group g's positions in every lane by a byte
 // permute (only an index's low 6 bits count; index moves on by step), times
@@ -311,9 +323,9 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool parity_holds_by_byte(const Symbol
     if constexpr (positions >= 64) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, x, 0x4E));
     if constexpr (positions >= 32) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, x, 0xB1));
     if constexpr (positions >= 16) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_unpackhi_epi64)(0xFF, x, x));
-    if constexpr (positions >= 8) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_srli_epi64)(0xFF, x, 32));
-    if constexpr (positions >= 4) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_srli_epi64)(0xFF, x, 16));
-    if constexpr (positions >= 2) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_srli_epi64)(0xFF, x, 8));
+    if constexpr (positions >= 8) x = V::bit_xor(x, shift_qwords_down<32>(x));
+    if constexpr (positions >= 4) x = V::bit_xor(x, shift_qwords_down<16>(x));
+    if constexpr (positions >= 2) x = V::bit_xor(x, shift_qwords_down<8>(x));
     any = TARVANE_GALOIS_X86(_mm512_or_si512)(any, x);
   }
 
