@@ -6,10 +6,12 @@
 // rows in columns side by side (the short parity and its check) a
 // multiply-accumulate of its own, several columns a vector. Its constants
 // are bit matrices (matrix_layout). The linear factors keep the polynomial
-// in registers, shifted across them with byte permutes (VBMI). The short
-// codes' parity is the plain step on its evaluation and multiply-accumulate,
-// the shift register the plain steps on its multiply-accumulate, and the
-// range check the AVX2 set's.
+// in registers, shifted across them with byte permutes (VBMI). The
+// code-word check multiplies by a different scalar in every byte
+// (gf2p8mulb, in the isomorphic field of 0x11B; parity_check_constants).
+// The short codes' parity is the plain step on its evaluation and
+// multiply-accumulate, the shift register the plain steps on its
+// multiply-accumulate, and the range check the AVX2 set's.
 #ifndef TARVANE_GALOIS_KERNELS_AVX512_GFNI_HPP
 #define TARVANE_GALOIS_KERNELS_AVX512_GFNI_HPP
 
