@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Micro-benchmarks of the decoder, for the codes RS(255,253), RS(255,239) and
-// RS(255,127):
+// Micro-benchmarks of the decoder, for the codes RS(255,253), RS(255,239),
+// RS(255,223), RS(255,191) and RS(255,127):
 //   codeword_check   decode of an intact code word (the fast path's syndrome
 //                    step and its zero-syndrome exit);
 //   stage_*          the four polynomial steps on a word with fec/2 errors:
@@ -450,6 +450,8 @@ int main(int argc, char** argv) {
   benchmark::AddCustomContext("cores", tarvane::bench::cores_description());
   register_code<2>();
   register_code<16>();
+  register_code<32>();
+  register_code<64>();
   register_code<128>();
   register_dot_product();
   register_kernel<1>();

@@ -21,6 +21,7 @@
 #include "tarvane_galois_kernels_neon.hpp"
 #include "tarvane_galois_kernels_scalar.hpp"
 #include "tarvane_galois_kernels_ssse3.hpp"
+#include "tarvane_galois_parity_check.hpp"
 #include "tarvane_galois_point_constants.hpp"
 #include "tarvane_galois_scalar_constants.hpp"
 #include "tarvane_galois_value_product.hpp"
@@ -138,6 +139,12 @@ inline bool fast_shift_register(const kernel_path path) {
   return dispatch(path, [](auto set) { return decltype(set)::fast_shift_register; });
 }
 
+// Whether the path checks code words faster than through their syndromes;
+// its parity_check_constants then need products_by_byte.
+inline bool fast_parity_check(const kernel_path path) {
+  return dispatch(path, [](auto set) { return decltype(set)::fast_parity_check; });
+}
+
 // ---- the operations on a path (see tarvane_galois_kernels_scalar.hpp) ----
 
 template <std::size_t groups, typename Symbol>
@@ -222,6 +229,19 @@ inline void parity_from_values_two(const kernel_path path, Symbol* first, Symbol
                                    const value_product& product, const scalar_constants& products) {
   dispatch(path, [&](auto set) {
     decltype(set)::template parity_from_values_two<f, length>(first, second, points, product, products);
+  });
+}
+
+// Whether the word of columns + rows symbols is a code word: its parity
+// symbols the sums of its message (parity_check_constants). A fast path
+// needs the constants' gf2p8mulb form; without it the plain version runs.
+template <std::size_t rows, std::size_t columns, typename Symbol>
+inline bool parity_holds(const kernel_path path, const Symbol* word, const parity_check_constants& constants) {
+  return dispatch(path, [&](auto set) {
+    if constexpr (decltype(set)::fast_parity_check) {
+      if (!constants.products_by_byte()) return parity_holds_plain<rows, columns>(word, constants);
+    }
+    return decltype(set)::template parity_holds<rows, columns>(word, constants);
   });
 }
 

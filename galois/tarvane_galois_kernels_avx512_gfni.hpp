@@ -6,10 +6,12 @@
 // rows in columns side by side (the short parity and its check) a
 // multiply-accumulate of its own, several columns a vector. Its constants
 // are bit matrices (matrix_layout). The linear factors keep the polynomial
-// in registers, shifted across them with byte permutes (VBMI). The short
-// codes' parity is the plain step on its evaluation and multiply-accumulate,
-// the shift register the plain steps on its multiply-accumulate, and the
-// range check the AVX2 set's.
+// in registers, shifted across them with byte permutes (VBMI). The
+// code-word check multiplies by a different scalar in every byte
+// (gf2p8mulb, in the isomorphic field of 0x11B; parity_check_constants).
+// The short codes' parity is the plain step on its evaluation and
+// multiply-accumulate, the shift register the plain steps on its
+// multiply-accumulate, and the range check the AVX2 set's.
 #ifndef TARVANE_GALOIS_KERNELS_AVX512_GFNI_HPP
 #define TARVANE_GALOIS_KERNELS_AVX512_GFNI_HPP
 
@@ -25,6 +27,7 @@
 #include "tarvane_galois_kernels_scalar.hpp"
 #include "tarvane_galois_linear_factors.hpp"
 #include "tarvane_galois_matrix_layout.hpp"
+#include "tarvane_galois_parity_check.hpp"
 #include "tarvane_galois_point_constants.hpp"
 #include "tarvane_galois_scalar_constants.hpp"
 #include "tarvane_galois_shift_register.hpp"
@@ -187,6 +190,152 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void multiply_linear_factors_registers
   }
 }
 
+// Bits of the bytes where a lane of positions bytes starts, for the first
+// rows lanes.
+constexpr std::uint64_t lane_starts(const std::size_t positions, const std::size_t rows) {
+  std::uint64_t starts = 0;
+  for (std::size_t b = 0; (b < 64) && (b / positions < rows); b += positions) starts |= std::uint64_t{1} << b;
+  return starts;
+}
+
+// Every qword of x shifted down by bits (the masked form, which GCC 12
+// does not take for an uninitialized source; SIMDe has the plain one only).
+template <unsigned int bits>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_GALOIS_X86(__m512i)
+    shift_qwords_down(const TARVANE_GALOIS_X86(__m512i) x) {
+#if defined(TARVANE_GALOIS_GFNI_THROUGH_SIMDE)
+  return TARVANE_GALOIS_X86(_mm512_srli_epi64)(x, bits);
+#else
+  return TARVANE_GALOIS_X86(_mm512_maskz_srli_epi64)(0xFF, x, bits);
+#endif
+}
+
+// sums[q] += the products of groups begin .. end - 1 of the message
+// positions, all in source: group g's positions in every lane by a byte
+// permute (only an index's low 6 bits count; index moves on by step), times
+// its blocks; two groups merged by one ternary XOR.
+template <std::size_t registers, std::size_t positions>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void add_groups(
+    TARVANE_GALOIS_X86(__m512i) (&sums)[registers], const TARVANE_GALOIS_X86(__m512i) source,
+    TARVANE_GALOIS_X86(__m512i) & index, const TARVANE_GALOIS_X86(__m512i) step, const std::uint8_t* blocks,
+    const std::size_t begin, const std::size_t end) {
+  typedef vector V;
+  typedef TARVANE_GALOIS_X86(__m512i) zmm;
+  constexpr std::uint64_t all_lanes = ~std::uint64_t{0};
+  std::size_t g = begin;
+
+  TARVANE_GALOIS_UNROLL(2)
+  for (; g + 2 <= end; g += 2) {
+    const zmm first = TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(all_lanes, index, source);
+    index = TARVANE_GALOIS_X86(_mm512_maskz_add_epi8)(all_lanes, index, step);
+    const zmm second = TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(all_lanes, index, source);
+    index = TARVANE_GALOIS_X86(_mm512_maskz_add_epi8)(all_lanes, index, step);
+    const std::uint8_t* block = blocks + g * registers * 64;
+
+    TARVANE_GALOIS_UNROLL(16)
+    for (std::size_t q = 0; q < registers; ++q) {
+      sums[q] = TARVANE_GALOIS_X86(_mm512_ternarylogic_epi64)(
+          sums[q], TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(first, V::load(block + q * 64)),
+          TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(second, V::load(block + (registers + q) * 64)), 0x96);
+    }
+  }
+
+  if (g < end) {
+    const zmm first = TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(all_lanes, index, source);
+    index = TARVANE_GALOIS_X86(_mm512_maskz_add_epi8)(all_lanes, index, step);
+    const std::uint8_t* block = blocks + g * registers * 64;
+
+    TARVANE_GALOIS_UNROLL(16)
+    for (std::size_t q = 0; q < registers; ++q) {
+      sums[q] = V::bit_xor(sums[q], TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(first, V::load(block + q * 64)));
+    }
+  }
+}
+
+// The code-word check on products by a scalar per byte (gf2p8mulb in the
+// field of 0x11B, parity_check_constants): the word's low bytes packed into
+// four registers and taken into that field; each row's lane starts as its
+// parity symbol, then adds its positions' message symbols times their
+// coefficients, a group of positions permuted into every lane at a time,
+// two groups merged by one ternary XOR; last each lane's bytes added
+// together and the lanes' first bytes tested.
+template <std::size_t rows, std::size_t columns, typename Symbol>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool parity_holds_by_byte(const Symbol* word,
+                                                                    const parity_check_constants& constants) {
+  typedef vector V;
+  typedef TARVANE_GALOIS_X86(__m512i) zmm;
+  constexpr std::size_t length = columns + rows;
+  static_assert(length <= 255, "a word has at most 255 symbols");
+  constexpr std::size_t positions = parity_check_constants::lane_positions(rows);
+  constexpr std::size_t per_vector = 64 / positions;
+  constexpr std::size_t registers = parity_check_constants::registers(rows);
+  constexpr std::size_t groups = parity_check_constants::groups(rows, columns);
+  constexpr std::size_t chunks = (length + 63) / 64;
+  constexpr std::uint64_t all_lanes = ~std::uint64_t{0};
+
+  const zmm map = V::matrix(constants.field_map());
+  zmm chunk[chunks + 1];
+
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t c = 0; c < chunks; ++c) {
+    const std::size_t first = 64 * c;
+    const zmm v =
+        (first + 64 <= length) ? V::load_symbols(word + first) : V::load_symbols_partial(word + first, length - first);
+    chunk[c] = V::affine(v, map);
+  }
+  chunk[chunks] = V::zero();
+
+  // Byte b of a lane index: b / positions, the lane's row.
+  const zmm lane_rows = V::load(constants.lane_rows());
+
+  // Parity symbol r (word position columns + r) in the first byte of its
+  // lane, from the two chunks it may span.
+  zmm sums[registers];
+
+  TARVANE_GALOIS_UNROLL(16)
+  for (std::size_t q = 0; q < registers; ++q) {
+    const std::size_t first = columns + q * per_vector;
+    const std::uint64_t starts =
+        (q + 1 < registers) ? lane_starts(positions, per_vector) : lane_starts(positions, rows - q * per_vector);
+    const zmm index = TARVANE_GALOIS_X86(_mm512_maskz_add_epi8)(
+        all_lanes, lane_rows, TARVANE_GALOIS_X86(_mm512_set1_epi8)(static_cast<char>(first % 64)));
+    sums[q] =
+        TARVANE_GALOIS_X86(_mm512_maskz_permutex2var_epi8)(starts, chunk[first / 64], index, chunk[first / 64 + 1]);
+  }
+
+  // The chunks one by one, so that each stays in its register.
+  const zmm step = TARVANE_GALOIS_X86(_mm512_set1_epi8)(static_cast<char>(positions));
+  zmm index = V::load(constants.lane_rows() + 64);
+  constexpr std::size_t per_chunk = 64 / positions;
+
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t c = 0; c < chunks; ++c) {
+    if (c * per_chunk < groups) {
+      add_groups<registers, positions>(sums, chunk[c], index, step, constants.blocks(), c * per_chunk,
+                                       std::min(groups, (c + 1) * per_chunk));
+    }
+  }
+
+  // Each lane's bytes added into its first byte: halves of 32 and 16
+  // bytes, qwords, then within a qword.
+  zmm any = V::zero();
+
+  TARVANE_GALOIS_UNROLL(16)
+  for (std::size_t q = 0; q < registers; ++q) {
+    zmm x = sums[q];
+    if constexpr (positions >= 64) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, x, 0x4E));
+    if constexpr (positions >= 32) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, x, 0xB1));
+    if constexpr (positions >= 16) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_unpackhi_epi64)(0xFF, x, x));
+    if constexpr (positions >= 8) x = V::bit_xor(x, shift_qwords_down<32>(x));
+    if constexpr (positions >= 4) x = V::bit_xor(x, shift_qwords_down<16>(x));
+    if constexpr (positions >= 2) x = V::bit_xor(x, shift_qwords_down<8>(x));
+    any = TARVANE_GALOIS_X86(_mm512_or_si512)(any, x);
+  }
+
+  constexpr std::uint64_t tested = lane_starts(positions, per_vector);
+  return TARVANE_GALOIS_X86(_mm512_mask_test_epi8_mask)(tested, any, any) == 0;
+}
+
 #undef TARVANE_GALOIS_GFNI_KERNELS_TARGET
 }  // namespace avx512_gfni_detail
 
@@ -214,6 +363,13 @@ struct avx512_gfni_kernels : avx512_gfni_detail::matrix_set<avx512_gfni_kernels>
       }
     }
     matrix_set::multiply_accumulate<groups>(scalars, count, columns, stride, products, out);
+  }
+
+  static constexpr bool fast_parity_check = true;
+
+  template <std::size_t rows, std::size_t columns, typename Symbol>
+  static bool parity_holds(const Symbol* word, const parity_check_constants& constants) {
+    return avx512_gfni_detail::parity_holds_by_byte<rows, columns>(word, constants);
   }
 
   template <std::size_t room>

@@ -15,10 +15,12 @@
 //                                 a 255-symbol word's values at points
 //   parity_from_values<f, length> those values times a matrix, as parity
 //   parity_from_values_two        the same for two words
+//   parity_holds<rows, columns>   whether a word's parity is its message's
 //   all_below                     every entry of a list in [0, bound)
 //
 // and its name, its path, whether this CPU runs it and whether its shift
-// register is the faster way to a long remainder (fast_shift_register). The plain versions
+// register is the faster way to a long remainder (fast_shift_register) and
+// whether its parity_holds beats the syndromes (fast_parity_check). The plain versions
 // are the reference the other sets are tested against; plain_kernels<Set>
 // builds its compound operations from Set's own building blocks.
 #ifndef TARVANE_GALOIS_KERNELS_SCALAR_HPP
@@ -32,6 +34,7 @@
 #include "tarvane_galois_linear_factors.hpp"
 #include "tarvane_galois_multiply_accumulate.hpp"
 #include "tarvane_galois_nibble_layout.hpp"
+#include "tarvane_galois_parity_check.hpp"
 #include "tarvane_galois_point_constants.hpp"
 #include "tarvane_galois_range_check.hpp"
 #include "tarvane_galois_scalar_constants.hpp"
@@ -51,6 +54,9 @@ struct plain_kernels {
   // Whether the set's shift register beats its multiply-accumulate over
   // all message positions when the columns crowd the L1 data cache.
   static constexpr bool fast_shift_register = false;
+  // Whether the set checks code words faster than through their syndromes
+  // (parity_holds); its constants then include the gf2p8mulb form.
+  static constexpr bool fast_parity_check = false;
 
   template <std::size_t groups, typename Symbol>
   static void multiply_accumulate(const Symbol* scalars, const std::size_t count, const std::uint8_t* columns,
@@ -108,6 +114,11 @@ struct plain_kernels {
                                      const value_product& product, const scalar_constants& products) {
     Set::template parity_from_values<f, length>(first, points, product, products);
     Set::template parity_from_values<f, length>(second, points, product, products);
+  }
+
+  template <std::size_t rows, std::size_t columns, typename Symbol>
+  static bool parity_holds(const Symbol* word, const parity_check_constants& constants) {
+    return parity_holds_plain<rows, columns>(word, constants);
   }
 
   template <typename Entry>

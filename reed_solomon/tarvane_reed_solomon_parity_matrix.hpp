@@ -107,6 +107,44 @@ class parity_matrix {
     std::memcpy(parity_out, rows, fec_length);
   }
 
+  // The matrix from the generator's fec_length + 1 coefficients (the top
+  // one not zero): entry k * data_length + j is the coefficient of message
+  // symbol j in parity symbol k, block order, the coefficient of
+  // x^(fec_length - 1 - k) in x^(code_length - 1 - j) mod g(x).
+  static std::vector<std::uint8_t> coefficients(const galois::byte_tables& tables,
+                                                const std::vector<std::uint8_t>& generator) {
+    // x^fec_length mod g(x) = (g(x) - top x^fec_length) / top; each further
+    // power is the one before times x, reduced the same way.
+    const std::uint8_t top = generator[fec_length];
+    std::vector<std::uint8_t> current(fec_length, 0);
+
+    for (std::size_t k = 0; k < fec_length; ++k) {
+      current[k] = tables.div(generator[k], top);
+    }
+
+    std::vector<std::uint8_t> c(fec_length * data_length, 0);
+
+    // current is x^d mod g(x), from d = fec_length upwards: the column of
+    // message symbol j = code_length - 1 - d.
+    for (std::size_t d = fec_length; d < code_length; ++d) {
+      const std::size_t j = code_length - 1 - d;
+
+      for (std::size_t k = 0; k < fec_length; ++k) {
+        c[k * data_length + j] = current[fec_length - 1 - k];
+      }
+
+      const std::uint8_t carry = tables.div(current[fec_length - 1], top);
+
+      for (std::size_t k = fec_length - 1; k > 0; --k) {
+        current[k] = static_cast<std::uint8_t>(current[k - 1] ^ tables.mul(carry, generator[k]));
+      }
+
+      current[0] = tables.mul(carry, generator[0]);
+    }
+
+    return c;
+  }
+
   // The kernel path the product runs on.
   inline galois::kernel_path kernel() const { return path_; }
   inline const galois::column_constants& columns() const { return columns_; }
@@ -124,32 +162,9 @@ class parity_matrix {
       (groups >= shift_register_groups) && (data_length >= galois::shift_register_step);
 
   void build(const galois::byte_tables& tables, const std::vector<std::uint8_t>& generator) {
-    // x^fec_length mod g(x) = (g(x) - top x^fec_length) / top; each further
-    // power is the one before times x, reduced the same way.
-    const std::uint8_t top = generator[fec_length];
-    std::vector<std::uint8_t> current(fec_length, 0);
-
-    for (std::size_t k = 0; k < fec_length; ++k) {
-      current[k] = tables.div(generator[k], top);
-    }
-
-    // remainder[d] = x^d mod g(x), from d = fec_length upwards.
-    std::vector<std::vector<std::uint8_t>> remainder(code_length, std::vector<std::uint8_t>(fec_length, 0));
-
-    for (std::size_t d = fec_length; d < code_length; ++d) {
-      remainder[d] = current;
-
-      const std::uint8_t carry = tables.div(current[fec_length - 1], top);
-
-      for (std::size_t k = fec_length - 1; k > 0; --k) {
-        current[k] = static_cast<std::uint8_t>(current[k - 1] ^ tables.mul(carry, generator[k]));
-      }
-
-      current[0] = tables.mul(carry, generator[0]);
-    }
-
+    const std::vector<std::uint8_t> c = coefficients(tables, generator);
     columns_ = galois::prepare_columns(path_, data_length, fec_length, [&](const std::size_t j, const std::size_t k) {
-      return remainder[code_length - 1 - j][fec_length - 1 - k];
+      return c[k * data_length + j];
     });
   }
 

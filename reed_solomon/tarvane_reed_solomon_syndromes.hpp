@@ -6,7 +6,9 @@
 // any field. byte_syndromes is the form over GF(2^8): for the short codes
 // the word evaluator at the roots; for the others the word's parity
 // difference through the parity matrix (the code-word check), whose
-// syndromes are the word's, evaluated by the multiply-accumulate kernel.
+// syndromes are the word's, evaluated by the multiply-accumulate kernel. On
+// a path with a fast code-word check (parity_holds) a code word is told
+// apart first by that check alone.
 #ifndef TARVANE_REED_SOLOMON_SYNDROMES_HPP
 #define TARVANE_REED_SOLOMON_SYNDROMES_HPP
 
@@ -17,11 +19,13 @@
 #include <optional>
 #include <vector>
 
+#include "../galois/tarvane_galois_byte_tables.hpp"
 #include "../galois/tarvane_galois_column_constants.hpp"
 #include "../galois/tarvane_galois_field.hpp"
 #include "../galois/tarvane_galois_field_polynomial.hpp"
 #include "../galois/tarvane_galois_kernel_sets.hpp"
 #include "../galois/tarvane_galois_multiply_accumulate.hpp"
+#include "../galois/tarvane_galois_parity_check.hpp"
 #include "tarvane_reed_solomon_byte_arithmetic.hpp"
 #include "tarvane_reed_solomon_code_properties.hpp"
 #include "tarvane_reed_solomon_generator_polynomial.hpp"
@@ -57,19 +61,33 @@ class byte_syndromes {
   // gfield has power 8; parameters are valid, their roots the points.
   byte_syndromes(const byte_arithmetic<fec_length>& bytes, const galois::field& gfield,
                  const code_properties& parameters, const std::vector<int>& points) {
-    if constexpr (uses_word_evaluator) {
-      word_evaluator_.reset(new word_evaluator(gfield, points));
-    } else {
+    std::vector<std::uint8_t> coefficients;
+
+    if (!uses_word_evaluator || galois::fast_parity_check(bytes.path())) {
       galois::field_polynomial generator(gfield);
       make_generator_polynomial(gfield, parameters, generator);
-
-      std::vector<std::uint8_t> coefficients(fec_length + 1);
+      coefficients.resize(fec_length + 1);
 
       for (std::size_t i = 0; i <= fec_length; ++i) {
         coefficients[i] = static_cast<std::uint8_t>(generator[i].value());
       }
+    }
 
+    if constexpr (uses_word_evaluator) {
+      word_evaluator_.reset(new word_evaluator(gfield, points));
+    } else {
       parity_.emplace(gfield, coefficients, bytes.shared_products(), bytes.path());
+    }
+
+    // A path that checks code words faster than through their syndromes
+    // gets the check's constants, where the field allows its form.
+    if (galois::fast_parity_check(bytes.path())) {
+      const std::vector<std::uint8_t> c =
+          parity_matrix<code_length, fec_length>::coefficients(galois::byte_tables(gfield), coefficients);
+      check_.reset(new galois::parity_check_constants(
+          gfield, fec_length, data_length,
+          [&](const std::size_t k, const std::size_t j) { return c[k * data_length + j]; }, true));
+      if (!check_->products_by_byte()) check_.reset();
     }
 
     // Syndrome i of a polynomial of degree below fec_length: column d is
@@ -93,6 +111,10 @@ class byte_syndromes {
   // The word's symbols are a block's (32 bits, the low byte read) or bytes.
   template <typename Symbol>
   bool compute(const byte_arithmetic<fec_length>& bytes, const Symbol* word, buffer_type& syndrome) const {
+    // The check first where it is fast: a code word, the usual case, stops
+    // there; the syndromes of any other word are computed below.
+    if (check_ && galois::parity_holds<fec_length, data_length>(bytes.path(), word, *check_)) return false;
+
     if constexpr (uses_word_evaluator) {
       if (word_evaluator_->vanishes<fec_length>(bytes.path(), word)) return false;
 
@@ -143,6 +165,8 @@ class byte_syndromes {
   // The code-word check's re-encoding, for the codes the word evaluator
   // does not check.
   std::optional<parity_matrix<code_length, fec_length>> parity_;
+  // The code-word check, on a path whose check beats the syndromes.
+  std::unique_ptr<const galois::parity_check_constants> check_;
   galois::column_constants syndrome_columns_;
 };
 
