@@ -186,8 +186,11 @@ struct avx512_gfni_vector {
         zmm piece[4];
         for (std::size_t k = 0; k < 4; ++k) {
           const std::size_t held = (n > 16 * k) ? std::min<std::size_t>(n - 16 * k, 16) : 0;
-          piece[k] =
-              TARVANE_GALOIS_X86(_mm512_maskz_loadu_epi32)(static_cast<std::uint16_t>(low_lanes(held)), p + 16 * k);
+          // No address is formed past the symbols (a short word's last pieces
+          // are zeros without a load).
+          piece[k] = held == 0 ? TARVANE_GALOIS_X86(_mm512_setzero_si512)()
+                               : TARVANE_GALOIS_X86(_mm512_maskz_loadu_epi32)(
+                                     static_cast<std::uint16_t>(low_lanes(held)), p + 16 * k);
         }
         return packed_low_bytes(piece[0], piece[1], piece[2], piece[3]);
       }
