@@ -582,17 +582,6 @@ class shard_codec {
                                      differences ? rows : nullptr, mask, count);
   }
 
-  // Whether any column of the block is not a code word; with damaged
-  // given, appends those columns. scratch holds a block's mask. With
-  // differences given (m rows of count bytes), also writes each parity
-  // row's recomputed ^ stored bytes there.
-  bool any_damaged(const std::uint8_t* const* shards, const std::size_t offset, const std::size_t count,
-                   std::uint8_t* scratch, column_runs* damaged, std::uint8_t* differences = nullptr) const {
-    if (!damaged) return check(shards, offset, count, differences, nullptr);
-    if (!check(shards, offset, count, differences, scratch)) return false;
-    return scan_damaged(scratch, offset, count, damaged);
-  }
-
   static constexpr std::uint64_t low_bits = 0x7F7F7F7F7F7F7F7FULL;
   static constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
 
