@@ -62,6 +62,14 @@ class form {
   virtual void encode_batch(std::uint8_t* words, std::size_t count, std::size_t stride) const = 0;
   virtual runtime_result decode(std::uint8_t* word, const std::size_t* erasures, std::size_t count) const = 0;
   virtual galois::kernel_path kernel() const = 0;
+
+  // A word without erasures decoded by one direct call, for a form that has
+  // one (a compiled code of full length): the function and its decoder.
+  typedef runtime_result (*direct_decode)(const void* decoder, std::uint8_t* word);
+  virtual direct_decode direct(const void*& decoder) const {
+    decoder = nullptr;
+    return nullptr;
+  }
 };
 
 class runtime_form final : public form {
@@ -120,15 +128,13 @@ class compiled_form final : public form {
   }
 
   runtime_result decode(std::uint8_t* word, const std::size_t* erasures, const std::size_t count) const override {
+    // Without erasures (most calls) the list's checks fold away.
+    if ((pad_ == 0) && (count == 0)) return decode_whole(&codec_.decoder(), word);
+
     runtime_result result;
 
     if (pad_ == 0) {
-      // Without erasures (most calls) the list's checks fold away.
-      if (count == 0) {
-        codec_.decoder().decode_into(word, static_cast<const std::size_t*>(nullptr), 0, result);
-      } else {
-        codec_.decoder().decode_into(word, erasures, count, result);
-      }
+      codec_.decoder().decode_into(word, erasures, count, result);
       return result;
     }
 
@@ -159,8 +165,25 @@ class compiled_form final : public form {
 
   galois::kernel_path kernel() const override { return codec_.decoder().kernel(); }
 
+  direct_decode direct(const void*& decoder) const override {
+    decoder = &codec_.decoder();
+    if (pad_ != 0) return nullptr;
+
+    return &decode_whole;
+  }
+
  private:
+  typedef typename codec<255, fec_length>::decoder_type decoder_type;
+
   inline std::size_t data_length() const { return 255 - pad_ - fec_length; }
+
+  // A word of length 255 without erasures; its result made here, where the
+  // decoder's outcome rules see it fresh.
+  static runtime_result decode_whole(const void* decoder, std::uint8_t* word) {
+    runtime_result result;
+    static_cast<const decoder_type*>(decoder)->decode_into(word, static_cast<const std::size_t*>(nullptr), 0, result);
+    return result;
+  }
 
   static void copy(const decode_result<fec_length>& from, const std::size_t pad, runtime_result& to) {
     to.success = from.success;
@@ -203,6 +226,7 @@ class basic_runtime_codec {
         form_(runtime_detail::make_compiled_form(parameters, code_->kernel(), CompiledFecLengths{})),
         compiled_(form_ != nullptr) {
     if (!form_) form_ = std::make_unique<const runtime_detail::runtime_form>(*code_);
+    direct_ = form_->direct(direct_decoder_);
   }
 
   inline const code_parameters& parameters() const { return code_->parameters(); }
@@ -239,6 +263,8 @@ class basic_runtime_codec {
   // positions of any integer type; see runtime_code::decode.
   template <typename Position = std::size_t>
   runtime_result decode(std::uint8_t* word, const Position* erasures = nullptr, const std::size_t count = 0) const {
+    if ((count == 0) && direct_) return direct_(direct_decoder_, word);
+
     std::size_t distinct[256];
     std::size_t erased = 0;
 
@@ -354,6 +380,8 @@ class basic_runtime_codec {
   std::unique_ptr<const runtime_code> code_;
   std::unique_ptr<const runtime_detail::form> form_;
   bool compiled_;
+  runtime_detail::form::direct_decode direct_ = nullptr;
+  const void* direct_decoder_ = nullptr;
 };
 
 typedef basic_runtime_codec<> runtime_codec;
