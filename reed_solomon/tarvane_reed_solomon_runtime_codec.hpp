@@ -63,13 +63,18 @@ class form {
   virtual runtime_result decode(std::uint8_t* word, const std::size_t* erasures, std::size_t count) const = 0;
   virtual galois::kernel_path kernel() const = 0;
 
-  // A word without erasures decoded by one direct call, for a form that has
-  // one (a compiled code of full length): the function and its decoder.
+  // A word encoded, or decoded without erasures, by one direct call, for a
+  // form that has them (a compiled code of full length): the functions and
+  // the encoder and decoder they take.
+  typedef void (*direct_encode)(const void* encoder, std::uint8_t* word);
   typedef runtime_result (*direct_decode)(const void* decoder, std::uint8_t* word);
-  virtual direct_decode direct(const void*& decoder) const {
-    decoder = nullptr;
-    return nullptr;
-  }
+  struct direct_calls {
+    direct_encode encode = nullptr;
+    const void* encoder = nullptr;
+    direct_decode decode = nullptr;
+    const void* decoder = nullptr;
+  };
+  virtual direct_calls direct() const { return direct_calls(); }
 };
 
 class runtime_form final : public form {
@@ -165,17 +170,26 @@ class compiled_form final : public form {
 
   galois::kernel_path kernel() const override { return codec_.decoder().kernel(); }
 
-  direct_decode direct(const void*& decoder) const override {
-    decoder = &codec_.decoder();
-    if (pad_ != 0) return nullptr;
+  direct_calls direct() const override {
+    direct_calls calls;
+    if (pad_ != 0) return calls;
 
-    return &decode_whole;
+    calls.encode = &encode_whole;
+    calls.encoder = &codec_.encoder();
+    calls.decode = &decode_whole;
+    calls.decoder = &codec_.decoder();
+    return calls;
   }
 
  private:
+  typedef typename codec<255, fec_length>::encoder_type encoder_type;
   typedef typename codec<255, fec_length>::decoder_type decoder_type;
 
   inline std::size_t data_length() const { return 255 - pad_ - fec_length; }
+
+  static void encode_whole(const void* encoder, std::uint8_t* word) {
+    static_cast<const encoder_type*>(encoder)->encode(word);
+  }
 
   // A word of length 255 without erasures; its result made here, where the
   // decoder's outcome rules see it fresh.
@@ -226,7 +240,7 @@ class basic_runtime_codec {
         form_(runtime_detail::make_compiled_form(parameters, code_->kernel(), CompiledFecLengths{})),
         compiled_(form_ != nullptr) {
     if (!form_) form_ = std::make_unique<const runtime_detail::runtime_form>(*code_);
-    direct_ = form_->direct(direct_decoder_);
+    direct_ = form_->direct();
   }
 
   inline const code_parameters& parameters() const { return code_->parameters(); }
@@ -241,7 +255,11 @@ class basic_runtime_codec {
 
   // Writes the parity bytes of a word of code_length bytes, message first.
   bool encode(std::uint8_t* word) const {
-    form_->encode(word);
+    if (direct_.encode) {
+      direct_.encode(direct_.encoder, word);
+    } else {
+      form_->encode(word);
+    }
     return true;
   }
 
@@ -263,7 +281,7 @@ class basic_runtime_codec {
   // positions of any integer type; see runtime_code::decode.
   template <typename Position = std::size_t>
   runtime_result decode(std::uint8_t* word, const Position* erasures = nullptr, const std::size_t count = 0) const {
-    if ((count == 0) && direct_) return direct_(direct_decoder_, word);
+    if ((count == 0) && direct_.decode) return direct_.decode(direct_.decoder, word);
 
     std::size_t distinct[256];
     std::size_t erased = 0;
@@ -380,8 +398,7 @@ class basic_runtime_codec {
   std::unique_ptr<const runtime_code> code_;
   std::unique_ptr<const runtime_detail::form> form_;
   bool compiled_;
-  runtime_detail::form::direct_decode direct_ = nullptr;
-  const void* direct_decoder_ = nullptr;
+  runtime_detail::form::direct_calls direct_;
 };
 
 typedef basic_runtime_codec<> runtime_codec;
