@@ -8,7 +8,8 @@
 // are bit matrices (matrix_layout). The linear factors keep the polynomial
 // in registers, shifted across them with byte permutes (VBMI). The
 // code-word check multiplies by a different scalar in every byte
-// (gf2p8mulb, in the isomorphic field of 0x11B; parity_check_constants).
+// (gf2p8mulb, in the isomorphic field of 0x11B; parity_check_constants),
+// and the parity of a message is the same sum without the parity symbols.
 // The short codes' parity is the plain step on its evaluation and
 // multiply-accumulate, the shift register the plain steps on its
 // multiply-accumulate, and the range check the AVX2 set's.
@@ -252,20 +253,23 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void add_
   }
 }
 
-// The code-word check on products by a scalar per byte (gf2p8mulb in the
-// field of 0x11B, parity_check_constants): the word's low bytes packed into
-// four registers and taken into that field; each row's lane starts as its
-// parity symbol, then adds its positions' message symbols times their
-// coefficients, a group of positions permuted into every lane at a time,
-// two groups merged by one ternary XOR; last each lane's bytes added
-// together and the lanes' first bytes tested.
-template <std::size_t rows, std::size_t columns, typename Symbol>
-TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool parity_holds_by_byte(const Symbol* word,
-                                                                    const parity_check_constants& constants) {
+// Each row's sum over the message on products by a scalar per byte
+// (gf2p8mulb in the field of 0x11B, parity_check_constants), in the first
+// byte of its lane: the word's low bytes packed into registers and taken
+// into that field; with_parity, each row's lane starts as its parity symbol
+// (the sum is then zero exactly for a code word), otherwise at zero and only
+// the columns message symbols are read; then it adds its positions' message
+// symbols times their coefficients, a group of positions permuted into
+// every lane at a time, two groups merged by one ternary XOR; last each
+// lane's bytes are added together.
+template <bool with_parity, std::size_t rows, std::size_t columns, typename Symbol>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void lane_sums(
+    const Symbol* word, const parity_check_constants& constants,
+    TARVANE_GALOIS_X86(__m512i) (&sums)[parity_check_constants::registers(rows)]) {
   typedef vector V;
   typedef TARVANE_GALOIS_X86(__m512i) zmm;
-  constexpr std::size_t length = columns + rows;
-  static_assert(length <= 255, "a word has at most 255 symbols");
+  constexpr std::size_t length = columns + (with_parity ? rows : 0);
+  static_assert(columns + rows <= 255, "a word has at most 255 symbols");
   constexpr std::size_t positions = parity_check_constants::lane_positions(rows);
   constexpr std::size_t per_vector = 64 / positions;
   constexpr std::size_t registers = parity_check_constants::registers(rows);
@@ -285,22 +289,25 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool parity_holds_by_byte(const Symbol
   }
   chunk[chunks] = V::zero();
 
-  // Byte b of a lane index: b / positions, the lane's row.
-  const zmm lane_rows = V::load(constants.lane_rows());
+  if constexpr (with_parity) {
+    // Byte b of a lane index: b / positions, the lane's row.
+    const zmm lane_rows = V::load(constants.lane_rows());
 
-  // Parity symbol r (word position columns + r) in the first byte of its
-  // lane, from the two chunks it may span.
-  zmm sums[registers];
-
-  TARVANE_GALOIS_UNROLL(16)
-  for (std::size_t q = 0; q < registers; ++q) {
-    const std::size_t first = columns + q * per_vector;
-    const std::uint64_t starts =
-        (q + 1 < registers) ? lane_starts(positions, per_vector) : lane_starts(positions, rows - q * per_vector);
-    const zmm index = TARVANE_GALOIS_X86(_mm512_maskz_add_epi8)(
-        all_lanes, lane_rows, TARVANE_GALOIS_X86(_mm512_set1_epi8)(static_cast<char>(first % 64)));
-    sums[q] =
-        TARVANE_GALOIS_X86(_mm512_maskz_permutex2var_epi8)(starts, chunk[first / 64], index, chunk[first / 64 + 1]);
+    // Parity symbol r (word position columns + r) in the first byte of its
+    // lane, from the two chunks it may span.
+    TARVANE_GALOIS_UNROLL(16)
+    for (std::size_t q = 0; q < registers; ++q) {
+      const std::size_t first = columns + q * per_vector;
+      const std::uint64_t starts =
+          (q + 1 < registers) ? lane_starts(positions, per_vector) : lane_starts(positions, rows - q * per_vector);
+      const zmm index = TARVANE_GALOIS_X86(_mm512_maskz_add_epi8)(
+          all_lanes, lane_rows, TARVANE_GALOIS_X86(_mm512_set1_epi8)(static_cast<char>(first % 64)));
+      sums[q] =
+          TARVANE_GALOIS_X86(_mm512_maskz_permutex2var_epi8)(starts, chunk[first / 64], index, chunk[first / 64 + 1]);
+    }
+  } else {
+    TARVANE_GALOIS_UNROLL(16)
+    for (std::size_t q = 0; q < registers; ++q) sums[q] = V::zero();
   }
 
   // The chunks one by one, so that each stays in its register.
@@ -318,8 +325,6 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool parity_holds_by_byte(const Symbol
 
   // Each lane's bytes added into its first byte: halves of 32 and 16
   // bytes, qwords, then within a qword.
-  zmm any = V::zero();
-
   TARVANE_GALOIS_UNROLL(16)
   for (std::size_t q = 0; q < registers; ++q) {
     zmm x = sums[q];
@@ -329,11 +334,57 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool parity_holds_by_byte(const Symbol
     if constexpr (positions >= 8) x = V::bit_xor(x, shift_qwords_down<32>(x));
     if constexpr (positions >= 4) x = V::bit_xor(x, shift_qwords_down<16>(x));
     if constexpr (positions >= 2) x = V::bit_xor(x, shift_qwords_down<8>(x));
-    any = TARVANE_GALOIS_X86(_mm512_or_si512)(any, x);
+    sums[q] = x;
   }
+}
 
-  constexpr std::uint64_t tested = lane_starts(positions, per_vector);
+// The code-word check on those sums: the lanes' first bytes tested.
+template <std::size_t rows, std::size_t columns, typename Symbol>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool parity_holds_by_byte(const Symbol* word,
+                                                                    const parity_check_constants& constants) {
+  typedef vector V;
+  typedef TARVANE_GALOIS_X86(__m512i) zmm;
+  constexpr std::size_t positions = parity_check_constants::lane_positions(rows);
+  constexpr std::size_t registers = parity_check_constants::registers(rows);
+  zmm sums[registers];
+  lane_sums<true, rows, columns>(word, constants, sums);
+
+  zmm any = V::zero();
+
+  TARVANE_GALOIS_UNROLL(16)
+  for (std::size_t q = 0; q < registers; ++q) any = TARVANE_GALOIS_X86(_mm512_or_si512)(any, sums[q]);
+
+  constexpr std::uint64_t tested = lane_starts(positions, 64 / positions);
   return TARVANE_GALOIS_X86(_mm512_mask_test_epi8_mask)(tested, any, any) == 0;
+}
+
+// The parity of the columns message symbols from those sums: the lanes'
+// first bytes moved together (a byte permute), mapped back out of the field
+// of 0x11B and stored, rows bytes in all.
+template <std::size_t rows, std::size_t columns, typename Symbol>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void parity_by_byte(const Symbol* message,
+                                                              const parity_check_constants& constants,
+                                                              std::uint8_t* parity) {
+  typedef vector V;
+  typedef TARVANE_GALOIS_X86(__m512i) zmm;
+  constexpr std::size_t positions = parity_check_constants::lane_positions(rows);
+  constexpr std::size_t per_vector = 64 / positions;
+  constexpr std::size_t registers = parity_check_constants::registers(rows);
+  zmm sums[registers];
+  lane_sums<false, rows, columns>(message, constants, sums);
+
+  // Byte k from byte k positions, the first of lane k.
+  alignas(64) std::uint8_t lane_firsts[64] = {};
+  for (std::size_t k = 0; k < per_vector; ++k) lane_firsts[k] = static_cast<std::uint8_t>(k * positions);
+  const zmm gather = V::load(lane_firsts);
+  const zmm unmap = V::matrix(constants.field_unmap());
+
+  TARVANE_GALOIS_UNROLL(16)
+  for (std::size_t q = 0; q < registers; ++q) {
+    const zmm packed = TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(~std::uint64_t{0}, gather, sums[q]);
+    const std::size_t held = std::min(per_vector, rows - q * per_vector);
+    TARVANE_GALOIS_X86(_mm512_mask_storeu_epi8)(parity + q * per_vector, V::low_lanes(held), V::affine(packed, unmap));
+  }
 }
 
 #undef TARVANE_GALOIS_GFNI_KERNELS_TARGET
@@ -370,6 +421,11 @@ struct avx512_gfni_kernels : avx512_gfni_detail::matrix_set<avx512_gfni_kernels>
   template <std::size_t rows, std::size_t columns, typename Symbol>
   static bool parity_holds(const Symbol* word, const parity_check_constants& constants) {
     return avx512_gfni_detail::parity_holds_by_byte<rows, columns>(word, constants);
+  }
+
+  template <std::size_t rows, std::size_t columns, typename Symbol>
+  static void parity(const Symbol* message, const parity_check_constants& constants, std::uint8_t* out) {
+    avx512_gfni_detail::parity_by_byte<rows, columns>(message, constants, out);
   }
 
   template <std::size_t room>

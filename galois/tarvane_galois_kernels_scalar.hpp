@@ -16,6 +16,7 @@
 //   parity_from_values<f, length> those values times a matrix, as parity
 //   parity_from_values_two        the same for two words
 //   parity_holds<rows, columns>   whether a word's parity is its message's
+//   parity<rows, columns>         a message's parity on the same constants
 //   all_below                     every entry of a list in [0, bound)
 //
 // and its name, its path, whether this CPU runs it and whether its shift
@@ -119,6 +120,11 @@ struct plain_kernels {
   template <std::size_t rows, std::size_t columns, typename Symbol>
   static bool parity_holds(const Symbol* word, const parity_check_constants& constants) {
     return parity_holds_plain<rows, columns>(word, constants);
+  }
+
+  template <std::size_t rows, std::size_t columns, typename Symbol>
+  static void parity(const Symbol* message, const parity_check_constants& constants, std::uint8_t* out) {
+    parity_plain<rows, columns>(message, constants, out);
   }
 
   template <typename Entry>
