@@ -263,6 +263,22 @@ inline void parity(const kernel_path path, const Symbol* message, const parity_c
   });
 }
 
+// The same for count byte words, word k at words + k * stride: its columns
+// message bytes first, its rows parity bytes written after them.
+template <std::size_t rows, std::size_t columns>
+inline void parity_words(const kernel_path path, std::uint8_t* words, const std::size_t count, const std::size_t stride,
+                         const parity_check_constants& constants) {
+  dispatch(path, [&](auto set) {
+    if constexpr (decltype(set)::fast_parity_check) {
+      if (!constants.products_by_byte()) {
+        plain_kernels<scalar_kernels>::parity_words<rows, columns>(words, count, stride, constants);
+        return;
+      }
+    }
+    decltype(set)::template parity_words<rows, columns>(words, count, stride, constants);
+  });
+}
+
 // Whether 0 <= entries[i] < bound for every i < count.
 template <typename Entry>
 inline bool all_below(const kernel_path path, const Entry* entries, const std::size_t count, const std::size_t bound) {

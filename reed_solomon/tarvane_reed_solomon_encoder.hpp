@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "../galois/tarvane_galois_builtins.hpp"
@@ -109,6 +110,13 @@ class encoder {
       }
     }
 
+    // The matrix on the code-word check's constants runs the whole batch in
+    // one kernel call.
+    if (matrix_ && matrix_->by_byte()) {
+      matrix_->parity_words(words, count, stride);
+      return true;
+    }
+
     for (std::size_t k = 0; k < count; ++k) {
       // The next words are known: hint the one three words on to the cache.
       hint(words, count, stride, k + 3);
@@ -183,6 +191,11 @@ class encoder {
     }
 
     if (!matrix_) return divide(word, word + data_length);
+
+    if constexpr (std::is_same<Symbol, std::uint8_t>::value) {
+      matrix_->parity(word, word + data_length);
+      return true;
+    }
 
     std::uint8_t parity[fec_length];
     matrix_->parity(word, parity);

@@ -117,6 +117,20 @@ class parity_matrix {
     std::memcpy(parity_out, rows, fec_length);
   }
 
+  // The parity of count byte words in place, word k at words + k * stride:
+  // its data_length message bytes first, its fec_length parity bytes
+  // written after them.
+  void parity_words(std::uint8_t* words, const std::size_t count, const std::size_t stride) const {
+    if (by_byte_) {
+      galois::parity_words<fec_length, data_length>(path_, words, count, stride, *by_byte_);
+      return;
+    }
+
+    for (std::size_t k = 0; k < count; ++k) {
+      parity(words + k * stride, words + k * stride + data_length);
+    }
+  }
+
   // The matrix from the generator's fec_length + 1 coefficients (the top
   // one not zero): entry k * data_length + j is the coefficient of message
   // symbol j in parity symbol k, block order, the coefficient of
