@@ -212,9 +212,9 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_G
 }
 
 // sums[q] += the products of groups begin .. end - 1 of the message
-// positions: group(g) has group g's positions in every lane (taken into the
-// field of 0x11B), times its blocks; two groups merged by one ternary XOR.
-// group is called for g = begin, begin + 1, ... in turn.
+// positions: group(g, v) sets v to group g's positions in every lane (taken
+// into the field of 0x11B), times its blocks; two groups merged by one
+// ternary XOR. group is called for g = begin, begin + 1, ... in turn.
 template <std::size_t registers, typename Group>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void add_groups(
     TARVANE_GALOIS_X86(__m512i) (&sums)[registers], Group& group, const std::uint8_t* blocks, const std::size_t begin,
@@ -225,8 +225,10 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void add_
 
   TARVANE_GALOIS_UNROLL(2)
   for (; g + 2 <= end; g += 2) {
-    const zmm first = group(g);
-    const zmm second = group(g + 1);
+    zmm first;
+    zmm second;
+    group(g, first);
+    group(g + 1, second);
     const std::uint8_t* block = blocks + g * registers * 64;
 
     TARVANE_GALOIS_UNROLL(16)
@@ -238,7 +240,8 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void add_
   }
 
   if (g < end) {
-    const zmm first = group(g);
+    zmm first;
+    group(g, first);
     const std::uint8_t* block = blocks + g * registers * 64;
 
     TARVANE_GALOIS_UNROLL(16)
@@ -265,8 +268,7 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_G
       return TARVANE_GALOIS_X86(_mm512_set1_epi32)(static_cast<int>(value));
     }
   }
-  const TARVANE_GALOIS_X86(__m128i) x =
-      TARVANE_GALOIS_X86(_mm_maskz_loadu_epi8)(static_cast<std::uint16_t>(vector::low_lanes(n)), p);
+  const TARVANE_GALOIS_X86(__m128i) x = avx512_gfni_vector<16>::load_partial(p, n);
   if constexpr (positions == 8) {
     return TARVANE_GALOIS_X86(_mm512_maskz_broadcastq_epi64)(0xFF, x);
   } else {
@@ -351,9 +353,9 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void lane
   // every lane, then taken into the field of 0x11B. Other groups come from
   // the chunks.
   if constexpr (!with_parity && std::is_same<Symbol, std::uint8_t>::value && (positions <= 8)) {
-    const auto broadcast = [&](const std::size_t g) TARVANE_GALOIS_GFNI_KERNELS_TARGET {
+    const auto broadcast = [&](const std::size_t g, zmm& v) TARVANE_GALOIS_GFNI_KERNELS_TARGET {
       const std::size_t first = g * positions;
-      return V::affine(broadcast_bytes<positions>(word + first, std::min(positions, columns - first)), map);
+      v = V::affine(broadcast_bytes<positions>(word + first, std::min(positions, columns - first)), map);
     };
 
     TARVANE_GALOIS_UNROLL(16)
@@ -401,17 +403,16 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void lane
 
     if constexpr (row_a_vector) {
       // A chunk is a group.
-      const auto whole = [&](const std::size_t g) TARVANE_GALOIS_GFNI_KERNELS_TARGET { return chunk[g]; };
+      const auto whole = [&](const std::size_t g, zmm& v) TARVANE_GALOIS_GFNI_KERNELS_TARGET { v = chunk[g]; };
       add_groups<registers>(sums, whole, constants.blocks(), 0, groups);
     } else {
       TARVANE_GALOIS_UNROLL(4)
       for (std::size_t c = 0; c < chunks; ++c) {
         if (c * per_chunk < groups) {
           const zmm source = chunk[c];
-          const auto permuted = [&](std::size_t) TARVANE_GALOIS_GFNI_KERNELS_TARGET {
-            const zmm v = TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(all_lanes, index, source);
+          const auto permuted = [&](std::size_t, zmm& v) TARVANE_GALOIS_GFNI_KERNELS_TARGET {
+            v = TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(all_lanes, index, source);
             index = TARVANE_GALOIS_X86(_mm512_maskz_add_epi8)(all_lanes, index, step);
-            return v;
           };
           add_groups<registers>(sums, permuted, constants.blocks(), c * per_chunk,
                                 std::min(groups, (c + 1) * per_chunk));
