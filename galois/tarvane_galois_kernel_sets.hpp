@@ -245,6 +245,40 @@ inline bool parity_holds(const kernel_path path, const Symbol* word, const parit
   });
 }
 
+// The rows parity symbols of the columns message symbols, the sums the
+// code-word check compares (parity_check_constants), written to out. A fast
+// path needs the constants' gf2p8mulb form; without it the plain version
+// runs.
+template <std::size_t rows, std::size_t columns, typename Symbol>
+inline void parity(const kernel_path path, const Symbol* message, const parity_check_constants& constants,
+                   std::uint8_t* out) {
+  dispatch(path, [&](auto set) {
+    if constexpr (decltype(set)::fast_parity_check) {
+      if (!constants.products_by_byte()) {
+        parity_plain<rows, columns>(message, constants, out);
+        return;
+      }
+    }
+    decltype(set)::template parity<rows, columns>(message, constants, out);
+  });
+}
+
+// The same for count byte words, word k at words + k * stride: its columns
+// message bytes first, its rows parity bytes written after them.
+template <std::size_t rows, std::size_t columns>
+inline void parity_words(const kernel_path path, std::uint8_t* words, const std::size_t count, const std::size_t stride,
+                         const parity_check_constants& constants) {
+  dispatch(path, [&](auto set) {
+    if constexpr (decltype(set)::fast_parity_check) {
+      if (!constants.products_by_byte()) {
+        plain_kernels<scalar_kernels>::parity_words<rows, columns>(words, count, stride, constants);
+        return;
+      }
+    }
+    decltype(set)::template parity_words<rows, columns>(words, count, stride, constants);
+  });
+}
+
 // Whether 0 <= entries[i] < bound for every i < count.
 template <typename Entry>
 inline bool all_below(const kernel_path path, const Entry* entries, const std::size_t count, const std::size_t bound) {

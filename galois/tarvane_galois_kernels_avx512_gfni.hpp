@@ -8,7 +8,8 @@
 // are bit matrices (matrix_layout). The linear factors keep the polynomial
 // in registers, shifted across them with byte permutes (VBMI). The
 // code-word check multiplies by a different scalar in every byte
-// (gf2p8mulb, in the isomorphic field of 0x11B; parity_check_constants).
+// (gf2p8mulb, in the isomorphic field of 0x11B; parity_check_constants),
+// and the parity of a message is the same sum without the parity symbols.
 // The short codes' parity is the plain step on its evaluation and
 // multiply-accumulate, the shift register the plain steps on its
 // multiply-accumulate, and the range check the AVX2 set's.
@@ -211,25 +212,23 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_G
 }
 
 // sums[q] += the products of groups begin .. end - 1 of the message
-// positions, all in source: group g's positions in every lane by a byte
-// permute (only an index's low 6 bits count; index moves on by step), times
-// its blocks; two groups merged by one ternary XOR.
-template <std::size_t registers, std::size_t positions>
+// positions: group(g, v) sets v to group g's positions in every lane (taken
+// into the field of 0x11B), times its blocks; two groups merged by one
+// ternary XOR. group is called for g = begin, begin + 1, ... in turn.
+template <std::size_t registers, typename Group>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void add_groups(
-    TARVANE_GALOIS_X86(__m512i) (&sums)[registers], const TARVANE_GALOIS_X86(__m512i) source,
-    TARVANE_GALOIS_X86(__m512i) & index, const TARVANE_GALOIS_X86(__m512i) step, const std::uint8_t* blocks,
-    const std::size_t begin, const std::size_t end) {
+    TARVANE_GALOIS_X86(__m512i) (&sums)[registers], Group& group, const std::uint8_t* blocks, const std::size_t begin,
+    const std::size_t end) {
   typedef vector V;
   typedef TARVANE_GALOIS_X86(__m512i) zmm;
-  constexpr std::uint64_t all_lanes = ~std::uint64_t{0};
   std::size_t g = begin;
 
   TARVANE_GALOIS_UNROLL(2)
   for (; g + 2 <= end; g += 2) {
-    const zmm first = TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(all_lanes, index, source);
-    index = TARVANE_GALOIS_X86(_mm512_maskz_add_epi8)(all_lanes, index, step);
-    const zmm second = TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(all_lanes, index, source);
-    index = TARVANE_GALOIS_X86(_mm512_maskz_add_epi8)(all_lanes, index, step);
+    zmm first;
+    zmm second;
+    group(g, first);
+    group(g + 1, second);
     const std::uint8_t* block = blocks + g * registers * 64;
 
     TARVANE_GALOIS_UNROLL(16)
@@ -241,8 +240,8 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void add_
   }
 
   if (g < end) {
-    const zmm first = TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(all_lanes, index, source);
-    index = TARVANE_GALOIS_X86(_mm512_maskz_add_epi8)(all_lanes, index, step);
+    zmm first;
+    group(g, first);
     const std::uint8_t* block = blocks + g * registers * 64;
 
     TARVANE_GALOIS_UNROLL(16)
@@ -252,20 +251,92 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void add_
   }
 }
 
-// The code-word check on products by a scalar per byte (gf2p8mulb in the
-// field of 0x11B, parity_check_constants): the word's low bytes packed into
-// four registers and taken into that field; each row's lane starts as its
-// parity symbol, then adds its positions' message symbols times their
-// coefficients, a group of positions permuted into every lane at a time,
-// two groups merged by one ternary XOR; last each lane's bytes added
-// together and the lanes' first bytes tested.
-template <std::size_t rows, std::size_t columns, typename Symbol>
-TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool parity_holds_by_byte(const Symbol* word,
-                                                                    const parity_check_constants& constants) {
+// The n bytes at p (n at most positions, 4 or 8) in the low bytes of a
+// lane, the rest zero, repeated in every lane of positions bytes; with n
+// equal to positions, read by a broadcast load.
+template <std::size_t positions>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_GALOIS_X86(__m512i)
+    broadcast_bytes(const std::uint8_t* p, const std::size_t n) {
+  static_assert((positions == 8) || (positions == 4), "4 or 8 positions");
+  typedef typename std::conditional<positions == 8, std::uint64_t, std::uint32_t>::type lane;
+  if (n == positions) {
+    lane value;
+    std::memcpy(&value, p, positions);
+    if constexpr (positions == 8) {
+      return TARVANE_GALOIS_X86(_mm512_set1_epi64)(static_cast<long long>(value));
+    } else {
+      return TARVANE_GALOIS_X86(_mm512_set1_epi32)(static_cast<int>(value));
+    }
+  }
+  const TARVANE_GALOIS_X86(__m128i) x = avx512_gfni_vector<16>::load_partial(p, n);
+  if constexpr (positions == 8) {
+    return TARVANE_GALOIS_X86(_mm512_maskz_broadcastq_epi64)(0xFF, x);
+  } else {
+    return TARVANE_GALOIS_X86(_mm512_maskz_broadcastd_epi32)(0xFFFF, x);
+  }
+}
+
+// The rows of x and then of y, span bytes each (two to 64), each row's
+// two halves added: span / 2 bytes a row in one register, in that order.
+template <std::size_t span>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_GALOIS_X86(__m512i)
+    merge_rows(const TARVANE_GALOIS_X86(__m512i) x, const TARVANE_GALOIS_X86(__m512i) y) {
+  constexpr std::size_t half = span / 2;
+  alignas(64) std::uint8_t low[64];
+  alignas(64) std::uint8_t high[64];
+  for (std::size_t b = 0; b < 64; ++b) {
+    low[b] = static_cast<std::uint8_t>((b / half) * span + b % half);
+    high[b] = static_cast<std::uint8_t>((b / half) * span + half + b % half);
+  }
+  return vector::bit_xor(TARVANE_GALOIS_X86(_mm512_permutex2var_epi8)(x, vector::load(low), y),
+                         TARVANE_GALOIS_X86(_mm512_permutex2var_epi8)(x, vector::load(high), y));
+}
+
+// count registers of one row each, span bytes a row, merged pairwise
+// (merge_rows) until one register holds them all, in order.
+template <std::size_t count, std::size_t span>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void merge_tree(TARVANE_GALOIS_X86(__m512i) *
+                                                                                       sums) {
+  if constexpr (count > 1) {
+    TARVANE_GALOIS_UNROLL(8)
+    for (std::size_t i = 0; i < count / 2; ++i) sums[i] = merge_rows<span>(sums[2 * i], sums[2 * i + 1]);
+    if constexpr (count % 2 != 0) sums[count / 2] = merge_rows<span>(sums[count - 1], vector::zero());
+    merge_tree<(count + 1) / 2, span / 2>(sums);
+  }
+}
+
+// After lane_sums: the registers that hold the rows' sums, and the bytes of
+// a lane there (each row's sum in its lane's first byte). A row a vector
+// ends merged into one register.
+constexpr std::size_t folded_registers(const std::size_t rows) {
+  return (parity_check_constants::lane_positions(rows) == 64) ? 1 : parity_check_constants::registers(rows);
+}
+
+constexpr std::size_t folded_positions(const std::size_t rows) {
+  if (parity_check_constants::lane_positions(rows) != 64) return parity_check_constants::lane_positions(rows);
+  std::size_t per_vector = 1;
+  while (per_vector < rows) per_vector *= 2;
+  return 64 / per_vector;
+}
+
+// Each row's sum over the message on products by a scalar per byte
+// (gf2p8mulb in the field of 0x11B, parity_check_constants), in the first
+// byte of its lane: the word's low bytes packed into registers and taken
+// into that field; with_parity, each row's lane starts as its parity symbol
+// (the sum is then zero exactly for a code word), otherwise at zero and only
+// the columns message symbols are read; then it adds its positions' message
+// symbols times their coefficients, a group of positions permuted into
+// every lane at a time (a row a vector: the chunks as they are, the rows
+// merged into one register at the end), two groups merged by one ternary
+// XOR; last each lane's bytes are added together.
+template <bool with_parity, std::size_t rows, std::size_t columns, typename Symbol>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void lane_sums(
+    const Symbol* word, const parity_check_constants& constants,
+    TARVANE_GALOIS_X86(__m512i) (&sums)[parity_check_constants::registers(rows)]) {
   typedef vector V;
   typedef TARVANE_GALOIS_X86(__m512i) zmm;
-  constexpr std::size_t length = columns + rows;
-  static_assert(length <= 255, "a word has at most 255 symbols");
+  constexpr std::size_t length = columns + (with_parity ? rows : 0);
+  static_assert(columns + rows <= 255, "a word has at most 255 symbols");
   constexpr std::size_t positions = parity_check_constants::lane_positions(rows);
   constexpr std::size_t per_vector = 64 / positions;
   constexpr std::size_t registers = parity_check_constants::registers(rows);
@@ -274,66 +345,210 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool parity_holds_by_byte(const Symbol
   constexpr std::uint64_t all_lanes = ~std::uint64_t{0};
 
   const zmm map = V::matrix(constants.field_map());
-  zmm chunk[chunks + 1];
 
-  TARVANE_GALOIS_UNROLL(4)
-  for (std::size_t c = 0; c < chunks; ++c) {
-    const std::size_t first = 64 * c;
-    const zmm v =
-        (first + 64 <= length) ? V::load_symbols(word + first) : V::load_symbols_partial(word + first, length - first);
-    chunk[c] = V::affine(v, map);
-  }
-  chunk[chunks] = V::zero();
+  constexpr bool row_a_vector = (positions == 64);
 
-  // Byte b of a lane index: b / positions, the lane's row.
-  const zmm lane_rows = V::load(constants.lane_rows());
+  // A message of bytes alone, in groups of 4 or 8 positions (the lane
+  // layouts from 7 rows): each group broadcast from memory straight into
+  // every lane, then taken into the field of 0x11B. Other groups come from
+  // the chunks.
+  if constexpr (!with_parity && std::is_same<Symbol, std::uint8_t>::value && (positions <= 8)) {
+    const auto broadcast = [&](const std::size_t g, zmm& v) TARVANE_GALOIS_GFNI_KERNELS_TARGET {
+      const std::size_t first = g * positions;
+      v = V::affine(broadcast_bytes<positions>(word + first, std::min(positions, columns - first)), map);
+    };
 
-  // Parity symbol r (word position columns + r) in the first byte of its
-  // lane, from the two chunks it may span.
-  zmm sums[registers];
+    TARVANE_GALOIS_UNROLL(16)
+    for (std::size_t q = 0; q < registers; ++q) sums[q] = V::zero();
+    add_groups<registers>(sums, broadcast, constants.blocks(), 0, groups);
+  } else {
+    zmm chunk[chunks + 1];
 
-  TARVANE_GALOIS_UNROLL(16)
-  for (std::size_t q = 0; q < registers; ++q) {
-    const std::size_t first = columns + q * per_vector;
-    const std::uint64_t starts =
-        (q + 1 < registers) ? lane_starts(positions, per_vector) : lane_starts(positions, rows - q * per_vector);
-    const zmm index = TARVANE_GALOIS_X86(_mm512_maskz_add_epi8)(
-        all_lanes, lane_rows, TARVANE_GALOIS_X86(_mm512_set1_epi8)(static_cast<char>(first % 64)));
-    sums[q] =
-        TARVANE_GALOIS_X86(_mm512_maskz_permutex2var_epi8)(starts, chunk[first / 64], index, chunk[first / 64 + 1]);
-  }
+    TARVANE_GALOIS_UNROLL(4)
+    for (std::size_t c = 0; c < chunks; ++c) {
+      const std::size_t first = 64 * c;
+      const zmm v = (first + 64 <= length) ? V::load_symbols(word + first)
+                                           : V::load_symbols_partial(word + first, length - first);
+      chunk[c] = V::affine(v, map);
+    }
+    chunk[chunks] = V::zero();
 
-  // The chunks one by one, so that each stays in its register.
-  const zmm step = TARVANE_GALOIS_X86(_mm512_set1_epi8)(static_cast<char>(positions));
-  zmm index = V::load(constants.lane_rows() + 64);
-  constexpr std::size_t per_chunk = 64 / positions;
+    if constexpr (with_parity && !row_a_vector) {
+      // Byte b of a lane index: b / positions, the lane's row.
+      const zmm lane_rows = V::load(constants.lane_rows());
 
-  TARVANE_GALOIS_UNROLL(4)
-  for (std::size_t c = 0; c < chunks; ++c) {
-    if (c * per_chunk < groups) {
-      add_groups<registers, positions>(sums, chunk[c], index, step, constants.blocks(), c * per_chunk,
-                                       std::min(groups, (c + 1) * per_chunk));
+      // Parity symbol r (word position columns + r) in the first byte of its
+      // lane, from the two chunks it may span.
+      TARVANE_GALOIS_UNROLL(16)
+      for (std::size_t q = 0; q < registers; ++q) {
+        const std::size_t first = columns + q * per_vector;
+        const std::uint64_t starts =
+            (q + 1 < registers) ? lane_starts(positions, per_vector) : lane_starts(positions, rows - q * per_vector);
+        const zmm index = TARVANE_GALOIS_X86(_mm512_maskz_add_epi8)(
+            all_lanes, lane_rows, TARVANE_GALOIS_X86(_mm512_set1_epi8)(static_cast<char>(first % 64)));
+        sums[q] =
+            TARVANE_GALOIS_X86(_mm512_maskz_permutex2var_epi8)(starts, chunk[first / 64], index, chunk[first / 64 + 1]);
+      }
+    } else {
+      TARVANE_GALOIS_UNROLL(16)
+      for (std::size_t q = 0; q < registers; ++q) sums[q] = V::zero();
+    }
+
+    // The chunks one by one, so that each stays in its register: group g's
+    // positions permuted into every lane (only an index's low 6 bits count;
+    // the index moves on by positions a group).
+    const zmm step = TARVANE_GALOIS_X86(_mm512_set1_epi8)(static_cast<char>(positions));
+    zmm index = V::load(constants.lane_rows() + 64);
+    constexpr std::size_t per_chunk = 64 / positions;
+
+    if constexpr (row_a_vector) {
+      // A chunk is a group.
+      const auto whole = [&](const std::size_t g, zmm& v) TARVANE_GALOIS_GFNI_KERNELS_TARGET { v = chunk[g]; };
+      add_groups<registers>(sums, whole, constants.blocks(), 0, groups);
+    } else {
+      TARVANE_GALOIS_UNROLL(4)
+      for (std::size_t c = 0; c < chunks; ++c) {
+        if (c * per_chunk < groups) {
+          const zmm source = chunk[c];
+          const auto permuted = [&](std::size_t, zmm& v) TARVANE_GALOIS_GFNI_KERNELS_TARGET {
+            v = TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(all_lanes, index, source);
+            index = TARVANE_GALOIS_X86(_mm512_maskz_add_epi8)(all_lanes, index, step);
+          };
+          add_groups<registers>(sums, permuted, constants.blocks(), c * per_chunk,
+                                std::min(groups, (c + 1) * per_chunk));
+        }
+      }
+    }
+
+    if constexpr (row_a_vector) {
+      // The rows merged into one register, then (a code-word check) each
+      // row's parity symbol added to the first byte of its lane, from the
+      // two chunks it may span.
+      merge_tree<rows, 64>(sums);
+
+      if constexpr (with_parity) {
+        constexpr std::size_t lane = folded_positions(rows);
+        alignas(64) std::uint8_t from[64] = {};
+        for (std::size_t r = 0; r < rows; ++r) from[r * lane] = static_cast<std::uint8_t>(columns % 64 + r);
+        sums[0] = V::bit_xor(
+            sums[0], TARVANE_GALOIS_X86(_mm512_maskz_permutex2var_epi8)(lane_starts(lane, rows), chunk[columns / 64],
+                                                                        V::load(from), chunk[columns / 64 + 1]));
+      }
     }
   }
 
   // Each lane's bytes added into its first byte: halves of 32 and 16
   // bytes, qwords, then within a qword.
+  constexpr std::size_t lane = folded_positions(rows);
+  constexpr std::size_t folded = folded_registers(rows);
+
+  TARVANE_GALOIS_UNROLL(16)
+  for (std::size_t q = 0; q < folded; ++q) {
+    zmm x = sums[q];
+    if constexpr (lane >= 64) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, x, 0x4E));
+    if constexpr (lane >= 32) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, x, 0xB1));
+    if constexpr (lane >= 16) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_unpackhi_epi64)(0xFF, x, x));
+    if constexpr (lane >= 8) x = V::bit_xor(x, shift_qwords_down<32>(x));
+    if constexpr (lane >= 4) x = V::bit_xor(x, shift_qwords_down<16>(x));
+    if constexpr (lane >= 2) x = V::bit_xor(x, shift_qwords_down<8>(x));
+    sums[q] = x;
+  }
+}
+
+// The code-word check on those sums: the lanes' first bytes tested.
+template <std::size_t rows, std::size_t columns, typename Symbol>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool parity_holds_by_byte(const Symbol* word,
+                                                                    const parity_check_constants& constants) {
+  typedef vector V;
+  typedef TARVANE_GALOIS_X86(__m512i) zmm;
+  constexpr std::size_t positions = folded_positions(rows);
+  zmm sums[parity_check_constants::registers(rows)];
+  lane_sums<true, rows, columns>(word, constants, sums);
+
   zmm any = V::zero();
+
+  constexpr std::size_t folded = folded_registers(rows);
+
+  TARVANE_GALOIS_UNROLL(16)
+  for (std::size_t q = 0; q < folded; ++q) any = TARVANE_GALOIS_X86(_mm512_or_si512)(any, sums[q]);
+
+  constexpr std::uint64_t tested = lane_starts(positions, 64 / positions);
+  return TARVANE_GALOIS_X86(_mm512_mask_test_epi8_mask)(tested, any, any) == 0;
+}
+
+// The low n bytes of x (n at most 16) stored with stores of exactly those
+// bytes: a masked store's whole width counts as written to the loads after
+// it, and for a word's parity that is the start of the next word.
+template <std::size_t n>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void store_exactly(std::uint8_t* p,
+                                                                                          TARVANE_GALOIS_X86(__m128i)
+                                                                                              x) {
+  static_assert((n >= 1) && (n <= 16), "1 to 16 bytes");
+  if constexpr (n == 16) {
+    TARVANE_GALOIS_X86(_mm_storeu_si128)(reinterpret_cast<TARVANE_GALOIS_X86(__m128i)*>(p), x);
+  } else {
+    std::size_t done = 0;
+    if constexpr (n >= 8) {
+      TARVANE_GALOIS_X86(_mm_storel_epi64)(reinterpret_cast<TARVANE_GALOIS_X86(__m128i)*>(p), x);
+      x = TARVANE_GALOIS_X86(_mm_unpackhi_epi64)(x, x);
+      done = 8;
+    }
+    if constexpr (n % 8 != 0) {
+      const std::uint64_t rest = static_cast<std::uint64_t>(TARVANE_GALOIS_X86(_mm_cvtsi128_si64)(x));
+      std::memcpy(p + done, &rest, n % 8);
+    }
+  }
+}
+
+// The parity of the columns message symbols from those sums: the lanes'
+// first bytes moved together (a byte permute), mapped back out of the field
+// of 0x11B and stored, rows bytes in all.
+template <std::size_t rows, std::size_t columns, typename Symbol>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void parity_by_byte(const Symbol* message,
+                                                              const parity_check_constants& constants,
+                                                              std::uint8_t* parity) {
+  typedef vector V;
+  typedef TARVANE_GALOIS_X86(__m512i) zmm;
+  constexpr std::size_t positions = folded_positions(rows);
+  constexpr std::size_t per_vector = 64 / positions;
+  constexpr std::size_t registers = folded_registers(rows);
+  zmm sums[parity_check_constants::registers(rows)];
+  lane_sums<false, rows, columns>(message, constants, sums);
+
+  // Byte k from byte k positions, the first of lane k.
+  alignas(64) std::uint8_t lane_firsts[64] = {};
+  for (std::size_t k = 0; k < per_vector; ++k) lane_firsts[k] = static_cast<std::uint8_t>(k * positions);
+  const zmm gather = V::load(lane_firsts);
+  const zmm unmap = V::matrix(constants.field_unmap());
+
+  // All but the last register hold per_vector rows.
+  constexpr std::size_t last = rows - (registers - 1) * per_vector;
 
   TARVANE_GALOIS_UNROLL(16)
   for (std::size_t q = 0; q < registers; ++q) {
-    zmm x = sums[q];
-    if constexpr (positions >= 64) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, x, 0x4E));
-    if constexpr (positions >= 32) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, x, 0xB1));
-    if constexpr (positions >= 16) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_unpackhi_epi64)(0xFF, x, x));
-    if constexpr (positions >= 8) x = V::bit_xor(x, shift_qwords_down<32>(x));
-    if constexpr (positions >= 4) x = V::bit_xor(x, shift_qwords_down<16>(x));
-    if constexpr (positions >= 2) x = V::bit_xor(x, shift_qwords_down<8>(x));
-    any = TARVANE_GALOIS_X86(_mm512_or_si512)(any, x);
+    const zmm packed =
+        V::affine(TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(~std::uint64_t{0}, gather, sums[q]), unmap);
+    const TARVANE_GALOIS_X86(__m128i) low = TARVANE_GALOIS_X86(_mm512_maskz_extracti32x4_epi32)(0xF, packed, 0);
+    if (q + 1 < registers) {
+      store_exactly<per_vector>(parity + q * per_vector, low);
+    } else {
+      store_exactly<last>(parity + q * per_vector, low);
+    }
   }
+}
 
-  constexpr std::uint64_t tested = lane_starts(positions, per_vector);
-  return TARVANE_GALOIS_X86(_mm512_mask_test_epi8_mask)(tested, any, any) == 0;
+// The parity of count byte words, word k at words + k * stride: its
+// columns message bytes first, its rows parity bytes written after them;
+// the word three on hinted to the cache.
+template <std::size_t rows, std::size_t columns>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void parity_words_by_byte(std::uint8_t* words, const std::size_t count,
+                                                                    const std::size_t stride,
+                                                                    const parity_check_constants& constants) {
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k + 3 < count) prefetch_range(reinterpret_cast<std::uintptr_t>(words) + (k + 3) * stride, columns + rows);
+    std::uint8_t* word = words + k * stride;
+    parity_by_byte<rows, columns>(word, constants, word + columns);
+  }
 }
 
 #undef TARVANE_GALOIS_GFNI_KERNELS_TARGET
@@ -370,6 +585,17 @@ struct avx512_gfni_kernels : avx512_gfni_detail::matrix_set<avx512_gfni_kernels>
   template <std::size_t rows, std::size_t columns, typename Symbol>
   static bool parity_holds(const Symbol* word, const parity_check_constants& constants) {
     return avx512_gfni_detail::parity_holds_by_byte<rows, columns>(word, constants);
+  }
+
+  template <std::size_t rows, std::size_t columns, typename Symbol>
+  static void parity(const Symbol* message, const parity_check_constants& constants, std::uint8_t* out) {
+    avx512_gfni_detail::parity_by_byte<rows, columns>(message, constants, out);
+  }
+
+  template <std::size_t rows, std::size_t columns>
+  static void parity_words(std::uint8_t* words, const std::size_t count, const std::size_t stride,
+                           const parity_check_constants& constants) {
+    avx512_gfni_detail::parity_words_by_byte<rows, columns>(words, count, stride, constants);
   }
 
   template <std::size_t room>

@@ -16,6 +16,8 @@
 //   parity_from_values<f, length> those values times a matrix, as parity
 //   parity_from_values_two        the same for two words
 //   parity_holds<rows, columns>   whether a word's parity is its message's
+//   parity<rows, columns>         a message's parity on the same constants
+//   parity_words<rows, columns>   the same for many byte words, in place
 //   all_below                     every entry of a list in [0, bound)
 //
 // and its name, its path, whether this CPU runs it and whether its shift
@@ -119,6 +121,19 @@ struct plain_kernels {
   template <std::size_t rows, std::size_t columns, typename Symbol>
   static bool parity_holds(const Symbol* word, const parity_check_constants& constants) {
     return parity_holds_plain<rows, columns>(word, constants);
+  }
+
+  template <std::size_t rows, std::size_t columns, typename Symbol>
+  static void parity(const Symbol* message, const parity_check_constants& constants, std::uint8_t* out) {
+    parity_plain<rows, columns>(message, constants, out);
+  }
+
+  template <std::size_t rows, std::size_t columns>
+  static void parity_words(std::uint8_t* words, const std::size_t count, const std::size_t stride,
+                           const parity_check_constants& constants) {
+    for (std::size_t k = 0; k < count; ++k) {
+      Set::template parity<rows, columns>(words + k * stride, constants, words + k * stride + columns);
+    }
   }
 
   template <typename Entry>

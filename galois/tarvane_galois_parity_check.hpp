@@ -20,7 +20,9 @@
 //   holds 64 / positions rows, positions consecutive message positions each
 //   (lane_positions), in blocks of 64 bytes, group g of the positions and
 //   register q of the rows at block g * registers + q. Built only where the
-//   field has such a map, and for a path whose set reads them.
+//   field has such a map, and for a path whose set reads them. The same
+//   sums without the parity symbols are the parity's images: the inverse
+//   map (field_unmap) takes them back (parity_by_byte).
 #ifndef TARVANE_GALOIS_PARITY_CHECK_HPP
 #define TARVANE_GALOIS_PARITY_CHECK_HPP
 
@@ -53,8 +55,11 @@ class parity_check_constants {
   // Message positions a vector lane of a row holds: the rows rounded up to
   // a power of two fill a vector, at most 8 rows a vector (16 above 32
   // rows), so that a group of positions is broadcast once for several rows
-  // and few registers hold the sums.
+  // and few registers hold the sums; but a row a vector (64 positions: the
+  // word's 64-byte chunks as they are, no row padded) for up to 4 rows, and
+  // up to 16 where the rows would be padded by a third or more.
   static constexpr std::size_t lane_positions(const std::size_t rows) {
+    if ((rows <= 4) || ((rows <= 16) && (3 * ((rows + 7) / 8 * 8) >= 4 * rows))) return 64;
     const std::size_t most = (rows > 32) ? 16 : 8;
     std::size_t per_vector = 1;
     while ((per_vector < rows) && (per_vector < most)) per_vector *= 2;
@@ -100,6 +105,8 @@ class parity_check_constants {
   inline bool products_by_byte() const { return blocks_.size() != 0; }
   // The bit matrix (matrix_layout) of the map into the field of 0x11B.
   inline const std::uint8_t* field_map() const { return field_map_; }
+  // The bit matrix of the map back out of it.
+  inline const std::uint8_t* field_unmap() const { return field_unmap_; }
   // The image of v in the field of 0x11B.
   inline std::uint8_t image(const std::uint8_t v) const { return images_[v]; }
   // 64-byte aligned.
@@ -139,7 +146,10 @@ class parity_check_constants {
       }
 
       if (map_keeps_products(gfield)) {
-        write_linear_matrix();
+        std::uint8_t preimages[256];
+        for (unsigned int v = 0; v < 256; ++v) preimages[images_[v]] = static_cast<std::uint8_t>(v);
+        write_linear_matrix(images_, field_map_);
+        write_linear_matrix(preimages, field_unmap_);
         return true;
       }
     }
@@ -157,15 +167,15 @@ class parity_check_constants {
     return true;
   }
 
-  // Byte 7 - i: the row of output bit i, bit t of it bit i of the image of
-  // x^t.
-  void write_linear_matrix() {
+  // The bit matrix of the linear map table: byte 7 - i the row of output
+  // bit i, bit t of it bit i of table[2^t].
+  static void write_linear_matrix(const std::uint8_t* table, std::uint8_t* matrix) {
     for (std::size_t i = 0; i < 8; ++i) {
       unsigned int row = 0;
       for (std::size_t t = 0; t < 8; ++t) {
-        if (((images_[1u << t] >> i) & 1) != 0) row |= 1u << t;
+        if (((table[1u << t] >> i) & 1) != 0) row |= 1u << t;
       }
-      field_map_[7 - i] = static_cast<std::uint8_t>(row);
+      matrix[7 - i] = static_cast<std::uint8_t>(row);
     }
   }
 
@@ -200,6 +210,7 @@ class parity_check_constants {
   byte_tables tables_;
   std::vector<std::uint8_t> coefficients_;
   std::uint8_t field_map_[matrix_bytes];
+  std::uint8_t field_unmap_[matrix_bytes] = {};
   std::uint8_t images_[256] = {};
   alignas(64) std::uint8_t lane_rows_[128] = {};
   aligned_buffer blocks_;
@@ -224,6 +235,24 @@ inline bool parity_holds_plain(const Symbol* word, const parity_check_constants&
   }
 
   return true;
+}
+
+// The rows parity symbols of the columns message symbols (32-bit, the low
+// byte read, or bytes): each one's sum over the message, written to parity.
+template <std::size_t rows, std::size_t columns, typename Symbol>
+inline void parity_plain(const Symbol* message, const parity_check_constants& constants, std::uint8_t* parity) {
+  const byte_tables& tables = constants.tables();
+
+  for (std::size_t r = 0; r < rows; ++r) {
+    std::uint8_t sum = 0;
+
+    for (std::size_t j = 0; j < columns; ++j) {
+      sum = static_cast<std::uint8_t>(
+          sum ^ tables.mul(constants.coefficient(r, j), static_cast<std::uint8_t>(message[j] & 0xFF)));
+    }
+
+    parity[r] = sum;
+  }
 }
 
 }  // namespace galois

@@ -7,8 +7,9 @@
 // encode computes it over GF(2^8) with the vector kernels: for the short
 // codes (is_short_code) from the word's values at the generator's roots
 // (root_value_parity), otherwise, or for a generator without distinct
-// non-zero roots, as the message times the parity matrix (parity_matrix,
-// the decoder's code-word check). encode_straightforward is the polynomial
+// non-zero roots, or where the parity matrix runs on the code-word check's
+// constants (AVX-512 + GFNI), as the message times the parity matrix
+// (parity_matrix). encode_straightforward is the polynomial
 // division itself: the reference encode is tested against, and the path for
 // other fields.
 //
@@ -21,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "../galois/tarvane_galois_builtins.hpp"
@@ -108,6 +110,13 @@ class encoder {
       }
     }
 
+    // The matrix on the code-word check's constants runs the whole batch in
+    // one kernel call.
+    if (matrix_ && matrix_->by_byte()) {
+      matrix_->parity_words(words, count, stride);
+      return true;
+    }
+
     for (std::size_t k = 0; k < count; ++k) {
       // The next words are known: hint the one three words on to the cache.
       hint(words, count, stride, k + 3);
@@ -183,6 +192,11 @@ class encoder {
 
     if (!matrix_) return divide(word, word + data_length);
 
+    if constexpr (std::is_same<Symbol, std::uint8_t>::value) {
+      matrix_->parity(word, word + data_length);
+      return true;
+    }
+
     std::uint8_t parity[fec_length];
     matrix_->parity(word, parity);
 
@@ -229,14 +243,6 @@ class encoder {
     path_ = galois::resolve_kernel_path(path);
     const auto products = galois::share_scalar_constants(field_ref, path_);
 
-    if constexpr (uses_root_value_parity) {
-      // The matrix below serves the byte form with the parity apart from
-      // the message.
-      if (roots.size() == fec_length) {
-        root_value_parity_ = std::make_shared<const root_value_parity_type>(field_ref, roots, products, path);
-      }
-    }
-
     std::vector<std::uint8_t> coefficients(fec_length + 1);
 
     for (std::size_t i = 0; i <= fec_length; ++i) {
@@ -244,6 +250,15 @@ class encoder {
     }
 
     matrix_ = std::make_shared<const parity_matrix<code_length, fec_length>>(field_ref, coefficients, products, path);
+
+    if constexpr (uses_root_value_parity) {
+      // The matrix serves the byte form with the parity apart from the
+      // message, and every form where it runs on the code-word check's
+      // constants, which is faster.
+      if ((roots.size() == fec_length) && !matrix_->by_byte()) {
+        root_value_parity_ = std::make_shared<const root_value_parity_type>(field_ref, roots, products, path);
+      }
+    }
   }
 
   bool valid;

@@ -9,7 +9,11 @@
 // with a fast shift register (AVX2), it is the
 // shift register of the last 16 columns (x^(fec_length + 15) .. x^fec_length
 // mod g(x)) run over the message 16 symbols a step: the same parity, from
-// columns that stay in the L1 data cache.
+// columns that stay in the L1 data cache. On a kernel set with a fast
+// code-word check (AVX-512 + GFNI) parity() is that check's sums without the
+// parity symbols (galois::parity, on parity_check_constants): every parity
+// symbol of a few message positions per product, from constants of 16 KB at
+// most.
 //
 // Block layout: message position j (j < data_length) is the coefficient of
 // x^(code_length - 1 - j), parity symbol k (block position data_length + k)
@@ -29,6 +33,7 @@
 #include "../galois/tarvane_galois_field.hpp"
 #include "../galois/tarvane_galois_kernel_path.hpp"
 #include "../galois/tarvane_galois_kernel_sets.hpp"
+#include "../galois/tarvane_galois_parity_check.hpp"
 #include "../galois/tarvane_galois_scalar_constants.hpp"
 #include "../galois/tarvane_galois_shift_register.hpp"
 
@@ -67,7 +72,7 @@ class parity_matrix {
       generator[0] = tables.mul(root, generator[0]);
     }
 
-    build(tables, generator);
+    build(gfield, tables, generator);
   }
 
   // The same from the generator's fec_length + 1 coefficients, coefficient i
@@ -78,7 +83,7 @@ class parity_matrix {
       : products_(std::move(products)),
         path_(galois::resolve_kernel_path(path)),
         shift_register_(galois::fast_shift_register(path_)) {
-    build(galois::byte_tables(gfield), generator);
+    build(gfield, galois::byte_tables(gfield), generator);
   }
 
   parity_matrix(const parity_matrix&) = delete;
@@ -88,6 +93,11 @@ class parity_matrix {
   // (their low bytes) to parity_out, in block order.
   template <typename Symbol>
   void parity(const Symbol* message, std::uint8_t* parity_out) const {
+    if (by_byte_) {
+      galois::parity<fec_length, data_length>(path_, message, *by_byte_, parity_out);
+      return;
+    }
+
     alignas(32) std::uint8_t rows[16 * groups];
 
     if constexpr (uses_shift_register) {
@@ -105,6 +115,20 @@ class parity_matrix {
     galois::multiply_accumulate<groups>(path_, message, data_length, columns_.data(), columns_.stride(), *products_,
                                         rows);
     std::memcpy(parity_out, rows, fec_length);
+  }
+
+  // The parity of count byte words in place, word k at words + k * stride:
+  // its data_length message bytes first, its fec_length parity bytes
+  // written after them.
+  void parity_words(std::uint8_t* words, const std::size_t count, const std::size_t stride) const {
+    if (by_byte_) {
+      galois::parity_words<fec_length, data_length>(path_, words, count, stride, *by_byte_);
+      return;
+    }
+
+    for (std::size_t k = 0; k < count; ++k) {
+      parity(words + k * stride, words + k * stride + data_length);
+    }
   }
 
   // The matrix from the generator's fec_length + 1 coefficients (the top
@@ -148,6 +172,8 @@ class parity_matrix {
   // The kernel path the product runs on.
   inline galois::kernel_path kernel() const { return path_; }
   inline const galois::column_constants& columns() const { return columns_; }
+  // Whether parity() runs on the code-word check's constants.
+  inline bool by_byte() const { return by_byte_ != nullptr; }
 
  private:
   static constexpr std::size_t groups = (fec_length + 15) / 16;
@@ -161,17 +187,26 @@ class parity_matrix {
   static constexpr bool uses_shift_register =
       (groups >= shift_register_groups) && (data_length >= galois::shift_register_step);
 
-  void build(const galois::byte_tables& tables, const std::vector<std::uint8_t>& generator) {
+  void build(const galois::field& gfield, const galois::byte_tables& tables,
+             const std::vector<std::uint8_t>& generator) {
     const std::vector<std::uint8_t> c = coefficients(tables, generator);
-    columns_ = galois::prepare_columns(path_, data_length, fec_length, [&](const std::size_t j, const std::size_t k) {
-      return c[k * data_length + j];
-    });
+    const auto entry = [&](const std::size_t k, const std::size_t j) { return c[k * data_length + j]; };
+
+    if (galois::fast_parity_check(path_)) {
+      by_byte_.reset(new galois::parity_check_constants(gfield, fec_length, data_length, entry, true));
+      if (by_byte_->products_by_byte()) return;
+      by_byte_.reset();
+    }
+
+    columns_ = galois::prepare_columns(path_, data_length, fec_length,
+                                       [&](const std::size_t j, const std::size_t k) { return entry(k, j); });
   }
 
   std::shared_ptr<const galois::scalar_constants> products_;
   galois::kernel_path path_;
   bool shift_register_;
   galois::column_constants columns_;
+  std::unique_ptr<const galois::parity_check_constants> by_byte_;
 };
 
 }  // namespace reed_solomon

@@ -559,6 +559,100 @@ TEST(ParityCheck, AnotherFieldOfPowerEight) {
   check_parity_check<96>(f, rng);
 }
 
+// The parity of a message on the code-word check's constants, code and
+// roots as above: the parity part of the code word m(x) g(x) is the parity
+// of its message part, whose symbols are random, all 0 or all 0xFF, held as
+// bytes in a buffer of exactly the message's size or as 32-bit symbols with
+// bits above the low byte; and a message of one non-zero symbol, at every
+// position, has the parity of that column. Exactly fec bytes are written.
+template <std::size_t fec, std::size_t n = 255>
+void check_message_parity(const field& f, std::mt19937& rng) {
+  constexpr std::size_t columns = n - fec;
+  constexpr std::size_t guard = 64;
+  SCOPED_TRACE("fec " + std::to_string(fec) + ", n " + std::to_string(n));
+
+  std::vector<std::uint8_t> generator = {1};
+  for (std::size_t i = 0; i < fec; ++i) {
+    const int root = f.alpha(static_cast<unsigned int>(120 + i));
+    std::vector<std::uint8_t> next(generator.size() + 1, 0);
+    for (std::size_t d = 0; d < generator.size(); ++d) {
+      next[d + 1] = static_cast<std::uint8_t>(next[d + 1] ^ generator[d]);
+      next[d] = static_cast<std::uint8_t>(next[d] ^ f.mul(generator[d], root));
+    }
+    generator = next;
+  }
+
+  const std::vector<std::uint8_t> c =
+      tarvane::reed_solomon::parity_matrix<n, fec>::coefficients(tarvane::galois::byte_tables(f), generator);
+  const auto coefficient = [&](const std::size_t r, const std::size_t j) { return c[r * columns + j]; };
+
+  for (const kernel_path path : paths_under_test()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    const tarvane::galois::parity_check_constants constants(f, fec, columns, coefficient,
+                                                            tarvane::galois::fast_parity_check(path));
+
+    const auto parity_of = [&](const auto* message) {
+      std::vector<std::uint8_t> out(fec + guard, 0xA5);
+      tarvane::galois::parity<fec, columns>(path, message, constants, out.data());
+      for (std::size_t k = fec; k < fec + guard; ++k) EXPECT_EQ(out[k], 0xA5) << "written after the parity at " << k;
+      out.resize(fec);
+      return out;
+    };
+
+    for (int t = 0; t < 4; ++t) {
+      std::vector<int> message(columns);
+      for (auto& v : message) v = (t == 2) ? 0xFF : (t == 3) ? 0 : static_cast<int>(rng() & 0xFF);
+
+      std::vector<std::uint32_t> word(n, 0);
+      for (std::size_t d = 0; d < columns; ++d) {
+        for (std::size_t e = 0; e <= fec; ++e) {
+          word[n - 1 - (d + e)] ^= static_cast<std::uint32_t>(f.mul(message[d], generator[e]));
+        }
+      }
+      const std::vector<std::uint8_t> expected(word.begin() + columns, word.end());
+
+      std::vector<std::uint32_t> wide(word.begin(), word.begin() + columns);
+      for (std::size_t j = 0; j < columns; ++j) wide[j] |= static_cast<std::uint32_t>(rng()) << 8;
+      const std::vector<std::uint8_t> bytes(word.begin(), word.begin() + columns);
+
+      ASSERT_EQ(parity_of(wide.data()), expected) << "32-bit symbols, message " << t;
+      ASSERT_EQ(parity_of(bytes.data()), expected) << "bytes, message " << t;
+    }
+
+    for (std::size_t p = 0; p < columns; ++p) {
+      std::vector<std::uint8_t> bytes(columns, 0);
+      bytes[p] = (p % 2 == 0) ? 0xFF : static_cast<std::uint8_t>(1 + rng() % 255);
+      std::vector<std::uint8_t> expected(fec);
+      for (std::size_t r = 0; r < fec; ++r) expected[r] = static_cast<std::uint8_t>(f.mul(coefficient(r, p), bytes[p]));
+      ASSERT_EQ(parity_of(bytes.data()), expected) << "position " << p;
+    }
+  }
+}
+
+template <std::size_t... fec>
+void check_message_parity_for(const field& f, std::mt19937& rng, std::index_sequence<fec...>) {
+  (check_message_parity<fec>(f, rng), ...);
+}
+
+TEST(ParityCheck, EveryPathComputesTheParityOfAMessage) {
+  const field f(8, 9, polynomial);
+  std::mt19937 rng(31);
+  check_message_parity_for(f, rng, tarvane::test_support::fec_length_sequence{});
+  // Shortened codes, odd message lengths and those around a vector's.
+  check_message_parity<16, 100>(f, rng);
+  check_message_parity<32, 200>(f, rng);
+  check_message_parity<1, 64>(f, rng);
+  check_message_parity<3, 65>(f, rng);
+  check_message_parity<5, 134>(f, rng);
+  check_message_parity<64, 128>(f, rng);
+  check_message_parity<127, 255>(f, rng);
+  check_message_parity<1, 255>(f, rng);
+  // Another field of power 8.
+  const field other(8, 9, tarvane::test_support::other_field_coefficients);
+  check_message_parity<2>(other, rng);
+  check_message_parity<96>(other, rng);
+}
+
 // The map into gf2p8mulb's field keeps every sum and product, in both fields.
 TEST(ParityCheck, FieldMapIsAnIsomorphism) {
   for (const unsigned int* coefficients :
