@@ -19,6 +19,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "tarvane_galois_builtins.hpp"
 #include "tarvane_galois_kernel_path.hpp"
@@ -47,11 +49,13 @@ typedef TARVANE_GALOIS_X86(__m128i) xmm;
 // The lane moves are written in their masked forms, all lanes kept: g++ 12
 // reports the unmasked forms' undefined sources as uninitialized.
 
-// The 32-byte nibble product table of v in both halves.
+// The 32-byte nibble product table of v in both halves (the tables follow
+// each other: a shift, not a multiplication, finds one).
 TARVANE_GALOIS_VECTOR_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline zmm table_in_halves(
     const scalar_constants& products, const std::size_t v) {
   return TARVANE_GALOIS_X86(_mm512_maskz_broadcast_i64x4)(
-      0xFF, TARVANE_GALOIS_X86(_mm256_load_si256)(reinterpret_cast<const ymm*>(products.table(v))));
+      0xFF, TARVANE_GALOIS_X86(_mm256_load_si256)(
+                reinterpret_cast<const ymm*>(products.table(0) + v * nibble_layout::scalar_bytes)));
 }
 
 // The table of s in both halves. From 6 row groups up the columns take most
@@ -81,11 +85,23 @@ TARVANE_GALOIS_VECTOR_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void ad
   (target, TARVANE_GALOIS_X86(_mm_xor_si128)(TARVANE_GALOIS_X86(_mm_loadu_si128)(target), v));
 }
 
+// Scalars p[0] and p[1] in one integer, p[1] sizeof(Symbol) bytes up: one
+// load for both.
+template <typename Symbol>
+inline std::uint64_t two_scalars(const Symbol* p) {
+  typedef typename std::conditional<sizeof(Symbol) == 1, std::uint16_t, std::uint64_t>::type integer;
+  static_assert(sizeof(integer) == 2 * sizeof(Symbol), "bytes or 32-bit symbols");
+  integer value;
+  std::memcpy(&value, p, sizeof(value));
+  return value;
+}
+
 // Two scalars a step: each pair of row groups takes one shuffle per scalar,
 // and the odd last group one shuffle for both, scalar j's table and column
-// group in the low half, scalar j + 1's in the high half.
-template <std::size_t groups, typename Symbol>
-TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline void multiply_accumulate_wide(
+// group in the low half, scalar j + 1's in the high half (one load when
+// adjacent: one group a column, the columns side by side).
+template <std::size_t groups, bool adjacent, typename Symbol>
+TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline void multiply_accumulate_pairs(
     const Symbol* scalars, const std::size_t count, const std::uint8_t* columns, const std::size_t stride,
     const scalar_constants& products, std::uint8_t* out) {
   static_assert((groups >= 1) && (groups <= 8), "at most 8 row groups stay in registers");
@@ -106,8 +122,10 @@ TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline void multiply_accumulate_wide(
 
   TARVANE_GALOIS_UNROLL(2)
   for (; j + 2 <= count; j += 2) {
-    const zmm first = scalar_table<from_nibbles>(products, static_cast<std::size_t>(scalars[j] & 0xFF));
-    const zmm second = scalar_table<from_nibbles>(products, static_cast<std::size_t>(scalars[j + 1] & 0xFF));
+    const std::uint64_t two = two_scalars(scalars + j);
+    const zmm first = scalar_table<from_nibbles>(products, static_cast<std::size_t>(two & 0xFF));
+    const zmm second =
+        scalar_table<from_nibbles>(products, static_cast<std::size_t>((two >> (8 * sizeof(Symbol))) & 0xFF));
     const std::uint8_t* column = columns + j * stride;
 
     TARVANE_GALOIS_UNROLL(4)
@@ -120,9 +138,10 @@ TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline void multiply_accumulate_wide(
 
     if constexpr (odd) {
       const zmm both = TARVANE_GALOIS_X86(_mm512_mask_blend_epi64)(0xF0, first, second);
-      const zmm group = TARVANE_GALOIS_X86(_mm512_maskz_inserti64x4)(
-          0xFF, TARVANE_GALOIS_X86(_mm512_castsi256_si512)(load_half(column + last)), load_half(column + stride + last),
-          1);
+      const zmm group = adjacent ? vector::load(column)
+                                 : TARVANE_GALOIS_X86(_mm512_maskz_inserti64x4)(
+                                       0xFF, TARVANE_GALOIS_X86(_mm512_castsi256_si512)(load_half(column + last)),
+                                       load_half(column + stride + last), 1);
       acc[pairs] =
           TARVANE_GALOIS_X86(_mm512_xor_si512)(acc[pairs], TARVANE_GALOIS_X86(_mm512_shuffle_epi8)(both, group));
     }
@@ -165,6 +184,19 @@ TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline void multiply_accumulate_wide(
              TARVANE_GALOIS_X86(_mm_xor_si128)(TARVANE_GALOIS_X86(_mm256_castsi256_si128)(odd_sum),
                                                TARVANE_GALOIS_X86(_mm256_extracti128_si256)(odd_sum, 1)));
   }
+}
+
+template <std::size_t groups, typename Symbol>
+TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline void multiply_accumulate_wide(
+    const Symbol* scalars, const std::size_t count, const std::uint8_t* columns, const std::size_t stride,
+    const scalar_constants& products, std::uint8_t* out) {
+  if constexpr (groups == 1) {
+    if (stride == nibble_group_bytes) {
+      multiply_accumulate_pairs<1, true>(scalars, count, columns, stride, products, out);
+      return;
+    }
+  }
+  multiply_accumulate_pairs<groups, false>(scalars, count, columns, stride, products, out);
 }
 
 #undef TARVANE_GALOIS_VECTOR_KERNELS_TARGET
@@ -230,6 +262,14 @@ struct avx512bw_kernels : avx512bw_detail::vector_set<avx512bw_kernels> {
   template <typename Entry>
   static bool all_below(const Entry* entries, const std::size_t count, const std::size_t bound) {
     return avx2_kernels::all_below(entries, count, bound);
+  }
+#else
+  // The generic word evaluation on 16-byte vectors is the SSSE3 set's,
+  // tested natively; on SIMDe's portable intrinsics it alone takes the
+  // compiler minutes. The plain version stands in.
+  template <std::size_t points, bool exact, std::size_t length, typename Symbol>
+  static int evaluate_word(const Symbol* word, const point_constants& constants, std::uint8_t* values) {
+    return evaluate_word_plain<length>(word, constants, values);
   }
 #endif
 };

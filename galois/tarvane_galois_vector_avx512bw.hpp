@@ -41,6 +41,9 @@ struct avx512bw_vector {
   static constexpr std::size_t bytes = width;
   typedef avx512bw_vector<(width > 16) ? width / 2 : 16> narrower;
   static constexpr bool has_narrower = (width > 16);
+  // The dot product's rows a pass: with 32 registers, eight sums stay in
+  // them beside the input, its nibbles and the tables.
+  static constexpr std::size_t dot_product_rows = 8;
 
   TARVANE_GALOIS_AVX512BW_INLINE reg load(const std::uint8_t* p) {
     if constexpr (width == 64) {
