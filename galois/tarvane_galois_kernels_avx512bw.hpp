@@ -8,12 +8,15 @@
 //   last group takes two scalars a shuffle, the table of each in its half.
 //   The halves' lanes are folded at the end.
 // - scaled_add, scale, dot_product and dot_product_check: the generic vector
-//   kernels, 64 bytes then 32 and 16 at a time.
+//   kernels, 64 bytes then 32 and 16 at a time, the dot product eight rows a
+//   pass.
 // - The rest is the AVX2 set's (same constants; a 512-bit form would not
-//   pay): the shift register and the linear factors, which wait on each
-//   step; the word evaluation and the short codes' parity, which fill 32-byte
-//   vectors with a 255-symbol word; the range check. In the test build on
-//   SIMDe those are the generic and plain versions on this set's own kernels.
+//   pay): the shift register (which the parity does not take here: the
+//   multiply-accumulate is faster) and the linear factors, which wait on
+//   each step; the word evaluation and the short codes' parity, which fill
+//   32-byte vectors with a 255-symbol word; the range check. In the test
+//   build on SIMDe those are the generic and plain versions on this set's
+//   own kernels.
 #ifndef TARVANE_GALOIS_KERNELS_AVX512BW_HPP
 #define TARVANE_GALOIS_KERNELS_AVX512BW_HPP
 
@@ -228,7 +231,10 @@ struct avx512bw_kernels : avx512bw_detail::vector_set<avx512bw_kernels> {
   }
 
 #if defined(TARVANE_GALOIS_AVX512BW_WITH_AVX2)
-  static constexpr bool fast_shift_register = avx2_kernels::fast_shift_register;
+  // The 64-byte multiply-accumulate over a long code's message beats the
+  // AVX2 shift register (parity_matrix): bytes at fec_length 96 and 128
+  // encode in 140 to 187 ns instead of 213 to 221 ns.
+  static constexpr bool fast_shift_register = false;
 
   template <std::size_t room>
   static void multiply_linear_factors(std::uint8_t* poly, const std::size_t size, const std::uint8_t* factors,
