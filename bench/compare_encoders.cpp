@@ -257,7 +257,8 @@ void print_row(const result_row& r) {
 
 void usage(const char* program) {
   std::printf(
-      "usage: %s [--words N] [--runs R] [--fec L,L,...] [--kernel automatic|scalar|ssse3|avx2|neon]\n"
+      "usage: %s [--words N] [--runs R] [--fec L,L,...] [--kernel "
+      "automatic|scalar|ssse3|avx2|avx512bw|avx2_gfni|avx512_gfni|neon]\n"
       "          [--output FILE]\n"
       "  --words N      code words per run (default 4096)\n"
       "  --runs R       runs per encoder, the median counts (default 9)\n"
@@ -305,7 +306,8 @@ bool parse_options(const int argc, char** argv, options& opt) {
       }
     } else if (arg == "--kernel" && has_value) {
       if (!tarvane::test_support::kernel_path_named(argv[++a], opt.path)) {
-        std::fprintf(stderr, "--kernel takes automatic, scalar, ssse3, avx2 or neon\n");
+        std::fprintf(stderr,
+                     "--kernel takes automatic, scalar, ssse3, avx2, avx512bw, avx2_gfni, avx512_gfni or neon\n");
         return false;
       }
     } else if (arg == "--output" && has_value) {

@@ -40,7 +40,10 @@
 // every return value is checked; a failure marks the benchmark as an error
 // and makes the exit status 1.
 //
-//   tarvane_bench_compare_shards [--cores N] [Google Benchmark flags]
+//   tarvane_bench_compare_shards [--cores N] [--kernel PATH] [Google Benchmark flags]
+//
+// --kernel runs our shard codec on that kernel path (kernel_path_name:
+// scalar, avx2, avx512bw, ...) instead of the automatic one.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -71,6 +74,9 @@ namespace gf = tarvane::galois;
 using clock_type = std::chrono::steady_clock;
 
 std::atomic<bool> any_failure{false};
+
+// The kernel path of our shard codecs (--kernel).
+gf::kernel_path codec_path = gf::kernel_path::automatic;
 
 void fail(benchmark::State& state, const char* message) {
   any_failure = true;
@@ -148,7 +154,7 @@ const shard_set& shards_for(const benchmark::State& state, const std::size_t k, 
   for (std::size_t j = 0; j < k; ++j) fill_random(set->ours[j].data, length, seed + j);
   fill_random(set->noise.data, length, 77);
 
-  const rs::shard_codec codec(k, m);
+  const rs::shard_codec codec(k, m, codec_path);
   std::vector<const std::uint8_t*> data(k);
   std::vector<std::uint8_t*> parity(m);
   for (std::size_t j = 0; j < k; ++j) data[j] = set->ours[j].data;
@@ -234,7 +240,7 @@ void ours_encode(benchmark::State& state, const shape s) {
   const std::vector<std::size_t> all = every_index(s.m);
   const auto originals = copies(parity, all, s.length);
   for (std::uint8_t* shard : parity) std::memset(shard, 0xA5, s.length);
-  const rs::shard_codec codec(s.k, s.m);
+  const rs::shard_codec codec(s.k, s.m, codec_path);
 
   timed_loop(state, s.k * s.length, [&] { codec.encode(data.data(), parity.data(), s.length); });
 
@@ -249,7 +255,7 @@ void ours_reconstruct(benchmark::State& state, const shape s, const std::vector<
   for (const std::size_t j : lost) std::memset(shards[j], 0xA5, s.length);
   std::unique_ptr<bool[]> missing(new bool[s.k + s.m]());
   for (const std::size_t j : lost) missing[j] = true;
-  const rs::shard_codec codec(s.k, s.m);
+  const rs::shard_codec codec(s.k, s.m, codec_path);
   bool refused = false;
 
   timed_loop(state, s.k * s.length, [&] {
@@ -267,7 +273,7 @@ void ours_verify(benchmark::State& state, const shape s) {
   const shard_set& set = shards_for(state, s.k, s.m, s.length);
   std::vector<const std::uint8_t*> shards(s.k + s.m);
   for (std::size_t j = 0; j < s.k + s.m; ++j) shards[j] = set.ours_shard(j);
-  const rs::shard_codec codec(s.k, s.m);
+  const rs::shard_codec codec(s.k, s.m, codec_path);
   bool refused = false;
 
   timed_loop(state, s.k * s.length, [&] {
@@ -283,7 +289,7 @@ void ours_repair(benchmark::State& state, const shape s) {
   std::vector<std::uint8_t*> shards(s.k + s.m);
   for (std::size_t j = 0; j < s.k + s.m; ++j) shards[j] = set.ours_shard(j);
   const auto originals = copies(shards, {target}, s.length);
-  const rs::shard_codec codec(s.k, s.m);
+  const rs::shard_codec codec(s.k, s.m, codec_path);
   bool refused = false;
   bool wrong_report = false;
 
@@ -438,6 +444,25 @@ void memory_read(benchmark::State& state) {
   benchmark::DoNotOptimize(sum);
 }
 
+// The path with that name (kernel_path_name), and whether this CPU runs
+// it: a forced path must not fall back quietly.
+bool kernel_path_named(const std::string& text, gf::kernel_path& path) {
+  for (const gf::kernel_path p :
+       {gf::kernel_path::automatic, gf::kernel_path::scalar, gf::kernel_path::ssse3, gf::kernel_path::avx2,
+        gf::kernel_path::avx512bw, gf::kernel_path::avx2_gfni, gf::kernel_path::avx512_gfni, gf::kernel_path::neon}) {
+    if (text == gf::kernel_path_name(p)) {
+      if (gf::resolve_kernel_path(p) != p && p != gf::kernel_path::automatic) {
+        std::fprintf(stderr, "--kernel %s: this CPU or build does not run that path\n", text.c_str());
+        return false;
+      }
+      path = p;
+      return true;
+    }
+  }
+  std::fprintf(stderr, "--kernel takes automatic, scalar, ssse3, avx2, avx512bw, avx2_gfni, avx512_gfni or neon\n");
+  return false;
+}
+
 std::string name(const char* library, const char* operation, const shape& s) {
   return std::string(library) + "/" + operation + "/k:" + std::to_string(s.k) + "/m:" + std::to_string(s.m) +
          "/length:" + std::to_string(s.length);
@@ -457,6 +482,8 @@ int main(int argc, char** argv) {
       all_cores = std::max<std::size_t>(1, std::strtoul(argv[++i], nullptr, 10));
     } else if (arg.compare(0, 8, "--cores=") == 0) {
       all_cores = std::max<std::size_t>(1, std::strtoul(arg.c_str() + 8, nullptr, 10));
+    } else if (arg == "--kernel" && i + 1 < argc) {
+      if (!kernel_path_named(argv[++i], codec_path)) return 2;
     } else {
       rest.push_back(argv[i]);
     }
@@ -464,7 +491,7 @@ int main(int argc, char** argv) {
   int rest_count = static_cast<int>(rest.size());
   thread_shards.resize(all_cores);
 
-  const rs::shard_codec probe(10, 4);
+  const rs::shard_codec probe(10, 4, codec_path);
   // The machine line, its "single-threaded" replaced by the threads run here.
   std::string machine = tarvane::bench::machine_line(gf::kernel_path_name(probe.kernel()));
   const std::string::size_type single = machine.rfind(", single-threaded");

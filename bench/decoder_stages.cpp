@@ -370,9 +370,9 @@ void dot_product(benchmark::State& state, const gf::kernel_path path) {
 }
 
 // Every path; those this CPU does not run are reported as skipped.
-const gf::kernel_path kernel_paths[] = {gf::kernel_path::scalar,      gf::kernel_path::ssse3,
-                                        gf::kernel_path::avx2,        gf::kernel_path::avx2_gfni,
-                                        gf::kernel_path::avx512_gfni, gf::kernel_path::neon};
+const gf::kernel_path kernel_paths[] = {
+    gf::kernel_path::scalar,    gf::kernel_path::ssse3,       gf::kernel_path::avx2, gf::kernel_path::avx512bw,
+    gf::kernel_path::avx2_gfni, gf::kernel_path::avx512_gfni, gf::kernel_path::neon};
 
 template <std::size_t fec_length>
 void register_code() {

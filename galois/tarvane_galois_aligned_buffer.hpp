@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// A zero-filled byte array whose first byte is 32-byte aligned, as the
-// aligned vector loads of the kernels need. Moving keeps the address.
+// A zero-filled byte array whose first byte is 64-byte aligned: the aligned
+// vector loads of the kernels need 32, and a 64-byte load of constants from
+// a 64-byte boundary stays in one cache line. Moving keeps the address.
 #ifndef TARVANE_GALOIS_ALIGNED_BUFFER_HPP
 #define TARVANE_GALOIS_ALIGNED_BUFFER_HPP
 
@@ -13,7 +14,7 @@ namespace galois {
 
 class aligned_buffer {
  public:
-  static constexpr std::size_t alignment = 32;
+  static constexpr std::size_t alignment = 64;
 
   aligned_buffer() : size_(0), data_(nullptr) {}
 

@@ -18,6 +18,7 @@
 #include "tarvane_galois_kernels_avx2.hpp"
 #include "tarvane_galois_kernels_avx2_gfni.hpp"
 #include "tarvane_galois_kernels_avx512_gfni.hpp"
+#include "tarvane_galois_kernels_avx512bw.hpp"
 #include "tarvane_galois_kernels_neon.hpp"
 #include "tarvane_galois_kernels_scalar.hpp"
 #include "tarvane_galois_kernels_ssse3.hpp"

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "tarvane_galois_kernel_path.hpp"
 #include "tarvane_galois_kernels_scalar.hpp"

@@ -1,20 +1,23 @@
 // SPDX-License-Identifier: MIT
 // The vector kernels written once over the thin vector layer
-// (tarvane_galois_vector_x86.hpp, tarvane_galois_vector_neon.hpp) and
+// (tarvane_galois_vector_x86.hpp, tarvane_galois_vector_neon.hpp,
+// tarvane_galois_vector_avx512bw.hpp) and
 // compiled into each kernel set that uses them: the set's header includes
 // this file inside its own namespace, with `vector` naming its vector type
 // and TARVANE_GALOIS_VECTOR_KERNELS_TARGET its target attribute (a function
 // template cannot take its target from a template parameter). Without them
 // this file declares nothing. It has no include guard on purpose. The set
-// names its 16-byte vector `sixteen_bytes` (its widest one may be wider).
+// names its 16-byte vector `sixteen_bytes` (its widest one may be wider)
+// and includes <cstddef>, <cstdint> and <type_traits> before it.
 //
 // - scaled_add / scale: dst[m] ^= c * src[m], dst[m] = c * src[m], whole
 //   vectors from the top down, then the lowest whole vector and one more over
 //   the bottom bytes, overlapping it; below the vector's width the next
 //   narrower vector, then the plain loop (see tarvane_galois_scaled_add.hpp
 //   for what they allow);
-// - dot_product: up to four rows at a time, every input vector loaded once
-//   for them and the four sums kept in registers; the last vector of a
+// - dot_product: up to four rows at a time (eight where the vector layer
+//   says its registers hold them, dot_product_rows), every input vector
+//   loaded once for them and the sums kept in registers; the last vector of a
 //   row overlaps the one before it (outputs are written, not added to);
 //   below the vector's width the next narrower vector, then the plain loop;
 //   dot_product_check the same, the sums compared with expected rows;
@@ -97,7 +100,19 @@ alignas(64) inline constexpr std::uint8_t all_ones[64] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-// rows <= 4 rows of the product, count >= V::bytes; when checking, the
+// Rows a pass of the dot product takes: V::dot_product_rows where the
+// vector layer names it, else 4.
+template <typename V, typename = void>
+struct rows_per_pass {
+  static constexpr std::size_t value = 4;
+};
+
+template <typename V>
+struct rows_per_pass<V, std::void_t<decltype(V::dot_product_rows)>> {
+  static constexpr std::size_t value = V::dot_product_rows;
+};
+
+// rows <= rows_per_pass rows of the product, count >= V::bytes; when checking, the
 // sums ^ expected[r] go to differences (out, may be null) and their OR over
 // the rows to mask (ORed into it unless first), as in
 // dot_product_check_scalar. Returns, when checking, whether any of them is
@@ -159,12 +174,27 @@ TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline bool dot_product_rows(const std::uin
   }
 }
 
-// One group of row_count <= 4 rows.
+// One group of row_count <= rows_per_pass rows.
 template <bool check, typename V>
 TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline bool dot_product_group(
     const std::uint8_t* const* tables, const std::size_t row_count, const std::size_t inputs,
     const std::uint8_t* const* in, const std::uint8_t* const* expected, std::uint8_t* const* out, std::uint8_t* mask,
     const bool first, const std::size_t count) {
+  if constexpr (rows_per_pass<V>::value >= 8) {
+    switch (row_count) {
+      case 8:
+        return dot_product_rows<8, check, V>(tables, inputs, in, expected, out, mask, first, count);
+      case 7:
+        return dot_product_rows<7, check, V>(tables, inputs, in, expected, out, mask, first, count);
+      case 6:
+        return dot_product_rows<6, check, V>(tables, inputs, in, expected, out, mask, first, count);
+      case 5:
+        return dot_product_rows<5, check, V>(tables, inputs, in, expected, out, mask, first, count);
+      default:
+        break;
+    }
+  }
+
   switch (row_count) {
     case 4:
       return dot_product_rows<4, check, V>(tables, inputs, in, expected, out, mask, first, count);
@@ -177,7 +207,7 @@ TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline bool dot_product_group(
   }
 }
 
-// Four rows at a time; when checking, see dot_product_check_scalar.
+// rows_per_pass rows at a time; when checking, see dot_product_check_scalar.
 template <bool check, typename V = vector>
 TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline bool dot_product_vectors(
     const std::uint8_t* const* tables, const std::size_t rows, const std::size_t inputs, const std::uint8_t* const* in,
@@ -195,8 +225,10 @@ TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline bool dot_product_vectors(
 
   bool any = false;
 
-  for (std::size_t r = 0; r < rows; r += 4) {
-    const std::size_t group = (rows - r < 4) ? rows - r : 4;
+  constexpr std::size_t step = rows_per_pass<V>::value;
+
+  for (std::size_t r = 0; r < rows; r += step) {
+    const std::size_t group = (rows - r < step) ? rows - r : step;
     any |= dot_product_group<check, V>(tables + r * inputs, group, inputs, in, check ? expected + r : nullptr,
                                        out ? out + r : nullptr, mask, r == 0, count);
   }

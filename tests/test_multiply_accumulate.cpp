@@ -233,14 +233,15 @@ TEST(MultiplyAccumulate, KernelPathSelection) {
   // it and falls back to the plain one if not.
   const kernel_path best = has(kernel_path::avx512_gfni) ? kernel_path::avx512_gfni
                            : has(kernel_path::avx2_gfni) ? kernel_path::avx2_gfni
+                           : has(kernel_path::avx512bw)  ? kernel_path::avx512bw
                            : has(kernel_path::avx2)      ? kernel_path::avx2
                            : has(kernel_path::ssse3)     ? kernel_path::ssse3
                            : has(kernel_path::neon)      ? kernel_path::neon
                                                          : kernel_path::scalar;
   EXPECT_EQ(resolve_kernel_path(kernel_path::automatic), best);
   EXPECT_EQ(resolve_kernel_path(kernel_path::scalar), kernel_path::scalar);
-  for (const kernel_path path :
-       {kernel_path::avx512_gfni, kernel_path::avx2_gfni, kernel_path::avx2, kernel_path::ssse3, kernel_path::neon}) {
+  for (const kernel_path path : {kernel_path::avx512_gfni, kernel_path::avx2_gfni, kernel_path::avx512bw,
+                                 kernel_path::avx2, kernel_path::ssse3, kernel_path::neon}) {
     EXPECT_EQ(resolve_kernel_path(path), has(path) ? path : kernel_path::scalar) << kernel_path_name(path);
   }
 #if !defined(TARVANE_GALOIS_GFNI_THROUGH_SIMDE)
@@ -251,6 +252,9 @@ TEST(MultiplyAccumulate, KernelPathSelection) {
   // with AVX2 SSSE3.
   EXPECT_TRUE(!has(kernel_path::avx512_gfni) || has(kernel_path::avx2_gfni));
   EXPECT_TRUE(!has(kernel_path::avx2_gfni) || has(kernel_path::avx2));
+  // One with AVX-512 and GFNI has AVX-512BW, one with that AVX2.
+  EXPECT_TRUE(!has(kernel_path::avx512_gfni) || has(kernel_path::avx512bw));
+  EXPECT_TRUE(!has(kernel_path::avx512bw) || has(kernel_path::avx2));
 #endif
   EXPECT_TRUE(!has(kernel_path::avx2) || has(kernel_path::ssse3));
 

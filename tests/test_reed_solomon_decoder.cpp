@@ -752,13 +752,15 @@ typedef ::testing::Types<codec<2>, codec<8>, codec<10>, codec<16>, codec<32>, co
 TYPED_TEST_SUITE(FastEqualsStraightforward, compared_configurations, configuration_name);
 
 // Each path its own random cases: the plain one 0, AVX2 1, SSSE3 2, NEON 3,
-// AVX-512 + GFNI 4, AVX2 + GFNI 5.
+// AVX-512 + GFNI 4, AVX2 + GFNI 5, AVX-512BW 6.
 std::uint32_t path_seed(const kernel_path path) {
   switch (path) {
     case kernel_path::avx512_gfni:
       return 4;
     case kernel_path::avx2_gfni:
       return 5;
+    case kernel_path::avx512bw:
+      return 6;
     case kernel_path::avx2:
       return 1;
     case kernel_path::ssse3:
