@@ -342,14 +342,14 @@ void linear_factors(benchmark::State& state, const gf::kernel_path path) {
   }
 }
 
-// The dot product of the shards: 8 rows from 16 inputs of 4,096 bytes, all
-// in the L1 data cache; bytes_per_second counts the multiply-adds' bytes
-// (rows x inputs x length).
-void dot_product(benchmark::State& state, const gf::kernel_path path) {
+// The dot product of the shards: 8 rows from 16 inputs of length bytes,
+// all in the L1 data cache at 4,096 bytes, in the level-2 cache (not L1) at
+// 32,768; bytes_per_second counts the multiply-adds' bytes (rows x inputs x
+// length).
+void dot_product(benchmark::State& state, const gf::kernel_path path, const std::size_t length) {
   if (!runs_path(state, path)) return;
   constexpr std::size_t rows = 8;
   constexpr std::size_t inputs = 16;
-  constexpr std::size_t length = 4096;
   const gf::scalar_constants& products = test_products(path);
   std::vector<std::vector<std::uint8_t>> in(inputs, std::vector<std::uint8_t>(length));
   std::vector<std::vector<std::uint8_t>> out(rows, std::vector<std::uint8_t>(length));
@@ -422,9 +422,13 @@ void register_shift_register() {
 }
 
 void register_dot_product() {
-  for (const gf::kernel_path path : kernel_paths) {
-    const std::string name = std::string("dot_product/8x16x4096/") + gf::kernel_path_name(path);
-    benchmark::RegisterBenchmark(name.c_str(), [path](benchmark::State& state) { dot_product(state, path); });
+  for (const std::size_t length : {std::size_t{4096}, std::size_t{32768}}) {
+    for (const gf::kernel_path path : kernel_paths) {
+      const std::string name =
+          "dot_product/8x16x" + std::to_string(length) + "/" + std::string(gf::kernel_path_name(path));
+      benchmark::RegisterBenchmark(name.c_str(),
+                                   [path, length](benchmark::State& state) { dot_product(state, path, length); });
+    }
   }
 }
 
