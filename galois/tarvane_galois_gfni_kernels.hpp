@@ -13,10 +13,12 @@
 //   vector the rows fill, then narrower ones for the rest);
 // - scaled_add / scale: whole vectors from the top down, then one partial
 //   vector over the bottom bytes;
-// - dot_product: up to sixteen rows at a time, every input vector loaded
-//   once for them and the sums in registers, the last bytes in a partial
-//   vector; dot_product_check the same, the sums compared with expected
-//   rows;
+// - dot_product: up to eight rows (four on 32-byte vectors) at a time over
+//   two vectors side by side, every input vector loaded once for the rows
+//   and every matrix once for the two vectors, the sums in registers and the
+//   products of two inputs added in one three-way XOR; the last bytes in a
+//   whole and a partial vector; dot_product_check the same, the sums
+//   compared with expected rows;
 // - shift_register_remainder: the plain steps, each step's products the
 //   multiply-accumulate above;
 // - evaluate_word: the word in 256 / width chunks, combined lane by lane by
@@ -235,15 +237,92 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void dot_
   }
 }
 
-// out[r][x] = sum over i of c(r, i) in[i][x] for rows <= 16 rows, with the
-// matrices at tables[r * inputs + i], or, when checking, those sums ^
-// expected[r][x] (see dot_product_matrix_step). The matrices are first
-// copied side by side, input by input, so that each product reads its
-// matrix from one address; each input vector is loaded once for all the
-// rows, the sums kept in registers; whole vectors, then one partial vector
-// over the last bytes. With many inputs (more streams than the hardware
-// prefetcher follows) each input is hinted a few vectors ahead. Returns,
-// when checking, whether any d_r byte is non-zero.
+// The register blocking of the dot product: a group of up to rows rows,
+// each over columns vectors side by side, rows x columns sums in registers
+// (16 of the 32 AVX-512 registers, 8 of the 16 AVX2 ones). Each input
+// vector then serves rows products and each matrix columns.
+template <typename V>
+struct dot_product_blocking {
+  static constexpr std::size_t columns = 2;
+  static constexpr std::size_t rows = (V::bytes == 64) ? 8 : 4;
+};
+
+// The vector of in at x: whole, or its n first bytes.
+template <bool partial, typename V>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline typename V::reg dot_product_load(
+    const std::uint8_t* in, const std::size_t n) {
+  if constexpr (partial) {
+    return V::load_partial(in, n);
+  } else {
+    (void)n;
+    return V::load(in);
+  }
+}
+
+// sums[c][r] = sum over i of c(r, i) in[i][x + c width ..] for columns
+// vectors (the n first bytes of one when partial), the matrices side by
+// side input by input (matrices + (i rows + r) 8). The inputs go in pairs,
+// each pair's two products added to a sum in one three-way XOR. When hint,
+// each input is hinted ahead bytes ahead (no byte there is read).
+template <std::size_t rows, std::size_t columns, bool partial, typename V>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void dot_product_matrix_sums(
+    const std::uint8_t* matrices, const std::size_t inputs, const std::uint8_t* const* in, const std::size_t x,
+    const std::size_t n, const bool hint, typename V::reg (&sums)[columns][rows]) {
+  static_assert(!partial || (columns == 1), "one partial vector");
+  constexpr std::size_t width = V::bytes;
+  constexpr std::size_t ahead = 1024;
+
+  for (std::size_t c = 0; c < columns; ++c) {
+    for (std::size_t r = 0; r < rows; ++r) sums[c][r] = V::zero();
+  }
+
+  std::size_t i = 0;
+
+  for (; i + 2 <= inputs; i += 2) {
+    typename V::reg a[columns];
+    typename V::reg b[columns];
+    for (std::size_t c = 0; c < columns; ++c) {
+      a[c] = dot_product_load<partial, V>(in[i] + x + c * width, n);
+      b[c] = dot_product_load<partial, V>(in[i + 1] + x + c * width, n);
+    }
+    if (hint) {
+      for (std::size_t c = 0; c < columns * width; c += 64) {
+        prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(in[i]) + x + ahead + c));
+        prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(in[i + 1]) + x + ahead + c));
+      }
+    }
+
+    const std::uint8_t* m = matrices + i * rows * 8;
+    for (std::size_t r = 0; r < rows; ++r) {
+      const typename V::reg ma = V::matrix(m + r * 8);
+      const typename V::reg mb = V::matrix(m + (rows + r) * 8);
+      for (std::size_t c = 0; c < columns; ++c) {
+        sums[c][r] = V::bit_xor3(sums[c][r], V::affine(a[c], ma), V::affine(b[c], mb));
+      }
+    }
+  }
+
+  if (i < inputs) {
+    typename V::reg a[columns];
+    for (std::size_t c = 0; c < columns; ++c) a[c] = dot_product_load<partial, V>(in[i] + x + c * width, n);
+
+    const std::uint8_t* m = matrices + i * rows * 8;
+    for (std::size_t r = 0; r < rows; ++r) {
+      const typename V::reg ma = V::matrix(m + r * 8);
+      for (std::size_t c = 0; c < columns; ++c) sums[c][r] = V::bit_xor(sums[c][r], V::affine(a[c], ma));
+    }
+  }
+}
+
+// out[r][x] = sum over i of c(r, i) in[i][x] for rows rows (at most the
+// blocking's), with the matrices at tables[r * inputs + i], or, when
+// checking, those sums ^ expected[r][x] (see dot_product_matrix_step). The
+// matrices are first copied side by side, input by input, so that each
+// product reads its matrix from one address. Blocks of the blocking's
+// columns vectors, then whole vectors, then one partial vector over the
+// last bytes. With many inputs (more streams than the hardware prefetcher
+// follows) each input is hinted ahead. Returns, when checking, whether any
+// d_r byte is non-zero.
 template <std::size_t rows, bool check, typename V = vector>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_rows(const std::uint8_t* const* tables,
                                                                        const std::size_t inputs,
@@ -252,7 +331,7 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_rows(const std
                                                                        std::uint8_t* const* out, std::uint8_t* mask,
                                                                        const bool first, const std::size_t count) {
   constexpr std::size_t width = V::bytes;
-  constexpr std::size_t ahead = 4 * width;
+  constexpr std::size_t columns = dot_product_blocking<V>::columns;
   alignas(64) std::uint8_t matrices[rows * 255 * 8];
 
   for (std::size_t i = 0; i < inputs; ++i) {
@@ -261,20 +340,26 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_rows(const std
 
   const bool hint = inputs > 16;
   typename V::reg seen = V::broadcast_qword(~std::uint64_t{0});
+  std::size_t x = 0;
 
-  for (std::size_t x = 0; x < count; x += width) {
-    const std::size_t n = (count - x < width) ? count - x : width;
-    typename V::reg sums[rows];
-    for (std::size_t r = 0; r < rows; ++r) sums[r] = V::zero();
-
-    for (std::size_t i = 0; i < inputs; ++i) {
-      const typename V::reg v = (n == width) ? V::load(in[i] + x) : V::load_partial(in[i] + x, n);
-      if (hint) prefetch(in[i] + x + ahead);
-      const std::uint8_t* m = matrices + i * rows * 8;
-      for (std::size_t r = 0; r < rows; ++r) sums[r] = V::bit_xor(sums[r], V::affine(v, V::matrix(m + r * 8)));
+  for (; x + columns * width <= count; x += columns * width) {
+    typename V::reg sums[columns][rows];
+    dot_product_matrix_sums<rows, columns, false, V>(matrices, inputs, in, x, width, hint, sums);
+    for (std::size_t c = 0; c < columns; ++c) {
+      dot_product_matrix_step<rows, check, V>(sums[c], expected, out, mask, first, seen, x + c * width, width);
     }
+  }
 
-    dot_product_matrix_step<rows, check, V>(sums, expected, out, mask, first, seen, x, n);
+  for (; x + width <= count; x += width) {
+    typename V::reg sums[1][rows];
+    dot_product_matrix_sums<rows, 1, false, V>(matrices, inputs, in, x, width, false, sums);
+    dot_product_matrix_step<rows, check, V>(sums[0], expected, out, mask, first, seen, x, width);
+  }
+
+  if (x < count) {
+    typename V::reg sums[1][rows];
+    dot_product_matrix_sums<rows, 1, true, V>(matrices, inputs, in, x, count - x, false, sums);
+    dot_product_matrix_step<rows, check, V>(sums[0], expected, out, mask, first, seen, x, count - x);
   }
 
   if constexpr (check) {
@@ -307,9 +392,8 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_group(
   return dot_product_matrix_rows<rows, check>(tables, inputs, in, expected, out, mask, first, count);
 }
 
-// Sixteen rows at a time with 64-byte vectors (sixteen sums and the input
-// in 32 registers), eight with 32-byte ones (16 registers); the last group
-// the rest.
+// The rows in as few groups of the blocking's rows as they need, of equal
+// sizes but one (12 rows are two groups of 6, not 8 and 4).
 template <bool check>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix(const std::uint8_t* const* tables,
                                                                   const std::size_t row_count, const std::size_t inputs,
@@ -317,13 +401,15 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix(const std::uin
                                                                   const std::uint8_t* const* expected,
                                                                   std::uint8_t* const* out, std::uint8_t* mask,
                                                                   const std::size_t count) {
-  constexpr std::size_t group = (vector::bytes == 64) ? 16 : 8;
+  constexpr std::size_t group = dot_product_blocking<vector>::rows;
+  std::size_t groups = (row_count + group - 1) / group;
   bool any = false;
 
-  for (std::size_t r = 0; r < row_count; r += group) {
-    const std::size_t rows = (row_count - r < group) ? row_count - r : group;
+  for (std::size_t r = 0; groups > 0; --groups) {
+    const std::size_t rows = (row_count - r + groups - 1) / groups;
     any |= dot_product_matrix_group<check, group>(tables + r * inputs, rows, inputs, in, check ? expected + r : nullptr,
                                                   out ? out + r : nullptr, mask, r == 0, count);
+    r += rows;
   }
 
   return any;

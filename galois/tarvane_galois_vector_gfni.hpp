@@ -232,6 +232,17 @@ struct avx512_gfni_vector {
     }
   }
 
+  // a ^ b ^ c in one ternary-logic operation.
+  TARVANE_GALOIS_AVX512_GFNI_INLINE reg bit_xor3(const reg a, const reg b, const reg c) {
+    if constexpr (width == 64) {
+      return TARVANE_GALOIS_X86(_mm512_ternarylogic_epi64)(a, b, c, 0x96);
+    } else if constexpr (width == 32) {
+      return TARVANE_GALOIS_X86(_mm256_ternarylogic_epi64)(a, b, c, 0x96);
+    } else {
+      return TARVANE_GALOIS_X86(_mm_ternarylogic_epi64)(a, b, c, 0x96);
+    }
+  }
+
   TARVANE_GALOIS_AVX512_GFNI_INLINE reg bit_and(const reg a, const reg b) {
     if constexpr (width == 64) {
       return TARVANE_GALOIS_X86(_mm512_and_si512)(a, b);
@@ -411,6 +422,11 @@ struct avx2_gfni_vector {
     } else {
       return TARVANE_GALOIS_X86(_mm_xor_si128)(a, b);
     }
+  }
+
+  // a ^ b ^ c (two operations: AVX2 has no ternary logic).
+  TARVANE_GALOIS_AVX2_GFNI_INLINE reg bit_xor3(const reg a, const reg b, const reg c) {
+    return bit_xor(bit_xor(a, b), c);
   }
 
   TARVANE_GALOIS_AVX2_GFNI_INLINE reg bit_and(const reg a, const reg b) {
