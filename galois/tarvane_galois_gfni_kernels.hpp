@@ -13,12 +13,12 @@
 //   vector the rows fill, then narrower ones for the rest);
 // - scaled_add / scale: whole vectors from the top down, then one partial
 //   vector over the bottom bytes;
-// - dot_product: up to eight rows (four on 32-byte vectors) at a time over
-//   two vectors side by side, every input vector loaded once for the rows
-//   and every matrix once for the two vectors, the sums in registers and the
-//   products of two inputs added in one three-way XOR; the last bytes in a
-//   whole and a partial vector; dot_product_check the same, the sums
-//   compared with expected rows;
+// - dot_product: up to sixteen rows (eight on 32-byte vectors) at a time,
+//   up to half as many over two vectors side by side, every input vector
+//   loaded once for the rows and every matrix once for the vectors, the sums
+//   in registers and the products of two inputs added in one three-way XOR;
+//   the last bytes in a whole and a partial vector; dot_product_check the
+//   same, the sums compared with expected rows;
 // - shift_register_remainder: the plain steps, each step's products the
 //   multiply-accumulate above;
 // - evaluate_word: the word in 256 / width chunks, combined lane by lane by
@@ -237,14 +237,17 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void dot_
   }
 }
 
-// The register blocking of the dot product: a group of up to rows rows,
-// each over columns vectors side by side, rows x columns sums in registers
-// (16 of the 32 AVX-512 registers, 8 of the 16 AVX2 ones). Each input
-// vector then serves rows products and each matrix columns.
+// The register blocking of the dot product: a group of up to rows rows
+// (16 on 64-byte vectors, 8 on 32-byte ones), rows x columns sums in
+// registers, half the registers (32 AVX-512, 16 AVX2). Up to rows / 2
+// rows go over two vectors side by side, each matrix serving both; more
+// rows over one vector, so that each input is read once for all of them
+// (a second pass over the inputs costs more where they stream from memory).
 template <typename V>
 struct dot_product_blocking {
-  static constexpr std::size_t columns = 2;
-  static constexpr std::size_t rows = (V::bytes == 64) ? 8 : 4;
+  static constexpr std::size_t rows = (V::bytes == 64) ? 16 : 8;
+  template <std::size_t group>
+  static constexpr std::size_t columns = (2 * group <= rows) ? 2 : 1;
 };
 
 // The vector of in at x: whole, or its n first bytes.
@@ -259,18 +262,26 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline typename 
   }
 }
 
+// How far ahead each input is hinted: not at all up to 16 inputs (the
+// hardware prefetcher follows that many streams); above, 1 KB, less as
+// the inputs grow, so that the lines hinted ahead of all of them (16 KB)
+// stay in the level-1 cache until read.
+inline std::size_t dot_product_ahead(const std::size_t inputs) {
+  if (inputs <= 16) return 0;
+  return std::min<std::size_t>(1024, std::max<std::size_t>(128, 16384 / inputs)) & ~static_cast<std::size_t>(63);
+}
+
 // sums[c][r] = sum over i of c(r, i) in[i][x + c width ..] for columns
 // vectors (the n first bytes of one when partial), the matrices side by
 // side input by input (matrices + (i rows + r) 8). The inputs go in pairs,
 // each pair's two products added to a sum in one three-way XOR. When hint,
 // each input is hinted ahead bytes ahead (no byte there is read).
-template <std::size_t rows, std::size_t columns, bool partial, typename V>
+template <std::size_t rows, std::size_t columns, bool partial, bool hint, typename V>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void dot_product_matrix_sums(
     const std::uint8_t* matrices, const std::size_t inputs, const std::uint8_t* const* in, const std::size_t x,
-    const std::size_t n, const bool hint, typename V::reg (&sums)[columns][rows]) {
+    const std::size_t n, const std::size_t ahead, typename V::reg (&sums)[columns][rows]) {
   static_assert(!partial || (columns == 1), "one partial vector");
   constexpr std::size_t width = V::bytes;
-  constexpr std::size_t ahead = 1024;
 
   for (std::size_t c = 0; c < columns; ++c) {
     for (std::size_t r = 0; r < rows; ++r) sums[c][r] = V::zero();
@@ -285,7 +296,7 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void dot_
       a[c] = dot_product_load<partial, V>(in[i] + x + c * width, n);
       b[c] = dot_product_load<partial, V>(in[i + 1] + x + c * width, n);
     }
-    if (hint) {
+    if constexpr (hint) {
       for (std::size_t c = 0; c < columns * width; c += 64) {
         prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(in[i]) + x + ahead + c));
         prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(in[i + 1]) + x + ahead + c));
@@ -314,6 +325,29 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void dot_
   }
 }
 
+// The blocks of columns vectors of dot_product_matrix_rows from the first
+// byte while whole ones fit; returns where they end. With hint a function
+// of its own, so that the compiler keeps both loops' sums in registers.
+template <std::size_t rows, bool check, bool hint, typename V>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline std::size_t dot_product_matrix_blocks(
+    const std::uint8_t* matrices, const std::size_t inputs, const std::uint8_t* const* in,
+    const std::uint8_t* const* expected, std::uint8_t* const* out, std::uint8_t* mask, const bool first,
+    const std::size_t count, const std::size_t ahead, typename V::reg& seen) {
+  constexpr std::size_t width = V::bytes;
+  constexpr std::size_t columns = dot_product_blocking<V>::template columns<rows>;
+  std::size_t x = 0;
+
+  for (; x + columns * width <= count; x += columns * width) {
+    typename V::reg sums[columns][rows];
+    dot_product_matrix_sums<rows, columns, false, hint, V>(matrices, inputs, in, x, width, ahead, sums);
+    for (std::size_t c = 0; c < columns; ++c) {
+      dot_product_matrix_step<rows, check, V>(sums[c], expected, out, mask, first, seen, x + c * width, width);
+    }
+  }
+
+  return x;
+}
+
 // out[r][x] = sum over i of c(r, i) in[i][x] for rows rows (at most the
 // blocking's), with the matrices at tables[r * inputs + i], or, when
 // checking, those sums ^ expected[r][x] (see dot_product_matrix_step). The
@@ -331,34 +365,33 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_rows(const std
                                                                        std::uint8_t* const* out, std::uint8_t* mask,
                                                                        const bool first, const std::size_t count) {
   constexpr std::size_t width = V::bytes;
-  constexpr std::size_t columns = dot_product_blocking<V>::columns;
   alignas(64) std::uint8_t matrices[rows * 255 * 8];
 
   for (std::size_t i = 0; i < inputs; ++i) {
     for (std::size_t r = 0; r < rows; ++r) std::memcpy(matrices + (i * rows + r) * 8, tables[r * inputs + i], 8);
   }
 
-  const bool hint = inputs > 16;
+  const std::size_t ahead = dot_product_ahead(inputs);
   typename V::reg seen = V::broadcast_qword(~std::uint64_t{0});
   std::size_t x = 0;
 
-  for (; x + columns * width <= count; x += columns * width) {
-    typename V::reg sums[columns][rows];
-    dot_product_matrix_sums<rows, columns, false, V>(matrices, inputs, in, x, width, hint, sums);
-    for (std::size_t c = 0; c < columns; ++c) {
-      dot_product_matrix_step<rows, check, V>(sums[c], expected, out, mask, first, seen, x + c * width, width);
-    }
+  if (ahead != 0) {
+    x = dot_product_matrix_blocks<rows, check, true, V>(matrices, inputs, in, expected, out, mask, first, count, ahead,
+                                                        seen);
+  } else {
+    x = dot_product_matrix_blocks<rows, check, false, V>(matrices, inputs, in, expected, out, mask, first, count, 0,
+                                                         seen);
   }
 
   for (; x + width <= count; x += width) {
     typename V::reg sums[1][rows];
-    dot_product_matrix_sums<rows, 1, false, V>(matrices, inputs, in, x, width, false, sums);
+    dot_product_matrix_sums<rows, 1, false, false, V>(matrices, inputs, in, x, width, 0, sums);
     dot_product_matrix_step<rows, check, V>(sums[0], expected, out, mask, first, seen, x, width);
   }
 
   if (x < count) {
     typename V::reg sums[1][rows];
-    dot_product_matrix_sums<rows, 1, true, V>(matrices, inputs, in, x, count - x, false, sums);
+    dot_product_matrix_sums<rows, 1, true, false, V>(matrices, inputs, in, x, count - x, 0, sums);
     dot_product_matrix_step<rows, check, V>(sums[0], expected, out, mask, first, seen, x, count - x);
   }
 
@@ -393,7 +426,7 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_group(
 }
 
 // The rows in as few groups of the blocking's rows as they need, of equal
-// sizes but one (12 rows are two groups of 6, not 8 and 4).
+// sizes but one (20 rows are two groups of 10, not 16 and 4).
 template <bool check>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix(const std::uint8_t* const* tables,
                                                                   const std::size_t row_count, const std::size_t inputs,
