@@ -273,9 +273,10 @@ inline std::size_t dot_product_ahead(const std::size_t inputs) {
 
 // sums[c][r] = sum over i of c(r, i) in[i][x + c width ..] for columns
 // vectors (the n first bytes of one when partial), the matrices side by
-// side input by input (matrices + (i rows + r) 8). The inputs go in pairs,
-// each pair's two products added to a sum in one three-way XOR. When hint,
-// each input is hinted ahead bytes ahead (no byte there is read).
+// side input by input (matrices + (i rows + r) 8). Where V has a three-way
+// XOR the inputs go in pairs, each pair's two products added to a sum in
+// one operation. When hint, each input is hinted ahead bytes ahead (no
+// byte there is read).
 template <std::size_t rows, std::size_t columns, bool partial, bool hint, typename V>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void dot_product_matrix_sums(
     const std::uint8_t* matrices, const std::size_t inputs, const std::uint8_t* const* in, const std::size_t x,
@@ -289,7 +290,9 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void dot_
 
   std::size_t i = 0;
 
-  for (; i + 2 <= inputs; i += 2) {
+  // Pairs where a three-way XOR is one operation; without one, an input at
+  // a time (fewer registers held).
+  for (; V::ternary && (i + 2 <= inputs); i += 2) {
     typename V::reg a[columns];
     typename V::reg b[columns];
     for (std::size_t c = 0; c < columns; ++c) {
@@ -313,7 +316,7 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void dot_
     }
   }
 
-  if (i < inputs) {
+  for (; i < inputs; ++i) {
     typename V::reg a[columns];
     for (std::size_t c = 0; c < columns; ++c) a[c] = dot_product_load<partial, V>(in[i] + x + c * width, n);
 

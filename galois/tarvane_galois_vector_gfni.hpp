@@ -86,6 +86,8 @@ struct avx512_gfni_vector {
   typedef avx512_gfni_vector<(width > 16) ? width / 2 : 16> narrower;
   // Partial loads and stores are byte masks, as cheap as whole ones.
   static constexpr bool masked = true;
+  // a ^ b ^ c is one operation (bit_xor3).
+  static constexpr bool ternary = true;
 
   TARVANE_GALOIS_AVX512_GFNI_INLINE reg load(const std::uint8_t* p) {
     if constexpr (width == 64) {
@@ -340,6 +342,7 @@ struct avx2_gfni_vector {
   static constexpr std::size_t bytes = width;
   typedef avx2_gfni_vector<16> narrower;
   static constexpr bool masked = false;
+  static constexpr bool ternary = false;
 
   TARVANE_GALOIS_AVX2_GFNI_INLINE reg load(const std::uint8_t* p) {
     if constexpr (width == 32) {
