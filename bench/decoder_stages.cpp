@@ -342,25 +342,30 @@ void linear_factors(benchmark::State& state, const gf::kernel_path path) {
   }
 }
 
-// The dot product of the shards: 8 rows from 16 inputs of 4,096 bytes, all
-// in the L1 data cache; bytes_per_second counts the multiply-adds' bytes
-// (rows x inputs x length).
-void dot_product(benchmark::State& state, const gf::kernel_path path) {
+// The dot product of the shards: 8 rows from 16 inputs of length bytes,
+// in the level-2 cache (not all in L1) at 4,096 bytes and at 32,768;
+// bytes_per_second counts the multiply-adds' bytes (rows x inputs x
+// length). The vectors lie in one buffer, each 64-byte aligned as shards
+// usually are, 192 bytes apart beyond their length, so that they do not all
+// start at one offset in a page (which makes them compete for the same
+// cache sets).
+void dot_product(benchmark::State& state, const gf::kernel_path path, const std::size_t length) {
   if (!runs_path(state, path)) return;
   constexpr std::size_t rows = 8;
   constexpr std::size_t inputs = 16;
-  constexpr std::size_t length = 4096;
   const gf::scalar_constants& products = test_products(path);
-  std::vector<std::vector<std::uint8_t>> in(inputs, std::vector<std::uint8_t>(length));
-  std::vector<std::vector<std::uint8_t>> out(rows, std::vector<std::uint8_t>(length));
+  const std::size_t stride = length + 192;
+  std::vector<std::uint8_t> pool((inputs + rows) * stride + 64);
+  std::uint8_t* first = pool.data() + (64 - reinterpret_cast<std::uintptr_t>(pool.data()) % 64) % 64;
   std::vector<const std::uint8_t*> in_pointers;
   std::vector<std::uint8_t*> out_pointers;
   std::vector<const std::uint8_t*> tables;
   for (std::size_t i = 0; i < inputs; ++i) {
-    for (std::size_t x = 0; x < length; ++x) in[i][x] = static_cast<std::uint8_t>((x * 73 + i) & 0xFF);
-    in_pointers.push_back(in[i].data());
+    std::uint8_t* v = first + i * stride;
+    for (std::size_t x = 0; x < length; ++x) v[x] = static_cast<std::uint8_t>((x * 73 + i) & 0xFF);
+    in_pointers.push_back(v);
   }
-  for (auto& o : out) out_pointers.push_back(o.data());
+  for (std::size_t r = 0; r < rows; ++r) out_pointers.push_back(first + (inputs + r) * stride);
   for (std::size_t e = 0; e < rows * inputs; ++e) tables.push_back(products.table((e * 37 + 1) & 0xFF));
   for (auto _ : state) {
     gf::dot_product(path, tables.data(), rows, inputs, in_pointers.data(), out_pointers.data(), length);
@@ -422,9 +427,13 @@ void register_shift_register() {
 }
 
 void register_dot_product() {
-  for (const gf::kernel_path path : kernel_paths) {
-    const std::string name = std::string("dot_product/8x16x4096/") + gf::kernel_path_name(path);
-    benchmark::RegisterBenchmark(name.c_str(), [path](benchmark::State& state) { dot_product(state, path); });
+  for (const std::size_t length : {std::size_t{4096}, std::size_t{32768}}) {
+    for (const gf::kernel_path path : kernel_paths) {
+      const std::string name =
+          "dot_product/8x16x" + std::to_string(length) + "/" + std::string(gf::kernel_path_name(path));
+      benchmark::RegisterBenchmark(name.c_str(),
+                                   [path, length](benchmark::State& state) { dot_product(state, path, length); });
+    }
   }
 }
 

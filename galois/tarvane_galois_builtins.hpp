@@ -64,8 +64,10 @@ inline int count_trailing_zeros(const std::uint64_t x) {
 #endif
 }
 
-// A hint that the cache line at address will be read soon.
-inline void prefetch(const void* address) {
+// A hint that the cache line at address will be read soon. Always inlined:
+// g++ otherwise finds the wrapper free of side effects and drops its calls
+// from the kernels, hint and all.
+TARVANE_GALOIS_ALWAYS_INLINE inline void prefetch(const void* address) {
 #if defined(TARVANE_GALOIS_GNU_BUILTINS)
   __builtin_prefetch(address);
 #else

@@ -13,10 +13,12 @@
 //   vector the rows fill, then narrower ones for the rest);
 // - scaled_add / scale: whole vectors from the top down, then one partial
 //   vector over the bottom bytes;
-// - dot_product: up to sixteen rows at a time, every input vector loaded
-//   once for them and the sums in registers, the last bytes in a partial
-//   vector; dot_product_check the same, the sums compared with expected
-//   rows;
+// - dot_product: up to sixteen rows (eight on 32-byte vectors) at a time,
+//   up to half as many over two vectors side by side, every input vector
+//   loaded once for the rows and every matrix once for the vectors, the sums
+//   in registers and the products of two inputs added in one three-way XOR;
+//   the last bytes in a whole and a partial vector; dot_product_check the
+//   same, the sums compared with expected rows;
 // - shift_register_remainder: the plain steps, each step's products the
 //   multiply-accumulate above;
 // - evaluate_word: the word in 256 / width chunks, combined lane by lane by
@@ -235,15 +237,129 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void dot_
   }
 }
 
-// out[r][x] = sum over i of c(r, i) in[i][x] for rows <= 16 rows, with the
-// matrices at tables[r * inputs + i], or, when checking, those sums ^
-// expected[r][x] (see dot_product_matrix_step). The matrices are first
-// copied side by side, input by input, so that each product reads its
-// matrix from one address; each input vector is loaded once for all the
-// rows, the sums kept in registers; whole vectors, then one partial vector
-// over the last bytes. With many inputs (more streams than the hardware
-// prefetcher follows) each input is hinted a few vectors ahead. Returns,
-// when checking, whether any d_r byte is non-zero.
+// The register blocking of the dot product: a group of up to rows rows
+// (16 on 64-byte vectors, 8 on 32-byte ones), rows x columns sums in
+// registers, half the registers (32 AVX-512, 16 AVX2). Up to rows / 2
+// rows go over two vectors side by side, each matrix serving both; more
+// rows over one vector, so that each input is read once for all of them
+// (a second pass over the inputs costs more where they stream from memory).
+template <typename V>
+struct dot_product_blocking {
+  static constexpr std::size_t rows = (V::bytes == 64) ? 16 : 8;
+  template <std::size_t group>
+  static constexpr std::size_t columns = (2 * group <= rows) ? 2 : 1;
+};
+
+// The vector of in at x: whole, or its n first bytes.
+template <bool partial, typename V>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline typename V::reg dot_product_load(
+    const std::uint8_t* in, const std::size_t n) {
+  if constexpr (partial) {
+    return V::load_partial(in, n);
+  } else {
+    (void)n;
+    return V::load(in);
+  }
+}
+
+// How far ahead each input is hinted: not at all up to 16 inputs (the
+// hardware prefetcher follows that many streams); above, 1 KB, less as
+// the inputs grow, so that the lines hinted ahead of all of them (16 KB)
+// stay in the level-1 cache until read.
+inline std::size_t dot_product_ahead(const std::size_t inputs) {
+  if (inputs <= 16) return 0;
+  return std::min<std::size_t>(1024, std::max<std::size_t>(128, 16384 / inputs)) & ~static_cast<std::size_t>(63);
+}
+
+// sums[c][r] = sum over i of c(r, i) in[i][x + c width ..] for columns
+// vectors (the n first bytes of one when partial), the matrices side by
+// side input by input (matrices + (i rows + r) 8). Where V has a three-way
+// XOR the inputs go in pairs, each pair's two products added to a sum in
+// one operation. When hint, each input is hinted ahead bytes ahead (no
+// byte there is read).
+template <std::size_t rows, std::size_t columns, bool partial, bool hint, typename V>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void dot_product_matrix_sums(
+    const std::uint8_t* matrices, const std::size_t inputs, const std::uint8_t* const* in, const std::size_t x,
+    const std::size_t n, const std::size_t ahead, typename V::reg (&sums)[columns][rows]) {
+  static_assert(!partial || (columns == 1), "one partial vector");
+  constexpr std::size_t width = V::bytes;
+
+  for (std::size_t c = 0; c < columns; ++c) {
+    for (std::size_t r = 0; r < rows; ++r) sums[c][r] = V::zero();
+  }
+
+  std::size_t i = 0;
+
+  // Pairs where a three-way XOR is one operation; without one, an input at
+  // a time (fewer registers held).
+  for (; V::ternary && (i + 2 <= inputs); i += 2) {
+    typename V::reg a[columns];
+    typename V::reg b[columns];
+    for (std::size_t c = 0; c < columns; ++c) {
+      a[c] = dot_product_load<partial, V>(in[i] + x + c * width, n);
+      b[c] = dot_product_load<partial, V>(in[i + 1] + x + c * width, n);
+    }
+    if constexpr (hint) {
+      for (std::size_t c = 0; c < columns * width; c += 64) {
+        prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(in[i]) + x + ahead + c));
+        prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(in[i + 1]) + x + ahead + c));
+      }
+    }
+
+    const std::uint8_t* m = matrices + i * rows * 8;
+    for (std::size_t r = 0; r < rows; ++r) {
+      const typename V::reg ma = V::matrix(m + r * 8);
+      const typename V::reg mb = V::matrix(m + (rows + r) * 8);
+      for (std::size_t c = 0; c < columns; ++c) {
+        sums[c][r] = V::bit_xor3(sums[c][r], V::affine(a[c], ma), V::affine(b[c], mb));
+      }
+    }
+  }
+
+  for (; i < inputs; ++i) {
+    typename V::reg a[columns];
+    for (std::size_t c = 0; c < columns; ++c) a[c] = dot_product_load<partial, V>(in[i] + x + c * width, n);
+
+    const std::uint8_t* m = matrices + i * rows * 8;
+    for (std::size_t r = 0; r < rows; ++r) {
+      const typename V::reg ma = V::matrix(m + r * 8);
+      for (std::size_t c = 0; c < columns; ++c) sums[c][r] = V::bit_xor(sums[c][r], V::affine(a[c], ma));
+    }
+  }
+}
+
+// The blocks of columns vectors of dot_product_matrix_rows from the first
+// byte while whole ones fit; returns where they end. With hint a function
+// of its own, so that the compiler keeps both loops' sums in registers.
+template <std::size_t rows, bool check, bool hint, typename V>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline std::size_t dot_product_matrix_blocks(
+    const std::uint8_t* matrices, const std::size_t inputs, const std::uint8_t* const* in,
+    const std::uint8_t* const* expected, std::uint8_t* const* out, std::uint8_t* mask, const bool first,
+    const std::size_t count, const std::size_t ahead, typename V::reg& seen) {
+  constexpr std::size_t width = V::bytes;
+  constexpr std::size_t columns = dot_product_blocking<V>::template columns<rows>;
+  std::size_t x = 0;
+
+  for (; x + columns * width <= count; x += columns * width) {
+    typename V::reg sums[columns][rows];
+    dot_product_matrix_sums<rows, columns, false, hint, V>(matrices, inputs, in, x, width, ahead, sums);
+    for (std::size_t c = 0; c < columns; ++c) {
+      dot_product_matrix_step<rows, check, V>(sums[c], expected, out, mask, first, seen, x + c * width, width);
+    }
+  }
+
+  return x;
+}
+
+// out[r][x] = sum over i of c(r, i) in[i][x] for rows rows (at most the
+// blocking's), with the matrices at tables[r * inputs + i], or, when
+// checking, those sums ^ expected[r][x] (see dot_product_matrix_step). The
+// matrices are first copied side by side, input by input, so that each
+// product reads its matrix from one address. Blocks of the blocking's
+// columns vectors, then whole vectors, then one partial vector over the
+// last bytes. With many inputs (more streams than the hardware prefetcher
+// follows) each input is hinted ahead. Returns, when checking, whether any
+// d_r byte is non-zero.
 template <std::size_t rows, bool check, typename V = vector>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_rows(const std::uint8_t* const* tables,
                                                                        const std::size_t inputs,
@@ -252,29 +368,34 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_rows(const std
                                                                        std::uint8_t* const* out, std::uint8_t* mask,
                                                                        const bool first, const std::size_t count) {
   constexpr std::size_t width = V::bytes;
-  constexpr std::size_t ahead = 4 * width;
   alignas(64) std::uint8_t matrices[rows * 255 * 8];
 
   for (std::size_t i = 0; i < inputs; ++i) {
     for (std::size_t r = 0; r < rows; ++r) std::memcpy(matrices + (i * rows + r) * 8, tables[r * inputs + i], 8);
   }
 
-  const bool hint = inputs > 16;
+  const std::size_t ahead = dot_product_ahead(inputs);
   typename V::reg seen = V::broadcast_qword(~std::uint64_t{0});
+  std::size_t x = 0;
 
-  for (std::size_t x = 0; x < count; x += width) {
-    const std::size_t n = (count - x < width) ? count - x : width;
-    typename V::reg sums[rows];
-    for (std::size_t r = 0; r < rows; ++r) sums[r] = V::zero();
+  if (ahead != 0) {
+    x = dot_product_matrix_blocks<rows, check, true, V>(matrices, inputs, in, expected, out, mask, first, count, ahead,
+                                                        seen);
+  } else {
+    x = dot_product_matrix_blocks<rows, check, false, V>(matrices, inputs, in, expected, out, mask, first, count, 0,
+                                                         seen);
+  }
 
-    for (std::size_t i = 0; i < inputs; ++i) {
-      const typename V::reg v = (n == width) ? V::load(in[i] + x) : V::load_partial(in[i] + x, n);
-      if (hint) prefetch(in[i] + x + ahead);
-      const std::uint8_t* m = matrices + i * rows * 8;
-      for (std::size_t r = 0; r < rows; ++r) sums[r] = V::bit_xor(sums[r], V::affine(v, V::matrix(m + r * 8)));
-    }
+  for (; x + width <= count; x += width) {
+    typename V::reg sums[1][rows];
+    dot_product_matrix_sums<rows, 1, false, false, V>(matrices, inputs, in, x, width, 0, sums);
+    dot_product_matrix_step<rows, check, V>(sums[0], expected, out, mask, first, seen, x, width);
+  }
 
-    dot_product_matrix_step<rows, check, V>(sums, expected, out, mask, first, seen, x, n);
+  if (x < count) {
+    typename V::reg sums[1][rows];
+    dot_product_matrix_sums<rows, 1, true, false, V>(matrices, inputs, in, x, count - x, 0, sums);
+    dot_product_matrix_step<rows, check, V>(sums[0], expected, out, mask, first, seen, x, count - x);
   }
 
   if constexpr (check) {
@@ -307,9 +428,8 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_group(
   return dot_product_matrix_rows<rows, check>(tables, inputs, in, expected, out, mask, first, count);
 }
 
-// Sixteen rows at a time with 64-byte vectors (sixteen sums and the input
-// in 32 registers), eight with 32-byte ones (16 registers); the last group
-// the rest.
+// The rows in as few groups of the blocking's rows as they need, of equal
+// sizes but one (20 rows are two groups of 10, not 16 and 4).
 template <bool check>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix(const std::uint8_t* const* tables,
                                                                   const std::size_t row_count, const std::size_t inputs,
@@ -317,13 +437,15 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix(const std::uin
                                                                   const std::uint8_t* const* expected,
                                                                   std::uint8_t* const* out, std::uint8_t* mask,
                                                                   const std::size_t count) {
-  constexpr std::size_t group = (vector::bytes == 64) ? 16 : 8;
+  constexpr std::size_t group = dot_product_blocking<vector>::rows;
+  std::size_t groups = (row_count + group - 1) / group;
   bool any = false;
 
-  for (std::size_t r = 0; r < row_count; r += group) {
-    const std::size_t rows = (row_count - r < group) ? row_count - r : group;
+  for (std::size_t r = 0; groups > 0; --groups) {
+    const std::size_t rows = (row_count - r + groups - 1) / groups;
     any |= dot_product_matrix_group<check, group>(tables + r * inputs, rows, inputs, in, check ? expected + r : nullptr,
                                                   out ? out + r : nullptr, mask, r == 0, count);
+    r += rows;
   }
 
   return any;

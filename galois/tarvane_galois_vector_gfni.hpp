@@ -86,6 +86,8 @@ struct avx512_gfni_vector {
   typedef avx512_gfni_vector<(width > 16) ? width / 2 : 16> narrower;
   // Partial loads and stores are byte masks, as cheap as whole ones.
   static constexpr bool masked = true;
+  // a ^ b ^ c is one operation (bit_xor3).
+  static constexpr bool ternary = true;
 
   TARVANE_GALOIS_AVX512_GFNI_INLINE reg load(const std::uint8_t* p) {
     if constexpr (width == 64) {
@@ -232,6 +234,17 @@ struct avx512_gfni_vector {
     }
   }
 
+  // a ^ b ^ c in one ternary-logic operation.
+  TARVANE_GALOIS_AVX512_GFNI_INLINE reg bit_xor3(const reg a, const reg b, const reg c) {
+    if constexpr (width == 64) {
+      return TARVANE_GALOIS_X86(_mm512_ternarylogic_epi64)(a, b, c, 0x96);
+    } else if constexpr (width == 32) {
+      return TARVANE_GALOIS_X86(_mm256_ternarylogic_epi64)(a, b, c, 0x96);
+    } else {
+      return TARVANE_GALOIS_X86(_mm_ternarylogic_epi64)(a, b, c, 0x96);
+    }
+  }
+
   TARVANE_GALOIS_AVX512_GFNI_INLINE reg bit_and(const reg a, const reg b) {
     if constexpr (width == 64) {
       return TARVANE_GALOIS_X86(_mm512_and_si512)(a, b);
@@ -329,6 +342,7 @@ struct avx2_gfni_vector {
   static constexpr std::size_t bytes = width;
   typedef avx2_gfni_vector<16> narrower;
   static constexpr bool masked = false;
+  static constexpr bool ternary = false;
 
   TARVANE_GALOIS_AVX2_GFNI_INLINE reg load(const std::uint8_t* p) {
     if constexpr (width == 32) {
@@ -411,6 +425,11 @@ struct avx2_gfni_vector {
     } else {
       return TARVANE_GALOIS_X86(_mm_xor_si128)(a, b);
     }
+  }
+
+  // a ^ b ^ c (two operations: AVX2 has no ternary logic).
+  TARVANE_GALOIS_AVX2_GFNI_INLINE reg bit_xor3(const reg a, const reg b, const reg c) {
+    return bit_xor(bit_xor(a, b), c);
   }
 
   TARVANE_GALOIS_AVX2_GFNI_INLINE reg bit_and(const reg a, const reg b) {

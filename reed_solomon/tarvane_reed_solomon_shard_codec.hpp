@@ -588,36 +588,48 @@ class shard_codec {
   // The high bit of each byte of x that is not zero, the others clear.
   static std::uint64_t nonzero_bytes(const std::uint64_t x) { return (((x & low_bits) + low_bits) | x) & high_bits; }
 
-  // The number of positions where a and b differ, eight bytes at a time.
-  static std::size_t different_bytes(const std::uint8_t* a, const std::uint8_t* b, const std::size_t count) {
+  // The number of non-zero bytes of a ^ b (of a alone unless both), eight
+  // bytes at a time: each word's byte flags added in byte lanes over up to
+  // 255 words, then the lanes summed (no multiply in the loop, which the
+  // compiler turns into vector adds).
+  template <bool both>
+  static std::size_t count_nonzero(const std::uint8_t* a, const std::uint8_t* b, const std::size_t count) {
+    constexpr std::uint64_t low_lanes = 0x00FF00FF00FF00FFULL;
+    const std::size_t words_end = count & ~static_cast<std::size_t>(7);
     std::size_t total = 0;
     std::size_t c = 0;
 
-    for (; c + 8 <= count; c += 8) {
-      std::uint64_t x;
-      std::uint64_t y;
-      std::memcpy(&x, a + c, 8);
-      std::memcpy(&y, b + c, 8);
-      total += static_cast<std::size_t>(((nonzero_bytes(x ^ y) >> 7) * 0x0101010101010101ULL) >> 56);
+    while (c < words_end) {
+      const std::size_t end = std::min(words_end, c + 255 * 8);
+      std::uint64_t lanes = 0;
+
+      for (; c < end; c += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, a + c, 8);
+        if constexpr (both) {
+          std::uint64_t y;
+          std::memcpy(&y, b + c, 8);
+          x ^= y;
+        }
+        lanes += nonzero_bytes(x) >> 7;
+      }
+
+      lanes = (lanes & low_lanes) + ((lanes >> 8) & low_lanes);
+      total += static_cast<std::size_t>((lanes * 0x0001000100010001ULL) >> 48);
     }
 
-    for (; c < count; ++c) total += (a[c] != b[c]) ? 1 : 0;
+    for (; c < count; ++c) total += (both ? (a[c] != b[c]) : (a[c] != 0)) ? 1 : 0;
     return total;
+  }
+
+  // The number of positions where a and b differ.
+  static std::size_t different_bytes(const std::uint8_t* a, const std::uint8_t* b, const std::size_t count) {
+    return count_nonzero<true>(a, b, count);
   }
 
   // The number of zero bytes among count.
   static std::size_t zero_bytes(const std::uint8_t* bytes, const std::size_t count) {
-    std::size_t nonzero = 0;
-    std::size_t c = 0;
-
-    for (; c + 8 <= count; c += 8) {
-      std::uint64_t x;
-      std::memcpy(&x, bytes + c, 8);
-      nonzero += static_cast<std::size_t>(((nonzero_bytes(x) >> 7) * 0x0101010101010101ULL) >> 56);
-    }
-
-    for (; c < count; ++c) nonzero += (bytes[c] != 0) ? 1 : 0;
-    return count - nonzero;
+    return count - count_nonzero<false>(bytes, nullptr, count);
   }
 
   // Whether any of count columns has a non-zero difference byte; with

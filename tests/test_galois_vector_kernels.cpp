@@ -373,6 +373,83 @@ TEST(DotProduct, CheckMatchesDirectArithmetic) {
   }
 }
 
+// The edges of the register blocking (rows in groups of up to eight, or
+// four on 32-byte vectors, over two vectors side by side; inputs in pairs):
+// counts around one and two vectors of 32 and 64 bytes, rows splitting into
+// groups (9, 12, 17, 55), odd and even input counts up to 255, inputs and
+// outputs at odd addresses of their own; the product and its check, with
+// one changed byte in the last row, against direct arithmetic.
+TEST(DotProduct, BlockEdgesMatchDirectArithmetic) {
+  const field f(8, 9, polynomial);
+  std::mt19937 rng(6);
+  const struct {
+    std::size_t rows, inputs, count;
+  } cases[] = {{1, 2, 127},  {2, 3, 128},   {4, 1, 129},  {5, 16, 191}, {8, 2, 192},   {8, 17, 193}, {9, 5, 255},
+               {12, 7, 256}, {16, 64, 257}, {17, 4, 383}, {3, 254, 96}, {2, 255, 130}, {55, 9, 200}, {1, 200, 65}};
+
+  for (const kernel_path path : paths_under_test()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    const tarvane::galois::scalar_constants products = tarvane::galois::make_scalar_constants(f, path);
+
+    for (const auto& test : cases) {
+      std::vector<std::uint8_t> matrix(test.rows * test.inputs);
+      for (auto& c : matrix) c = static_cast<std::uint8_t>(rng());
+      std::vector<const std::uint8_t*> tables(matrix.size());
+      for (std::size_t e = 0; e < matrix.size(); ++e) tables[e] = products.table(matrix[e]);
+
+      // Input i starts i % 7 bytes into its buffer, output r (r * 3) % 5 + 1.
+      std::vector<std::vector<std::uint8_t>> in(test.inputs, std::vector<std::uint8_t>(test.count + 8));
+      std::vector<const std::uint8_t*> inputs;
+      for (std::size_t i = 0; i < test.inputs; ++i) {
+        for (auto& b : in[i]) b = static_cast<std::uint8_t>(rng());
+        inputs.push_back(in[i].data() + i % 7);
+      }
+
+      std::vector<std::vector<std::uint8_t>> want(test.rows, std::vector<std::uint8_t>(test.count + 8, 0xA5));
+      for (std::size_t r = 0; r < test.rows; ++r) {
+        const std::size_t at = (r * 3) % 5 + 1;
+        for (std::size_t x = 0; x < test.count; ++x) {
+          int sum = 0;
+          for (std::size_t i = 0; i < test.inputs; ++i) sum ^= f.mul(matrix[r * test.inputs + i], inputs[i][x]);
+          want[r][at + x] = static_cast<std::uint8_t>(sum);
+        }
+      }
+
+      std::vector<std::vector<std::uint8_t>> out(test.rows, std::vector<std::uint8_t>(test.count + 8, 0xA5));
+      std::vector<std::uint8_t*> outputs;
+      for (std::size_t r = 0; r < test.rows; ++r) outputs.push_back(out[r].data() + (r * 3) % 5 + 1);
+      tarvane::galois::dot_product(path, tables.data(), test.rows, test.inputs, inputs.data(), outputs.data(),
+                                   test.count);
+      ASSERT_EQ(out, want) << " rows " << test.rows << " inputs " << test.inputs << " count " << test.count;
+
+      // The product as the expected rows, one byte of the last row changed:
+      // that byte alone differs.
+      const std::size_t changed = test.count - 1 - rng() % std::min<std::size_t>(test.count, 70);
+      outputs.back()[changed] ^= 0x3C;
+      const std::vector<const std::uint8_t*> expected(outputs.begin(), outputs.end());
+      std::vector<std::vector<std::uint8_t>> differences(test.rows, std::vector<std::uint8_t>(test.count + 8, 0xA5));
+      std::vector<std::uint8_t*> difference_rows;
+      for (std::size_t r = 0; r < test.rows; ++r) difference_rows.push_back(differences[r].data() + r % 3);
+      std::vector<std::uint8_t> mask(test.count + 8, 0x5A);
+
+      EXPECT_TRUE(tarvane::galois::dot_product_check(path, tables.data(), test.rows, test.inputs, inputs.data(),
+                                                     expected.data(), difference_rows.data(), mask.data() + 3,
+                                                     test.count));
+      for (std::size_t r = 0; r < test.rows; ++r) {
+        for (std::size_t x = 0; x < test.count + 8; ++x) {
+          const bool inside = (x >= r % 3) && (x < r % 3 + test.count);
+          const bool hit = inside && (r + 1 == test.rows) && (x - r % 3 == changed);
+          ASSERT_EQ(differences[r][x], hit ? 0x3C : (inside ? 0 : 0xA5)) << " row " << r << " at " << x;
+        }
+      }
+      for (std::size_t x = 0; x < test.count + 8; ++x) {
+        const bool inside = (x >= 3) && (x < 3 + test.count);
+        ASSERT_EQ(mask[x], (inside && (x - 3 == changed)) ? 0x3C : (inside ? 0 : 0x5A)) << " at " << x;
+      }
+    }
+  }
+}
+
 TEST(Scale, PlainAndVectorMatchDirectArithmetic) {
   const field f(8, 9, polynomial);
   const tarvane::galois::scalar_constants plain_products =
