@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "tarvane_galois_berlekamp_massey.hpp"
 #include "tarvane_galois_column_constants.hpp"
 #include "tarvane_galois_field.hpp"
 #include "tarvane_galois_kernel_path.hpp"
@@ -145,6 +146,12 @@ inline bool fast_parity_check(const kernel_path path) {
   return dispatch(path, [](auto set) { return decltype(set)::fast_parity_check; });
 }
 
+// Whether the path's Berlekamp-Massey iteration works in the field of
+// 0x11B; its berlekamp_massey_constants then need the field's map there.
+inline bool berlekamp_massey_in_field_image(const kernel_path path) {
+  return dispatch(path, [](auto set) { return decltype(set)::berlekamp_massey_in_field_image; });
+}
+
 // ---- the operations on a path (see tarvane_galois_kernels_scalar.hpp) ----
 
 template <std::size_t groups, typename Symbol>
@@ -242,6 +249,16 @@ inline bool parity_holds(const kernel_path path, const Symbol* word, const parit
       if (!constants.products_by_byte()) return parity_holds_plain<rows, columns>(word, constants);
     }
     return decltype(set)::template parity_holds<rows, columns>(word, constants);
+  });
+}
+
+// The decoder's locator iteration (tarvane_galois_berlekamp_massey.hpp),
+// with constants built for path.
+template <std::size_t fec_length>
+inline bool berlekamp_massey(const kernel_path path, std::uint8_t* lambda, std::size_t& size, std::uint8_t* delta,
+                             const std::size_t erasure_count, const berlekamp_massey_constants& constants) {
+  return dispatch(path, [&](auto set) {
+    return decltype(set)::template berlekamp_massey<fec_length>(lambda, size, delta, erasure_count, constants);
   });
 }
 

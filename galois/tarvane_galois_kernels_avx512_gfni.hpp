@@ -21,6 +21,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "tarvane_galois_berlekamp_massey.hpp"
 #include "tarvane_galois_builtins.hpp"
 #include "tarvane_galois_kernel_path.hpp"
 #include "tarvane_galois_kernels_avx2.hpp"
@@ -336,6 +337,179 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool parity_holds_by_byte(const Symbol
   return TARVANE_GALOIS_X86(_mm512_mask_test_epi8_mask)(tested, any, any) == 0;
 }
 
+// The Berlekamp-Massey iteration (tarvane_galois_berlekamp_massey.hpp) with
+// its four polynomials in registers, in the field of 0x11B: lambda and its
+// correction x^shift B in the locator's registers, delta and x^shift theta
+// in the evaluator's, each mapped in once and out once. A step broadcasts
+// the discrepancy, delta's byte i, to every byte with a byte permute; the
+// updates are gf2p8mulb by it; the corrections for a length change are the
+// old lambda and delta times its inverse (gf2p8affineinvqb), chosen by a
+// byte mask rather than a branch, then shifted up one byte across the
+// registers. What a shift moves past the top of the evaluator's
+// coefficients or out of the top register is never read again: the
+// discrepancies lie below fec_length, and a correction added with a
+// non-zero discrepancy has a degree of at most fec_length.
+template <std::size_t fec_length>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool berlekamp_massey_registers(std::uint8_t* lambda, std::size_t& size,
+                                                                          std::uint8_t* delta,
+                                                                          const std::size_t erasure_count,
+                                                                          const std::uint8_t* map_in,
+                                                                          const std::uint8_t* map_out) {
+  static_assert((fec_length >= 1) && (fec_length <= 128), "1 to 128 parity symbols");
+  typedef vector V;
+  typedef TARVANE_GALOIS_X86(__m512i) zmm;
+  constexpr std::size_t room = locator_bytes(fec_length);
+  // Registers for fec_length + 1 locator and fec_length evaluator
+  // coefficients.
+  constexpr std::size_t locator_registers = (fec_length + 64) / 64;
+  constexpr std::size_t evaluator_registers = (fec_length + 63) / 64;
+  constexpr std::uint64_t all_lanes = ~std::uint64_t{0};
+
+  const zmm into = V::matrix(map_in);
+  const zmm back = V::matrix(map_out);
+  // The identity matrix: gf2p8affineinvqb with it is the inverse.
+  zmm identity = TARVANE_GALOIS_X86(_mm512_set1_epi64)(0x0102040810204080);
+  TARVANE_GALOIS_KEEP_IN_REGISTER(identity, "v");
+
+  // Byte 0 from the register below's byte 63, byte k from this one's k - 1.
+  alignas(64) std::uint8_t up[64];
+  up[0] = 63;
+  for (std::size_t k = 1; k < 64; ++k) up[k] = static_cast<std::uint8_t>(64 + k - 1);
+  const zmm shift_up = V::load(up);
+  const zmm zero = V::zero();
+
+  const auto locator_kept = [](const std::size_t r) { return std::min<std::size_t>(room - 64 * r, 64); };
+  const auto evaluator_kept = [](const std::size_t r) { return std::min<std::size_t>(fec_length - 64 * r, 64); };
+
+  zmm l[locator_registers];
+  zmm b[locator_registers];
+  zmm e[evaluator_registers];
+  zmm t[evaluator_registers];
+
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t r = 0; r < locator_registers; ++r) {
+    const std::size_t kept = locator_kept(r);
+    l[r] = V::affine((kept == 64) ? V::load(lambda + 64 * r) : V::load_partial(lambda + 64 * r, kept), into);
+  }
+
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t r = 0; r < evaluator_registers; ++r) {
+    const std::size_t kept = evaluator_kept(r);
+    e[r] = V::affine((kept == 64) ? V::load(delta + 64 * r) : V::load_partial(delta + 64 * r, kept), into);
+  }
+
+  // x B = x lambda and x theta = x delta to start with.
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t r = 0; r < locator_registers; ++r) {
+    b[r] = TARVANE_GALOIS_X86(_mm512_permutex2var_epi8)((r == 0) ? zero : l[r == 0 ? 0 : r - 1], shift_up, l[r]);
+  }
+
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t r = 0; r < evaluator_registers; ++r) {
+    t[r] = TARVANE_GALOIS_X86(_mm512_permutex2var_epi8)((r == 0) ? zero : e[r == 0 ? 0 : r - 1], shift_up, e[r]);
+  }
+
+  zmm index = TARVANE_GALOIS_X86(_mm512_set1_epi8)(static_cast<char>(erasure_count));
+  const zmm one = TARVANE_GALOIS_X86(_mm512_set1_epi8)(1);
+  std::uint64_t seen = 0;
+  int k = -1;
+  int L = static_cast<int>(erasure_count);
+
+  for (int i = static_cast<int>(erasure_count); i < static_cast<int>(fec_length); ++i) {
+    // Byte i of delta in every byte (only an index's low 7 bits count, the
+    // seventh choosing the register).
+    zmm d;
+    if constexpr (evaluator_registers == 1) {
+      d = TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(all_lanes, index, e[0]);
+    } else {
+      d = TARVANE_GALOIS_X86(_mm512_maskz_permutex2var_epi8)(all_lanes, e[0], index, e[1]);
+    }
+    index = TARVANE_GALOIS_X86(_mm512_maskz_add_epi8)(all_lanes, index, one);
+
+    // Every bit set for a non-zero discrepancy, none for zero.
+    const std::uint64_t nonzero = TARVANE_GALOIS_X86(_mm512_mask_test_epi8_mask)(all_lanes, d, d);
+    seen |= nonzero;
+    const bool lengthens = L < (i - k);
+    const std::uint64_t change = nonzero & (std::uint64_t{0} - static_cast<std::uint64_t>(lengthens));
+    const zmm inverse = TARVANE_GALOIS_X86(_mm512_gf2p8affineinv_epi64_epi8)(d, identity, 0);
+
+    // The next corrections before lambda and delta change, shifted up.
+    zmm next_b[locator_registers];
+    zmm next_t[evaluator_registers];
+
+    TARVANE_GALOIS_UNROLL(4)
+    for (std::size_t r = 0; r < locator_registers; ++r) {
+      next_b[r] = TARVANE_GALOIS_X86(_mm512_mask_blend_epi8)(change, b[r],
+                                                             TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(l[r], inverse));
+      l[r] = V::bit_xor(l[r], TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(b[r], d));
+    }
+
+    TARVANE_GALOIS_UNROLL(4)
+    for (std::size_t r = 0; r < evaluator_registers; ++r) {
+      next_t[r] = TARVANE_GALOIS_X86(_mm512_mask_blend_epi8)(change, t[r],
+                                                             TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(e[r], inverse));
+      e[r] = V::bit_xor(e[r], TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(t[r], d));
+    }
+
+    TARVANE_GALOIS_UNROLL(4)
+    for (std::size_t q = 0; q < locator_registers; ++q) {
+      const std::size_t r = locator_registers - 1 - q;
+      b[r] = TARVANE_GALOIS_X86(_mm512_permutex2var_epi8)((r == 0) ? zero : next_b[r == 0 ? 0 : r - 1], shift_up,
+                                                          next_b[r]);
+    }
+
+    TARVANE_GALOIS_UNROLL(4)
+    for (std::size_t q = 0; q < evaluator_registers; ++q) {
+      const std::size_t r = evaluator_registers - 1 - q;
+      t[r] = TARVANE_GALOIS_X86(_mm512_permutex2var_epi8)((r == 0) ? zero : next_t[r == 0 ? 0 : r - 1], shift_up,
+                                                          next_t[r]);
+    }
+
+    const int old_L = L;
+    L = (change != 0) ? i - k : L;
+    k = (change != 0) ? i - old_L : k;
+  }
+
+  // Back into the field, lambda's size from its last non-zero byte.
+  size = 0;
+
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t r = 0; r < locator_registers; ++r) {
+    const std::size_t kept = locator_kept(r);
+    const zmm v = V::affine(l[r], back);
+    if (kept == 64) {
+      V::store(lambda + 64 * r, v);
+    } else {
+      V::store_partial(lambda + 64 * r, v, kept);
+    }
+
+    std::uint64_t nonzero = TARVANE_GALOIS_X86(_mm512_mask_test_epi8_mask)(all_lanes, l[r], l[r]);
+    if (nonzero != 0) {
+      std::size_t top = 0;
+      for (unsigned int s = 32; s != 0; s /= 2) {
+        if ((nonzero >> s) != 0) {
+          nonzero >>= s;
+          top += s;
+        }
+      }
+      size = 64 * r + top + 1;
+    }
+  }
+
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t r = 0; r < evaluator_registers; ++r) {
+    const std::size_t kept = evaluator_kept(r);
+    const zmm v = V::affine(e[r], back);
+    if (kept == 64) {
+      V::store(delta + 64 * r, v);
+    } else {
+      V::store_partial(delta + 64 * r, v, kept);
+    }
+  }
+
+  return seen != 0;
+}
+
 #undef TARVANE_GALOIS_GFNI_KERNELS_TARGET
 }  // namespace avx512_gfni_detail
 
@@ -376,6 +550,20 @@ struct avx512_gfni_kernels : avx512_gfni_detail::matrix_set<avx512_gfni_kernels>
   static void multiply_linear_factors(std::uint8_t* poly, const std::size_t, const std::uint8_t* factors,
                                       const std::size_t count, const scalar_constants& products) {
     avx512_gfni_detail::multiply_linear_factors_registers<room>(poly, factors, count, products);
+  }
+
+  static constexpr bool berlekamp_massey_in_field_image = true;
+
+  // The plain iteration on a field without the map.
+  template <std::size_t fec_length>
+  static bool berlekamp_massey(std::uint8_t* lambda, std::size_t& size, std::uint8_t* delta,
+                               const std::size_t erasure_count, const berlekamp_massey_constants& constants) {
+    if (!constants.has_field_image()) {
+      return berlekamp_massey_by_updates<fec_length, avx512_gfni_kernels>(lambda, size, delta, erasure_count,
+                                                                          constants);
+    }
+    return avx512_gfni_detail::berlekamp_massey_registers<fec_length>(lambda, size, delta, erasure_count,
+                                                                      constants.map_in(), constants.map_out());
   }
 
   template <typename Entry>
