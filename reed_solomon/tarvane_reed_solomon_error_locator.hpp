@@ -127,12 +127,16 @@ class byte_error_locator {
                        const buffer_type& syndrome, poly_type& lambda, buffer_type& omega) const {
     lambda.c.zero();
     lambda.c[0] = 1;
-    galois::multiply_linear_factors<fec_length + 1>(bytes.path(), lambda.c.data(), 1, locators, count,
-                                                    bytes.products());
     lambda.size = count + 1;
 
     omega.zero();
     std::memcpy(omega.data(), syndrome.data(), fec_length);
+
+    // Without erasures, 1 and the syndromes themselves.
+    if (count == 0) return;
+
+    galois::multiply_linear_factors<fec_length + 1>(bytes.path(), lambda.c.data(), 1, locators, count,
+                                                    bytes.products());
     galois::multiply_linear_factors<fec_length>(bytes.path(), omega.data(), fec_length, locators, count,
                                                 bytes.products());
   }

@@ -8,7 +8,9 @@
 // difference through the parity matrix (the code-word check), whose
 // syndromes are the word's, evaluated by the multiply-accumulate kernel. On
 // a path with a fast code-word check (parity_holds) a code word is told
-// apart first by that check alone.
+// apart first by that check alone, and the other codes' syndromes come
+// straight from the word's symbols, in one pass of the multiply-accumulate
+// kernel.
 #ifndef TARVANE_REED_SOLOMON_SYNDROMES_HPP
 #define TARVANE_REED_SOLOMON_SYNDROMES_HPP
 
@@ -75,6 +77,12 @@ class byte_syndromes {
 
     if constexpr (uses_word_evaluator) {
       word_evaluator_.reset(new word_evaluator(gfield, points));
+    } else if (galois::fast_parity_check(bytes.path())) {
+      // Syndrome i of the word: column j is point_i^(code_length - 1 - j).
+      word_columns_ =
+          galois::prepare_columns(bytes.path(), code_length, fec_length, [&](const std::size_t j, const std::size_t i) {
+            return gfield.exp(points[i], static_cast<int>(code_length - 1 - j));
+          });
     } else {
       parity_.emplace(gfield, coefficients, bytes.shared_products(), bytes.path());
     }
@@ -120,6 +128,21 @@ class byte_syndromes {
 
       word_evaluator_->evaluate<fec_length>(bytes.path(), word, syndrome.data());
       return true;
+    }
+
+    // Past the check, a word that is not a code word: its syndromes
+    // straight from its symbols, in one pass of the kernel.
+    if (!parity_) {
+      for (std::size_t i = 0; i < 16 * fec_groups; ++i) {
+        syndrome[i] = 0;
+      }
+
+      galois::multiply_accumulate<fec_groups>(bytes.path(), word, code_length, word_columns_.data(),
+                                              word_columns_.stride(), bytes.products(), syndrome.data());
+
+      std::uint8_t any = 0;
+      for (std::size_t i = 0; i < fec_length; ++i) any = static_cast<std::uint8_t>(any | syndrome[i]);
+      return any != 0;
     }
 
     std::uint8_t parity[fec_length];
@@ -168,6 +191,9 @@ class byte_syndromes {
   // The code-word check, on a path whose check beats the syndromes.
   std::unique_ptr<const galois::parity_check_constants> check_;
   galois::column_constants syndrome_columns_;
+  // The syndromes of a whole word, on a path with a fast code-word check
+  // (which tells the code words apart), instead of the re-encoding.
+  galois::column_constants word_columns_;
 };
 
 }  // namespace reed_solomon
