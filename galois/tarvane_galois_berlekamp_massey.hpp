@@ -31,8 +31,7 @@
 
 #include "tarvane_galois_byte_tables.hpp"
 #include "tarvane_galois_field.hpp"
-#include "tarvane_galois_matrix_layout.hpp"
-#include "tarvane_galois_parity_check.hpp"
+#include "tarvane_galois_field_image.hpp"
 #include "tarvane_galois_scalar_constants.hpp"
 
 namespace tarvane {
@@ -45,54 +44,30 @@ constexpr std::size_t locator_bytes(const std::size_t fec_length) { return ((2 *
 
 // What the iteration reads: the field's log and antilog tables, the
 // product constants of the kernel set that runs it and, where asked for
-// and the field has one, the bit matrices (matrix_layout) of its map into
-// the field of 0x11B and back (the code-word check's map).
+// and the field has one, its map into the field of 0x11B and back
+// (field_image).
 class berlekamp_massey_constants {
  public:
   // gfield has power 8; products are in the format of the set that runs
   // the iteration.
   berlekamp_massey_constants(const field& gfield, std::shared_ptr<const scalar_constants> products,
-                             const bool field_image)
+                             const bool in_field_image)
       : tables_(gfield), products_(std::move(products)) {
-    if (!field_image) return;
-
-    const parity_check_constants probe(
-        gfield, 1, 1, [](std::size_t, std::size_t) { return 1; }, true);
-    if (!probe.products_by_byte()) return;
-
-    std::memcpy(map_in_, probe.field_map(), matrix_bytes);
-
-    // The inverse map's matrix: byte 7 - i the row of output bit i, whose
-    // bit t is bit i of the value whose image is x^t.
-    std::uint8_t preimage[256] = {};
-    for (unsigned int v = 0; v < 256; ++v)
-      preimage[probe.image(static_cast<std::uint8_t>(v))] = static_cast<std::uint8_t>(v);
-
-    for (std::size_t i = 0; i < 8; ++i) {
-      unsigned int row = 0;
-      for (std::size_t t = 0; t < 8; ++t) {
-        if (((preimage[1u << t] >> i) & 1) != 0) row |= 1u << t;
-      }
-      map_out_[7 - i] = static_cast<std::uint8_t>(row);
-    }
-
-    has_field_image_ = true;
+    if (in_field_image) image_ = field_image(gfield);
   }
 
   inline const byte_tables& tables() const { return tables_; }
   inline const scalar_constants& products() const { return *products_; }
 
   // Whether the maps into the field of 0x11B and back were built.
-  inline bool has_field_image() const { return has_field_image_; }
-  inline const std::uint8_t* map_in() const { return map_in_; }
-  inline const std::uint8_t* map_out() const { return map_out_; }
+  inline bool has_field_image() const { return image_.valid(); }
+  inline const std::uint8_t* map_in() const { return image_.map_in(); }
+  inline const std::uint8_t* map_out() const { return image_.map_out(); }
 
  private:
   byte_tables tables_;
   std::shared_ptr<const scalar_constants> products_;
-  bool has_field_image_ = false;
-  std::uint8_t map_in_[matrix_bytes] = {};
-  std::uint8_t map_out_[matrix_bytes] = {};
+  galois::field_image image_;
 };
 
 namespace berlekamp_massey_detail {

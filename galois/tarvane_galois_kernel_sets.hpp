@@ -26,6 +26,7 @@
 #include "tarvane_galois_point_constants.hpp"
 #include "tarvane_galois_scalar_constants.hpp"
 #include "tarvane_galois_value_product.hpp"
+#include "tarvane_galois_word_sums.hpp"
 
 namespace tarvane {
 namespace galois {
@@ -260,6 +261,15 @@ inline bool berlekamp_massey(const kernel_path path, std::uint8_t* lambda, std::
   return dispatch(path, [&](auto set) {
     return decltype(set)::template berlekamp_massey<fec_length>(lambda, size, delta, erasure_count, constants);
   });
+}
+
+// out[r] = sum over j < length of c(r, j) word[j] for r < rows
+// (word_sums_constants). A fast path needs the constants' gf2p8mulb form;
+// without it the plain version runs.
+template <std::size_t rows, std::size_t length, typename Symbol>
+inline void word_sums(const kernel_path path, const Symbol* word, const word_sums_constants& constants,
+                      std::uint8_t* out) {
+  dispatch(path, [&](auto set) { decltype(set)::template word_sums<rows, length>(word, constants, out); });
 }
 
 // Whether 0 <= entries[i] < bound for every i < count.

@@ -33,6 +33,7 @@
 #include "tarvane_galois_scalar_constants.hpp"
 #include "tarvane_galois_shift_register.hpp"
 #include "tarvane_galois_vector_gfni.hpp"
+#include "tarvane_galois_word_sums.hpp"
 
 namespace tarvane {
 namespace galois {
@@ -510,6 +511,94 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool berlekamp_massey_registers(std::u
   return seen != 0;
 }
 
+// The sums over a whole word on products by a scalar per byte (gf2p8mulb in
+// the field of 0x11B, word_sums_constants): the word's low bytes taken into
+// that field 64 symbols at a time; each group of symbols permuted into the
+// lanes (one symbol a lane, in all its bytes), times its block of
+// coefficients; last the lanes of a vector added together and the sums
+// mapped back.
+template <std::size_t rows, std::size_t length, typename Symbol>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void word_sums_by_byte(const Symbol* word,
+                                                                 const word_sums_constants& constants,
+                                                                 std::uint8_t* out) {
+  static_assert((rows >= 1) && (rows <= 128), "1 to 128 rows");
+  static_assert(length <= 255, "a word has at most 255 symbols");
+  typedef vector V;
+  typedef TARVANE_GALOIS_X86(__m512i) zmm;
+  typedef word_sums_constants k;
+  constexpr std::size_t lane = k::lane_rows(rows);
+  constexpr std::size_t per_vector = k::lane_symbols(rows);
+  constexpr std::size_t registers = k::registers(rows);
+  constexpr std::size_t groups = k::groups(rows, length);
+  constexpr std::size_t per_chunk = 64 / per_vector;
+  constexpr std::size_t chunks = (length + 63) / 64;
+  constexpr std::uint64_t all_lanes = ~std::uint64_t{0};
+
+  const zmm into = V::matrix(constants.image().map_in());
+  const zmm back = V::matrix(constants.image().map_out());
+  const zmm first_index = V::load(constants.lane_symbol());
+  const zmm step = TARVANE_GALOIS_X86(_mm512_set1_epi8)(static_cast<char>(per_vector));
+  const std::uint8_t* blocks = constants.blocks();
+
+  // Two sums a register, so that neighbouring groups' additions overlap.
+  zmm first_sums[registers];
+  zmm second_sums[registers];
+
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t q = 0; q < registers; ++q) {
+    first_sums[q] = V::zero();
+    second_sums[q] = V::zero();
+  }
+
+  // Group g's symbols in the lanes (only an index's low 6 bits count),
+  // times its block, into sums.
+  const auto add_group = [&](zmm(&sums)[registers], const zmm chunk, zmm& index,
+                             const std::size_t g) TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE {
+    const zmm spread = TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(all_lanes, index, chunk);
+    index = TARVANE_GALOIS_X86(_mm512_maskz_add_epi8)(all_lanes, index, step);
+    const std::uint8_t* block = blocks + g * registers * 64;
+
+    TARVANE_GALOIS_UNROLL(2)
+    for (std::size_t q = 0; q < registers; ++q) {
+      sums[q] = V::bit_xor(sums[q], TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(spread, V::load(block + q * 64)));
+    }
+  };
+
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t c = 0; c < chunks; ++c) {
+    const std::size_t first = 64 * c;
+    const zmm chunk = V::affine(
+        (first + 64 <= length) ? V::load_symbols(word + first) : V::load_symbols_partial(word + first, length - first),
+        into);
+    zmm index = first_index;
+    const std::size_t end = std::min(groups, (c + 1) * per_chunk);
+    std::size_t g = c * per_chunk;
+
+    for (; g + 2 <= end; g += 2) {
+      add_group(first_sums, chunk, index, g);
+      add_group(second_sums, chunk, index, g + 1);
+    }
+
+    if (g < end) add_group(first_sums, chunk, index, g);
+  }
+
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t q = 0; q < registers; ++q) {
+    zmm x = V::bit_xor(first_sums[q], second_sums[q]);
+    // The lanes added into the first: halves of 32, then of 16 bytes.
+    if constexpr (lane <= 32) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, x, 0x4E));
+    if constexpr (lane <= 16) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, x, 0xB1));
+    x = V::affine(x, back);
+
+    const std::size_t kept = std::min<std::size_t>(rows - 64 * q, 64);
+    if (kept == 64) {
+      V::store(out + 64 * q, x);
+    } else {
+      V::store_partial(out + 64 * q, x, kept);
+    }
+  }
+}
+
 #undef TARVANE_GALOIS_GFNI_KERNELS_TARGET
 }  // namespace avx512_gfni_detail
 
@@ -550,6 +639,17 @@ struct avx512_gfni_kernels : avx512_gfni_detail::matrix_set<avx512_gfni_kernels>
   static void multiply_linear_factors(std::uint8_t* poly, const std::size_t, const std::uint8_t* factors,
                                       const std::size_t count, const scalar_constants& products) {
     avx512_gfni_detail::multiply_linear_factors_registers<room>(poly, factors, count, products);
+  }
+
+  // A word's sums need the constants' gf2p8mulb form; without it the plain
+  // version runs.
+  template <std::size_t rows, std::size_t length, typename Symbol>
+  static void word_sums(const Symbol* word, const word_sums_constants& constants, std::uint8_t* out) {
+    if (!constants.products_by_byte()) {
+      word_sums_plain<rows, length>(word, constants, out);
+      return;
+    }
+    avx512_gfni_detail::word_sums_by_byte<rows, length>(word, constants, out);
   }
 
   static constexpr bool berlekamp_massey_in_field_image = true;

@@ -17,6 +17,7 @@
 //   parity_from_values_two        the same for two words
 //   parity_holds<rows, columns>   whether a word's parity is its message's
 //   berlekamp_massey<fec_length>  the decoder's locator iteration
+//   word_sums<rows, length>       a whole word's sums, its syndromes
 //   all_below                     every entry of a list in [0, bound)
 //
 // and its name, its path, whether this CPU runs it and whether its shift
@@ -46,6 +47,7 @@
 #include "tarvane_galois_shift_register.hpp"
 #include "tarvane_galois_value_product.hpp"
 #include "tarvane_galois_word_evaluation.hpp"
+#include "tarvane_galois_word_sums.hpp"
 
 namespace tarvane {
 namespace galois {
@@ -137,6 +139,11 @@ struct plain_kernels {
   static bool berlekamp_massey(std::uint8_t* lambda, std::size_t& size, std::uint8_t* delta,
                                const std::size_t erasure_count, const berlekamp_massey_constants& constants) {
     return berlekamp_massey_by_updates<fec_length, Set>(lambda, size, delta, erasure_count, constants);
+  }
+
+  template <std::size_t rows, std::size_t length, typename Symbol>
+  static void word_sums(const Symbol* word, const word_sums_constants& constants, std::uint8_t* out) {
+    word_sums_plain<rows, length>(word, constants, out);
   }
 };
 
