@@ -142,12 +142,14 @@ inline bool berlekamp_massey_by_updates(std::uint8_t* lambda, std::size_t& size,
       if (length_change) {
         // previous = lambda / discrepancy, before lambda changes.
         const std::uint8_t inverse = constants.tables().div(1, discrepancy);
-        detail::scale<fec_length, Set>(constants, next_b, lambda, size, inverse);
+        // The counts are bounded by the room, as they are, so that the
+        // compiler sees every access inside the arrays.
+        detail::scale<fec_length, Set>(constants, next_b, lambda, std::min(size, room), inverse);
         detail::scale<fec_length, Set>(constants, next_theta, delta, fec_length, inverse);
         next_b_size = size;
       }
 
-      detail::scaled_add<fec_length, Set>(constants, lambda + shift, b, b_size, discrepancy);
+      detail::scaled_add<fec_length, Set>(constants, lambda + shift, b, std::min(b_size, room - shift), discrepancy);
       size = std::max(size, shift + b_size);
       while ((size > 0) && (lambda[size - 1] == 0)) --size;
 

@@ -379,8 +379,9 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool berlekamp_massey_registers(std::u
   const zmm shift_up = V::load(up);
   const zmm zero = V::zero();
 
-  const auto locator_kept = [](const std::size_t r) { return std::min<std::size_t>(room - 64 * r, 64); };
-  const auto evaluator_kept = [](const std::size_t r) { return std::min<std::size_t>(fec_length - 64 * r, 64); };
+  // Bytes of the arrays the top registers hold: whole vectors below them.
+  constexpr std::size_t locator_top = std::min<std::size_t>(room - 64 * (locator_registers - 1), 64);
+  constexpr std::size_t evaluator_top = fec_length - 64 * (evaluator_registers - 1);
 
   zmm l[locator_registers];
   zmm b[locator_registers];
@@ -389,14 +390,14 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool berlekamp_massey_registers(std::u
 
   TARVANE_GALOIS_UNROLL(4)
   for (std::size_t r = 0; r < locator_registers; ++r) {
-    const std::size_t kept = locator_kept(r);
-    l[r] = V::affine((kept == 64) ? V::load(lambda + 64 * r) : V::load_partial(lambda + 64 * r, kept), into);
+    const bool whole = (r + 1 < locator_registers) || (locator_top == 64);
+    l[r] = V::affine(whole ? V::load(lambda + 64 * r) : V::load_partial(lambda + 64 * r, locator_top), into);
   }
 
   TARVANE_GALOIS_UNROLL(4)
   for (std::size_t r = 0; r < evaluator_registers; ++r) {
-    const std::size_t kept = evaluator_kept(r);
-    e[r] = V::affine((kept == 64) ? V::load(delta + 64 * r) : V::load_partial(delta + 64 * r, kept), into);
+    const bool whole = (r + 1 < evaluator_registers) || (evaluator_top == 64);
+    e[r] = V::affine(whole ? V::load(delta + 64 * r) : V::load_partial(delta + 64 * r, evaluator_top), into);
   }
 
   // x B = x lambda and x theta = x delta to start with.
@@ -476,12 +477,11 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool berlekamp_massey_registers(std::u
 
   TARVANE_GALOIS_UNROLL(4)
   for (std::size_t r = 0; r < locator_registers; ++r) {
-    const std::size_t kept = locator_kept(r);
     const zmm v = V::affine(l[r], back);
-    if (kept == 64) {
+    if ((r + 1 < locator_registers) || (locator_top == 64)) {
       V::store(lambda + 64 * r, v);
     } else {
-      V::store_partial(lambda + 64 * r, v, kept);
+      V::store_partial(lambda + 64 * r, v, locator_top);
     }
 
     std::uint64_t nonzero = TARVANE_GALOIS_X86(_mm512_mask_test_epi8_mask)(all_lanes, l[r], l[r]);
@@ -499,12 +499,11 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool berlekamp_massey_registers(std::u
 
   TARVANE_GALOIS_UNROLL(4)
   for (std::size_t r = 0; r < evaluator_registers; ++r) {
-    const std::size_t kept = evaluator_kept(r);
     const zmm v = V::affine(e[r], back);
-    if (kept == 64) {
+    if ((r + 1 < evaluator_registers) || (evaluator_top == 64)) {
       V::store(delta + 64 * r, v);
     } else {
-      V::store_partial(delta + 64 * r, v, kept);
+      V::store_partial(delta + 64 * r, v, evaluator_top);
     }
   }
 
@@ -590,11 +589,11 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void word_sums_by_byte(const Symbol* w
     if constexpr (lane <= 16) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, x, 0xB1));
     x = V::affine(x, back);
 
-    const std::size_t kept = std::min<std::size_t>(rows - 64 * q, 64);
-    if (kept == 64) {
+    constexpr std::size_t top = rows - 64 * (registers - 1);
+    if ((q + 1 < registers) || (top == 64)) {
       V::store(out + 64 * q, x);
     } else {
-      V::store_partial(out + 64 * q, x, kept);
+      V::store_partial(out + 64 * q, x, top);
     }
   }
 }
