@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "tarvane_galois_berlekamp_massey.hpp"
 #include "tarvane_galois_column_constants.hpp"
 #include "tarvane_galois_field.hpp"
 #include "tarvane_galois_kernel_path.hpp"
@@ -26,6 +27,7 @@
 #include "tarvane_galois_point_constants.hpp"
 #include "tarvane_galois_scalar_constants.hpp"
 #include "tarvane_galois_value_product.hpp"
+#include "tarvane_galois_word_sums.hpp"
 
 namespace tarvane {
 namespace galois {
@@ -144,6 +146,12 @@ inline bool fast_shift_register(const kernel_path path) {
 // its parity_check_constants then need products_by_byte.
 inline bool fast_parity_check(const kernel_path path) {
   return dispatch(path, [](auto set) { return decltype(set)::fast_parity_check; });
+}
+
+// Whether the path's Berlekamp-Massey iteration works in the field of
+// 0x11B; its berlekamp_massey_constants then need the field's map there.
+inline bool berlekamp_massey_in_field_image(const kernel_path path) {
+  return dispatch(path, [](auto set) { return decltype(set)::berlekamp_massey_in_field_image; });
 }
 
 // ---- the operations on a path (see tarvane_galois_kernels_scalar.hpp) ----
@@ -278,6 +286,25 @@ inline void parity_words(const kernel_path path, std::uint8_t* words, const std:
     }
     decltype(set)::template parity_words<rows, columns>(words, count, stride, constants);
   });
+}
+
+// The decoder's locator iteration (tarvane_galois_berlekamp_massey.hpp),
+// with constants built for path.
+template <std::size_t fec_length>
+inline bool berlekamp_massey(const kernel_path path, std::uint8_t* lambda, std::size_t& size, std::uint8_t* delta,
+                             const std::size_t erasure_count, const berlekamp_massey_constants& constants) {
+  return dispatch(path, [&](auto set) {
+    return decltype(set)::template berlekamp_massey<fec_length>(lambda, size, delta, erasure_count, constants);
+  });
+}
+
+// out[r] = sum over j < length of c(r, j) word[j] for r < rows
+// (word_sums_constants). A fast path needs the constants' gf2p8mulb form;
+// without it the plain version runs.
+template <std::size_t rows, std::size_t length, typename Symbol>
+inline void word_sums(const kernel_path path, const Symbol* word, const word_sums_constants& constants,
+                      std::uint8_t* out) {
+  dispatch(path, [&](auto set) { decltype(set)::template word_sums<rows, length>(word, constants, out); });
 }
 
 // Whether 0 <= entries[i] < bound for every i < count.

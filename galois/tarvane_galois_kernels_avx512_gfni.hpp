@@ -22,6 +22,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "tarvane_galois_berlekamp_massey.hpp"
 #include "tarvane_galois_builtins.hpp"
 #include "tarvane_galois_kernel_path.hpp"
 #include "tarvane_galois_kernels_avx2.hpp"
@@ -33,6 +34,7 @@
 #include "tarvane_galois_scalar_constants.hpp"
 #include "tarvane_galois_shift_register.hpp"
 #include "tarvane_galois_vector_gfni.hpp"
+#include "tarvane_galois_word_sums.hpp"
 
 namespace tarvane {
 namespace galois {
@@ -551,6 +553,266 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void parity_words_by_byte(std::uint8_t
   }
 }
 
+// The Berlekamp-Massey iteration (tarvane_galois_berlekamp_massey.hpp) with
+// its four polynomials in registers, in the field of 0x11B: lambda and its
+// correction x^shift B in the locator's registers, delta and x^shift theta
+// in the evaluator's, each mapped in once and out once. A step broadcasts
+// the discrepancy, delta's byte i, to every byte with a byte permute; the
+// updates are gf2p8mulb by it; the corrections for a length change are the
+// old lambda and delta times its inverse (gf2p8affineinvqb), chosen by a
+// byte mask rather than a branch, then shifted up one byte across the
+// registers. What a shift moves past the top of the evaluator's
+// coefficients or out of the top register is never read again: the
+// discrepancies lie below fec_length, and a correction added with a
+// non-zero discrepancy has a degree of at most fec_length.
+template <std::size_t fec_length>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool berlekamp_massey_registers(std::uint8_t* lambda, std::size_t& size,
+                                                                          std::uint8_t* delta,
+                                                                          const std::size_t erasure_count,
+                                                                          const std::uint8_t* map_in,
+                                                                          const std::uint8_t* map_out) {
+  static_assert((fec_length >= 1) && (fec_length <= 128), "1 to 128 parity symbols");
+  typedef vector V;
+  typedef TARVANE_GALOIS_X86(__m512i) zmm;
+  constexpr std::size_t room = locator_bytes(fec_length);
+  // Registers for fec_length + 1 locator and fec_length evaluator
+  // coefficients.
+  constexpr std::size_t locator_registers = (fec_length + 64) / 64;
+  constexpr std::size_t evaluator_registers = (fec_length + 63) / 64;
+  constexpr std::uint64_t all_lanes = ~std::uint64_t{0};
+
+  const zmm into = V::matrix(map_in);
+  const zmm back = V::matrix(map_out);
+  // The identity matrix: gf2p8affineinvqb with it is the inverse.
+  zmm identity = TARVANE_GALOIS_X86(_mm512_set1_epi64)(0x0102040810204080);
+  TARVANE_GALOIS_KEEP_IN_REGISTER(identity, "v");
+
+  // Byte 0 from the register below's byte 63, byte k from this one's k - 1.
+  alignas(64) std::uint8_t up[64];
+  up[0] = 63;
+  for (std::size_t k = 1; k < 64; ++k) up[k] = static_cast<std::uint8_t>(64 + k - 1);
+  const zmm shift_up = V::load(up);
+  const zmm zero = V::zero();
+
+  // Bytes of the arrays the top registers hold: whole vectors below them.
+  constexpr std::size_t locator_top = std::min<std::size_t>(room - 64 * (locator_registers - 1), 64);
+  constexpr std::size_t evaluator_top = fec_length - 64 * (evaluator_registers - 1);
+
+  zmm l[locator_registers];
+  zmm b[locator_registers];
+  zmm e[evaluator_registers];
+  zmm t[evaluator_registers];
+
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t r = 0; r < locator_registers; ++r) {
+    const bool whole = (r + 1 < locator_registers) || (locator_top == 64);
+    l[r] = V::affine(whole ? V::load(lambda + 64 * r) : V::load_partial(lambda + 64 * r, locator_top), into);
+  }
+
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t r = 0; r < evaluator_registers; ++r) {
+    const bool whole = (r + 1 < evaluator_registers) || (evaluator_top == 64);
+    e[r] = V::affine(whole ? V::load(delta + 64 * r) : V::load_partial(delta + 64 * r, evaluator_top), into);
+  }
+
+  // x B = x lambda and x theta = x delta to start with.
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t r = 0; r < locator_registers; ++r) {
+    b[r] = TARVANE_GALOIS_X86(_mm512_permutex2var_epi8)((r == 0) ? zero : l[r == 0 ? 0 : r - 1], shift_up, l[r]);
+  }
+
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t r = 0; r < evaluator_registers; ++r) {
+    t[r] = TARVANE_GALOIS_X86(_mm512_permutex2var_epi8)((r == 0) ? zero : e[r == 0 ? 0 : r - 1], shift_up, e[r]);
+  }
+
+  zmm index = TARVANE_GALOIS_X86(_mm512_set1_epi8)(static_cast<char>(erasure_count));
+  const zmm one = TARVANE_GALOIS_X86(_mm512_set1_epi8)(1);
+  std::uint64_t seen = 0;
+  int k = -1;
+  int L = static_cast<int>(erasure_count);
+
+  for (int i = static_cast<int>(erasure_count); i < static_cast<int>(fec_length); ++i) {
+    // Byte i of delta in every byte (only an index's low 7 bits count, the
+    // seventh choosing the register).
+    zmm d;
+    if constexpr (evaluator_registers == 1) {
+      d = TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(all_lanes, index, e[0]);
+    } else {
+      d = TARVANE_GALOIS_X86(_mm512_maskz_permutex2var_epi8)(all_lanes, e[0], index, e[1]);
+    }
+    index = TARVANE_GALOIS_X86(_mm512_maskz_add_epi8)(all_lanes, index, one);
+
+    // Every bit set for a non-zero discrepancy, none for zero.
+    const std::uint64_t nonzero = TARVANE_GALOIS_X86(_mm512_mask_test_epi8_mask)(all_lanes, d, d);
+    seen |= nonzero;
+    const bool lengthens = L < (i - k);
+    const std::uint64_t change = nonzero & (std::uint64_t{0} - static_cast<std::uint64_t>(lengthens));
+    const zmm inverse = TARVANE_GALOIS_X86(_mm512_gf2p8affineinv_epi64_epi8)(d, identity, 0);
+
+    // The next corrections before lambda and delta change, shifted up.
+    zmm next_b[locator_registers];
+    zmm next_t[evaluator_registers];
+
+    TARVANE_GALOIS_UNROLL(4)
+    for (std::size_t r = 0; r < locator_registers; ++r) {
+      next_b[r] = TARVANE_GALOIS_X86(_mm512_mask_blend_epi8)(change, b[r],
+                                                             TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(l[r], inverse));
+      l[r] = V::bit_xor(l[r], TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(b[r], d));
+    }
+
+    TARVANE_GALOIS_UNROLL(4)
+    for (std::size_t r = 0; r < evaluator_registers; ++r) {
+      next_t[r] = TARVANE_GALOIS_X86(_mm512_mask_blend_epi8)(change, t[r],
+                                                             TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(e[r], inverse));
+      e[r] = V::bit_xor(e[r], TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(t[r], d));
+    }
+
+    TARVANE_GALOIS_UNROLL(4)
+    for (std::size_t q = 0; q < locator_registers; ++q) {
+      const std::size_t r = locator_registers - 1 - q;
+      b[r] = TARVANE_GALOIS_X86(_mm512_permutex2var_epi8)((r == 0) ? zero : next_b[r == 0 ? 0 : r - 1], shift_up,
+                                                          next_b[r]);
+    }
+
+    TARVANE_GALOIS_UNROLL(4)
+    for (std::size_t q = 0; q < evaluator_registers; ++q) {
+      const std::size_t r = evaluator_registers - 1 - q;
+      t[r] = TARVANE_GALOIS_X86(_mm512_permutex2var_epi8)((r == 0) ? zero : next_t[r == 0 ? 0 : r - 1], shift_up,
+                                                          next_t[r]);
+    }
+
+    const int old_L = L;
+    L = (change != 0) ? i - k : L;
+    k = (change != 0) ? i - old_L : k;
+  }
+
+  // Back into the field, lambda's size from its last non-zero byte.
+  size = 0;
+
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t r = 0; r < locator_registers; ++r) {
+    const zmm v = V::affine(l[r], back);
+    if ((r + 1 < locator_registers) || (locator_top == 64)) {
+      V::store(lambda + 64 * r, v);
+    } else {
+      V::store_partial(lambda + 64 * r, v, locator_top);
+    }
+
+    std::uint64_t nonzero = TARVANE_GALOIS_X86(_mm512_mask_test_epi8_mask)(all_lanes, l[r], l[r]);
+    if (nonzero != 0) {
+      std::size_t top = 0;
+      for (unsigned int s = 32; s != 0; s /= 2) {
+        if ((nonzero >> s) != 0) {
+          nonzero >>= s;
+          top += s;
+        }
+      }
+      size = 64 * r + top + 1;
+    }
+  }
+
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t r = 0; r < evaluator_registers; ++r) {
+    const zmm v = V::affine(e[r], back);
+    if ((r + 1 < evaluator_registers) || (evaluator_top == 64)) {
+      V::store(delta + 64 * r, v);
+    } else {
+      V::store_partial(delta + 64 * r, v, evaluator_top);
+    }
+  }
+
+  return seen != 0;
+}
+
+// The sums over a whole word on products by a scalar per byte (gf2p8mulb in
+// the field of 0x11B, word_sums_constants): the word's low bytes taken into
+// that field 64 symbols at a time; each group of symbols permuted into the
+// lanes (one symbol a lane, in all its bytes), times its block of
+// coefficients; last the lanes of a vector added together and the sums
+// mapped back.
+template <std::size_t rows, std::size_t length, typename Symbol>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void word_sums_by_byte(const Symbol* word,
+                                                                 const word_sums_constants& constants,
+                                                                 std::uint8_t* out) {
+  static_assert((rows >= 1) && (rows <= 128), "1 to 128 rows");
+  static_assert(length <= 255, "a word has at most 255 symbols");
+  typedef vector V;
+  typedef TARVANE_GALOIS_X86(__m512i) zmm;
+  typedef word_sums_constants k;
+  constexpr std::size_t lane = k::lane_rows(rows);
+  constexpr std::size_t per_vector = k::lane_symbols(rows);
+  constexpr std::size_t registers = k::registers(rows);
+  constexpr std::size_t groups = k::groups(rows, length);
+  constexpr std::size_t per_chunk = 64 / per_vector;
+  constexpr std::size_t chunks = (length + 63) / 64;
+  constexpr std::uint64_t all_lanes = ~std::uint64_t{0};
+
+  const zmm into = V::matrix(constants.image().map_in());
+  const zmm back = V::matrix(constants.image().map_out());
+  const zmm first_index = V::load(constants.lane_symbol());
+  const zmm step = TARVANE_GALOIS_X86(_mm512_set1_epi8)(static_cast<char>(per_vector));
+  const std::uint8_t* blocks = constants.blocks();
+
+  // Two sums a register, so that neighbouring groups' additions overlap.
+  zmm first_sums[registers];
+  zmm second_sums[registers];
+
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t q = 0; q < registers; ++q) {
+    first_sums[q] = V::zero();
+    second_sums[q] = V::zero();
+  }
+
+  // Group g's symbols in the lanes (only an index's low 6 bits count),
+  // times its block, into sums.
+  const auto add_group = [&](zmm(&sums)[registers], const zmm chunk, zmm& index,
+                             const std::size_t g) TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE {
+    const zmm spread = TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(all_lanes, index, chunk);
+    index = TARVANE_GALOIS_X86(_mm512_maskz_add_epi8)(all_lanes, index, step);
+    const std::uint8_t* block = blocks + g * registers * 64;
+
+    TARVANE_GALOIS_UNROLL(2)
+    for (std::size_t q = 0; q < registers; ++q) {
+      sums[q] = V::bit_xor(sums[q], TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(spread, V::load(block + q * 64)));
+    }
+  };
+
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t c = 0; c < chunks; ++c) {
+    const std::size_t first = 64 * c;
+    const zmm chunk = V::affine(
+        (first + 64 <= length) ? V::load_symbols(word + first) : V::load_symbols_partial(word + first, length - first),
+        into);
+    zmm index = first_index;
+    const std::size_t end = std::min(groups, (c + 1) * per_chunk);
+    std::size_t g = c * per_chunk;
+
+    for (; g + 2 <= end; g += 2) {
+      add_group(first_sums, chunk, index, g);
+      add_group(second_sums, chunk, index, g + 1);
+    }
+
+    if (g < end) add_group(first_sums, chunk, index, g);
+  }
+
+  TARVANE_GALOIS_UNROLL(4)
+  for (std::size_t q = 0; q < registers; ++q) {
+    zmm x = V::bit_xor(first_sums[q], second_sums[q]);
+    // The lanes added into the first: halves of 32, then of 16 bytes.
+    if constexpr (lane <= 32) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, x, 0x4E));
+    if constexpr (lane <= 16) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, x, 0xB1));
+    x = V::affine(x, back);
+
+    constexpr std::size_t top = rows - 64 * (registers - 1);
+    if ((q + 1 < registers) || (top == 64)) {
+      V::store(out + 64 * q, x);
+    } else {
+      V::store_partial(out + 64 * q, x, top);
+    }
+  }
+}
+
 #undef TARVANE_GALOIS_GFNI_KERNELS_TARGET
 }  // namespace avx512_gfni_detail
 
@@ -602,6 +864,31 @@ struct avx512_gfni_kernels : avx512_gfni_detail::matrix_set<avx512_gfni_kernels>
   static void multiply_linear_factors(std::uint8_t* poly, const std::size_t, const std::uint8_t* factors,
                                       const std::size_t count, const scalar_constants& products) {
     avx512_gfni_detail::multiply_linear_factors_registers<room>(poly, factors, count, products);
+  }
+
+  // A word's sums need the constants' gf2p8mulb form; without it the plain
+  // version runs.
+  template <std::size_t rows, std::size_t length, typename Symbol>
+  static void word_sums(const Symbol* word, const word_sums_constants& constants, std::uint8_t* out) {
+    if (!constants.products_by_byte()) {
+      word_sums_plain<rows, length>(word, constants, out);
+      return;
+    }
+    avx512_gfni_detail::word_sums_by_byte<rows, length>(word, constants, out);
+  }
+
+  static constexpr bool berlekamp_massey_in_field_image = true;
+
+  // The plain iteration on a field without the map.
+  template <std::size_t fec_length>
+  static bool berlekamp_massey(std::uint8_t* lambda, std::size_t& size, std::uint8_t* delta,
+                               const std::size_t erasure_count, const berlekamp_massey_constants& constants) {
+    if (!constants.has_field_image()) {
+      return berlekamp_massey_by_updates<fec_length, avx512_gfni_kernels>(lambda, size, delta, erasure_count,
+                                                                          constants);
+    }
+    return avx512_gfni_detail::berlekamp_massey_registers<fec_length>(lambda, size, delta, erasure_count,
+                                                                      constants.map_in(), constants.map_out());
   }
 
   template <typename Entry>

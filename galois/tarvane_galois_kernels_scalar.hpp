@@ -18,11 +18,15 @@
 //   parity_holds<rows, columns>   whether a word's parity is its message's
 //   parity<rows, columns>         a message's parity on the same constants
 //   parity_words<rows, columns>   the same for many byte words, in place
+//   berlekamp_massey<fec_length>  the decoder's locator iteration
+//   word_sums<rows, length>       a whole word's sums, its syndromes
 //   all_below                     every entry of a list in [0, bound)
 //
 // and its name, its path, whether this CPU runs it and whether its shift
 // register is the faster way to a long remainder (fast_shift_register) and
-// whether its parity_holds beats the syndromes (fast_parity_check). The plain versions
+// whether its parity_holds beats the syndromes (fast_parity_check) and
+// whether its berlekamp_massey reads the field's map into the field of
+// 0x11B (berlekamp_massey_in_field_image). The plain versions
 // are the reference the other sets are tested against; plain_kernels<Set>
 // builds its compound operations from Set's own building blocks.
 #ifndef TARVANE_GALOIS_KERNELS_SCALAR_HPP
@@ -31,6 +35,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tarvane_galois_berlekamp_massey.hpp"
 #include "tarvane_galois_dot_product.hpp"
 #include "tarvane_galois_kernel_path.hpp"
 #include "tarvane_galois_linear_factors.hpp"
@@ -44,6 +49,7 @@
 #include "tarvane_galois_shift_register.hpp"
 #include "tarvane_galois_value_product.hpp"
 #include "tarvane_galois_word_evaluation.hpp"
+#include "tarvane_galois_word_sums.hpp"
 
 namespace tarvane {
 namespace galois {
@@ -59,6 +65,9 @@ struct plain_kernels {
   // Whether the set checks code words faster than through their syndromes
   // (parity_holds); its constants then include the gf2p8mulb form.
   static constexpr bool fast_parity_check = false;
+  // Whether the set's Berlekamp-Massey iteration works in the field of
+  // 0x11B (its constants then need the field's map there).
+  static constexpr bool berlekamp_massey_in_field_image = false;
 
   template <std::size_t groups, typename Symbol>
   static void multiply_accumulate(const Symbol* scalars, const std::size_t count, const std::uint8_t* columns,
@@ -139,6 +148,17 @@ struct plain_kernels {
   template <typename Entry>
   static bool all_below(const Entry* entries, const std::size_t count, const std::size_t bound) {
     return all_below_plain(entries, count, bound);
+  }
+
+  template <std::size_t fec_length>
+  static bool berlekamp_massey(std::uint8_t* lambda, std::size_t& size, std::uint8_t* delta,
+                               const std::size_t erasure_count, const berlekamp_massey_constants& constants) {
+    return berlekamp_massey_by_updates<fec_length, Set>(lambda, size, delta, erasure_count, constants);
+  }
+
+  template <std::size_t rows, std::size_t length, typename Symbol>
+  static void word_sums(const Symbol* word, const word_sums_constants& constants, std::uint8_t* out) {
+    word_sums_plain<rows, length>(word, constants, out);
   }
 };
 

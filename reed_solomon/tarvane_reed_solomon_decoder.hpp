@@ -258,7 +258,7 @@ class decoder {
                 const galois::kernel_path path)
         : arithmetic(gfield, path),
           syndromes(arithmetic, gfield, parameters, points),
-          locator(arithmetic, positions),
+          locator(arithmetic, gfield, positions),
           roots(arithmetic, positions),
           forney(factors, positions) {}
 

@@ -8,7 +8,8 @@
 // difference through the parity matrix (the code-word check), whose
 // syndromes are the word's, evaluated by the multiply-accumulate kernel. On
 // a path with a fast code-word check (parity_holds) a code word is told
-// apart first by that check alone.
+// apart first by that check alone, and the other codes' syndromes come
+// straight from the word's symbols (word_sums).
 #ifndef TARVANE_REED_SOLOMON_SYNDROMES_HPP
 #define TARVANE_REED_SOLOMON_SYNDROMES_HPP
 
@@ -26,6 +27,7 @@
 #include "../galois/tarvane_galois_kernel_sets.hpp"
 #include "../galois/tarvane_galois_multiply_accumulate.hpp"
 #include "../galois/tarvane_galois_parity_check.hpp"
+#include "../galois/tarvane_galois_word_sums.hpp"
 #include "tarvane_reed_solomon_byte_arithmetic.hpp"
 #include "tarvane_reed_solomon_code_properties.hpp"
 #include "tarvane_reed_solomon_generator_polynomial.hpp"
@@ -75,6 +77,15 @@ class byte_syndromes {
 
     if constexpr (uses_word_evaluator) {
       word_evaluator_.reset(new word_evaluator(gfield, points));
+    } else if (galois::fast_parity_check(bytes.path())) {
+      // Syndrome i of the word: the sum of its symbols j times
+      // point_i^(code_length - 1 - j).
+      sums_.reset(new galois::word_sums_constants(
+          gfield, fec_length, code_length,
+          [&](const std::size_t i, const std::size_t j) {
+            return gfield.exp(points[i], static_cast<int>(code_length - 1 - j));
+          },
+          true));
     } else {
       parity_.emplace(gfield, coefficients, bytes.shared_products(), bytes.path());
     }
@@ -120,6 +131,16 @@ class byte_syndromes {
 
       word_evaluator_->evaluate<fec_length>(bytes.path(), word, syndrome.data());
       return true;
+    }
+
+    // Past the check, a word that is not a code word: its syndromes
+    // straight from its symbols.
+    if (sums_) {
+      galois::word_sums<fec_length, code_length>(bytes.path(), word, *sums_, syndrome.data());
+
+      std::uint8_t any = 0;
+      for (std::size_t i = 0; i < fec_length; ++i) any = static_cast<std::uint8_t>(any | syndrome[i]);
+      return any != 0;
     }
 
     std::uint8_t parity[fec_length];
@@ -168,6 +189,9 @@ class byte_syndromes {
   // The code-word check, on a path whose check beats the syndromes.
   std::unique_ptr<const galois::parity_check_constants> check_;
   galois::column_constants syndrome_columns_;
+  // The syndromes of a whole word, on a path with a fast code-word check
+  // (which tells the code words apart), instead of the re-encoding.
+  std::unique_ptr<const galois::word_sums_constants> sums_;
 };
 
 }  // namespace reed_solomon
