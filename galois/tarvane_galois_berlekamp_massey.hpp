@@ -39,8 +39,8 @@ namespace galois {
 
 // The bytes lambda and the corrections take: a correction of up to
 // fec_length + 1 coefficients added at a shift of up to fec_length,
-// rounded up to 32 bytes.
-constexpr std::size_t locator_bytes(const std::size_t fec_length) { return ((2 * fec_length + 2 + 31) / 32) * 32; }
+// rounded up to whole 64-byte vectors.
+constexpr std::size_t locator_bytes(const std::size_t fec_length) { return ((2 * fec_length + 2 + 63) / 64) * 64; }
 
 // What the iteration reads: the field's log and antilog tables, the
 // product constants of the kernel set that runs it and, where asked for

@@ -553,6 +553,27 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void parity_words_by_byte(std::uint8_t
   }
 }
 
+// The top register of an array whose last bytes bytes it holds: a whole
+// vector, or those bytes alone.
+template <std::size_t bytes>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline vector::reg load_top(const std::uint8_t* p) {
+  if constexpr (bytes == 64) {
+    return vector::load(p);
+  } else {
+    return vector::load_partial(p, bytes);
+  }
+}
+
+template <std::size_t bytes>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void store_top(std::uint8_t* p,
+                                                                                      const vector::reg v) {
+  if constexpr (bytes == 64) {
+    vector::store(p, v);
+  } else {
+    vector::store_partial(p, v, bytes);
+  }
+}
+
 // The Berlekamp-Massey iteration (tarvane_galois_berlekamp_massey.hpp) with
 // its four polynomials in registers, in the field of 0x11B: lambda and its
 // correction x^shift B in the locator's registers, delta and x^shift theta
@@ -603,17 +624,15 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool berlekamp_massey_registers(std::u
   zmm e[evaluator_registers];
   zmm t[evaluator_registers];
 
+  // The top registers apart, so that no whole-vector access past the
+  // arrays is formed, even in a branch never taken.
   TARVANE_GALOIS_UNROLL(4)
-  for (std::size_t r = 0; r < locator_registers; ++r) {
-    const bool whole = (r + 1 < locator_registers) || (locator_top == 64);
-    l[r] = V::affine(whole ? V::load(lambda + 64 * r) : V::load_partial(lambda + 64 * r, locator_top), into);
-  }
+  for (std::size_t r = 0; r + 1 < locator_registers; ++r) l[r] = V::affine(V::load(lambda + 64 * r), into);
+  l[locator_registers - 1] = V::affine(load_top<locator_top>(lambda + 64 * (locator_registers - 1)), into);
 
   TARVANE_GALOIS_UNROLL(4)
-  for (std::size_t r = 0; r < evaluator_registers; ++r) {
-    const bool whole = (r + 1 < evaluator_registers) || (evaluator_top == 64);
-    e[r] = V::affine(whole ? V::load(delta + 64 * r) : V::load_partial(delta + 64 * r, evaluator_top), into);
-  }
+  for (std::size_t r = 0; r + 1 < evaluator_registers; ++r) e[r] = V::affine(V::load(delta + 64 * r), into);
+  e[evaluator_registers - 1] = V::affine(load_top<evaluator_top>(delta + 64 * (evaluator_registers - 1)), into);
 
   // x B = x lambda and x theta = x delta to start with.
   TARVANE_GALOIS_UNROLL(4)
@@ -693,10 +712,10 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool berlekamp_massey_registers(std::u
   TARVANE_GALOIS_UNROLL(4)
   for (std::size_t r = 0; r < locator_registers; ++r) {
     const zmm v = V::affine(l[r], back);
-    if ((r + 1 < locator_registers) || (locator_top == 64)) {
+    if (r + 1 < locator_registers) {
       V::store(lambda + 64 * r, v);
     } else {
-      V::store_partial(lambda + 64 * r, v, locator_top);
+      store_top<locator_top>(lambda + 64 * r, v);
     }
 
     std::uint64_t nonzero = TARVANE_GALOIS_X86(_mm512_mask_test_epi8_mask)(all_lanes, l[r], l[r]);
@@ -715,10 +734,10 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool berlekamp_massey_registers(std::u
   TARVANE_GALOIS_UNROLL(4)
   for (std::size_t r = 0; r < evaluator_registers; ++r) {
     const zmm v = V::affine(e[r], back);
-    if ((r + 1 < evaluator_registers) || (evaluator_top == 64)) {
+    if (r + 1 < evaluator_registers) {
       V::store(delta + 64 * r, v);
     } else {
-      V::store_partial(delta + 64 * r, v, evaluator_top);
+      store_top<evaluator_top>(delta + 64 * r, v);
     }
   }
 

@@ -29,12 +29,14 @@ namespace reed_solomon {
 
 // Room for a locator and its corrections: a correction of up to
 // fec_length + 1 coefficients added at a shift of up to fec_length. The
-// syndromes take 16 * ((fec_length + 15) / 16) bytes.
+// syndromes take 16 * ((fec_length + 15) / 16) bytes. Whole 64-byte
+// vectors, the widest the kernels read, so that no such read from the
+// start can pass the end.
 template <std::size_t fec_length>
 struct alignas(32) byte_buffer {
   static constexpr std::size_t locator_room = 2 * fec_length + 2;
   static constexpr std::size_t syndrome_room = 16 * ((fec_length + 15) / 16);
-  static constexpr std::size_t bytes = ((std::max(locator_room, syndrome_room) + 31) / 32) * 32;
+  static constexpr std::size_t bytes = ((std::max(locator_room, syndrome_room) + 63) / 64) * 64;
 
   // Left uninitialized: the code-word check must not pay for clearing.
   std::array<std::uint8_t, bytes> c;
