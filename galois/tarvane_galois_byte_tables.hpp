@@ -50,6 +50,25 @@ class byte_tables {
   std::array<std::uint16_t, 256> log_{};
 };
 
+// out[r] = sum over j < columns of c(r, j) symbols[j] (their low bytes), r <
+// rows, term by term on the constants' tables and coefficients: the plain
+// reference of the kernels that form such sums.
+template <std::size_t rows, std::size_t columns, typename Symbol, typename Constants>
+inline void coefficient_sums_plain(const Symbol* symbols, const Constants& constants, std::uint8_t* out) {
+  const byte_tables& tables = constants.tables();
+
+  for (std::size_t r = 0; r < rows; ++r) {
+    std::uint8_t sum = 0;
+
+    for (std::size_t j = 0; j < columns; ++j) {
+      sum = static_cast<std::uint8_t>(
+          sum ^ tables.mul(constants.coefficient(r, j), static_cast<std::uint8_t>(symbols[j] & 0xFF)));
+    }
+
+    out[r] = sum;
+  }
+}
+
 }  // namespace galois
 }  // namespace tarvane
 

@@ -241,18 +241,7 @@ inline bool parity_holds_plain(const Symbol* word, const parity_check_constants&
 // byte read, or bytes): each one's sum over the message, written to parity.
 template <std::size_t rows, std::size_t columns, typename Symbol>
 inline void parity_plain(const Symbol* message, const parity_check_constants& constants, std::uint8_t* parity) {
-  const byte_tables& tables = constants.tables();
-
-  for (std::size_t r = 0; r < rows; ++r) {
-    std::uint8_t sum = 0;
-
-    for (std::size_t j = 0; j < columns; ++j) {
-      sum = static_cast<std::uint8_t>(
-          sum ^ tables.mul(constants.coefficient(r, j), static_cast<std::uint8_t>(message[j] & 0xFF)));
-    }
-
-    parity[r] = sum;
-  }
+  coefficient_sums_plain<rows, columns>(message, constants, parity);
 }
 
 }  // namespace galois

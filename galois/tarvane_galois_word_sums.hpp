@@ -112,18 +112,7 @@ class word_sums_constants {
 // The plain version: out[r] for r < rows.
 template <std::size_t rows, std::size_t length, typename Symbol>
 inline void word_sums_plain(const Symbol* word, const word_sums_constants& constants, std::uint8_t* out) {
-  const byte_tables& tables = constants.tables();
-
-  for (std::size_t r = 0; r < rows; ++r) {
-    std::uint8_t sum = 0;
-
-    for (std::size_t j = 0; j < length; ++j) {
-      sum = static_cast<std::uint8_t>(
-          sum ^ tables.mul(constants.coefficient(r, j), static_cast<std::uint8_t>(word[j] & 0xFF)));
-    }
-
-    out[r] = sum;
-  }
+  coefficient_sums_plain<rows, length>(word, constants, out);
 }
 
 }  // namespace galois
