@@ -2,12 +2,17 @@
 // The run-time codec beside the compile-time codec it holds, at the sixteen
 // parity counts of the speed evaluation (RS(255, 255 - f), polynomial 0x187,
 // first root 120): encode of a word of bytes, the check of an intact word,
-// and decode of a word with f/2 errors. Each benchmark runs over a pool of
-// words; a damaged word is copied into place before each decode (the same
-// 255-byte copy for both). The run-time code alone (every code that is not
-// compiled) is measured beside them, for the same codes.
+// decode of a word with f/2 errors and of a word with f erasures (an
+// increasing list, every erased byte changed), and the check of a batch of
+// intact words in one call (ns_per_word). Each benchmark runs over a
+// pool of words; a damaged word is copied into place before each decode (the
+// same 255-byte copy for both). The run-time code alone (every code that is
+// not compiled) is measured beside them, for the same codes.
 //
-//   tarvane_bench_compare_runtime_codec [--benchmark_filter=...]
+//   tarvane_bench_compare_runtime_codec [--kernel_path=<name>] [--benchmark_filter=...]
+//
+// --kernel_path runs every codec on that path (kernel_path_name's names;
+// automatic by default).
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -18,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include <tarvane/galois/tarvane_galois_kernel_sets.hpp>
 #include <tarvane/reed_solomon/tarvane_reed_solomon_codec.hpp>
 #include <tarvane/reed_solomon/tarvane_reed_solomon_runtime_codec.hpp>
 
@@ -32,12 +38,17 @@ constexpr std::size_t pool = 512;
 struct words {
   std::vector<std::uint8_t> intact;
   std::vector<std::uint8_t> damaged;
+  // Word k with the bytes at erasures[k * f ...] changed.
+  std::vector<std::uint8_t> erased;
+  std::vector<std::size_t> erasures;
 };
+
+tarvane::galois::kernel_path bench_path = tarvane::galois::kernel_path::automatic;
 
 template <typename Encode>
 words make_words(const std::size_t f, Encode encode) {
   std::mt19937 random(static_cast<unsigned int>(f));
-  words w{std::vector<std::uint8_t>(pool * 255), {}};
+  words w{std::vector<std::uint8_t>(pool * 255), {}, {}, {}};
 
   for (std::size_t k = 0; k < pool; ++k) {
     std::uint8_t* word = w.intact.data() + k * 255;
@@ -58,10 +69,55 @@ words make_words(const std::size_t f, Encode encode) {
     }
   }
 
+  w.erased = w.intact;
+
+  for (std::size_t k = 0; k < pool; ++k) {
+    std::vector<bool> hit(255, false);
+    for (std::size_t e = 0; e < f;) {
+      const std::size_t j = random() % 255;
+      if (hit[j]) continue;
+      hit[j] = true;
+      w.erased[k * 255 + j] ^= static_cast<std::uint8_t>(1 + random() % 255);
+      ++e;
+    }
+    for (std::size_t j = 0; j < 255; ++j) {
+      if (hit[j]) w.erasures.push_back(j);
+    }
+  }
+
   return w;
 }
 
-// One kind of codec behind three operations.
+// The compile-time codec's byte forms, called as the run-time codec calls them.
+template <std::size_t f>
+struct compiled {
+  compiled() : codec(0x187, 120, 1, bench_path) {}
+  void encode(std::uint8_t* word) const { codec.encoder().encode(word); }
+  auto decode(std::uint8_t* word) const { return codec.decoder().decode(word); }
+  auto decode(std::uint8_t* word, const std::size_t* erasures, const std::size_t count) const {
+    return codec.decoder().decode(word, erasures, count);
+  }
+  // A batch of intact words checked in one call, the compile-time form's
+  // results one a word.
+  std::size_t check_all(std::uint8_t* words, const std::size_t count) const {
+    return codec.decoder().decode_batch(words, count, 255, results.data());
+  }
+  tarvane::reed_solomon::codec<255, f> codec;
+  mutable std::vector<tarvane::reed_solomon::decode_result<f>> results =
+      std::vector<tarvane::reed_solomon::decode_result<f>>(pool);
+};
+
+template <typename Codec>
+std::size_t check_all(const Codec& codec, std::uint8_t* words, const std::size_t count) {
+  return codec.decode_batch(words, count, 255);
+}
+
+template <std::size_t f>
+std::size_t check_all(const compiled<f>& codec, std::uint8_t* words, const std::size_t count) {
+  return codec.check_all(words, count);
+}
+
+// One kind of codec behind five operations.
 template <std::size_t f, typename Codec>
 void register_codec(const std::string& kind, const Codec& codec) {
   const std::string suffix = "/" + std::to_string(f) + "/" + kind;
@@ -86,6 +142,16 @@ void register_codec(const std::string& kind, const Codec& codec) {
     }
   });
 
+  // The pool of intact words in one batch call: ns per word.
+  benchmark::RegisterBenchmark(("check_batch" + suffix).c_str(), [&codec, w](benchmark::State& state) {
+    std::vector<std::uint8_t> buffer = w.intact;
+    for (auto _ : state) {
+      if (check_all(codec, buffer.data(), pool) != pool) state.SkipWithError("not a code word");
+    }
+    state.counters["ns_per_word"] = benchmark::Counter(static_cast<double>(state.iterations() * pool),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  });
+
   benchmark::RegisterBenchmark(("decode_errors" + suffix).c_str(), [&codec, w](benchmark::State& state) {
     std::uint8_t word[255];
     std::size_t k = 0;
@@ -97,25 +163,29 @@ void register_codec(const std::string& kind, const Codec& codec) {
       k = (k + 1) % pool;
     }
   });
-}
 
-// The compile-time codec's byte forms, called as the run-time codec calls them.
-template <std::size_t f>
-struct compiled {
-  compiled() : codec(0x187, 120) {}
-  void encode(std::uint8_t* word) const { codec.encoder().encode(word); }
-  auto decode(std::uint8_t* word) const { return codec.decoder().decode(word); }
-  tarvane::reed_solomon::codec<255, f> codec;
-};
+  benchmark::RegisterBenchmark(("decode_erasures" + suffix).c_str(), [&codec, w](benchmark::State& state) {
+    std::uint8_t word[255];
+    std::size_t k = 0;
+    for (auto _ : state) {
+      std::memcpy(word, w.erased.data() + k * 255, 255);
+      const auto result = codec.decode(word, w.erasures.data() + k * f, f);
+      if (!result.success) state.SkipWithError("not restored");
+      benchmark::DoNotOptimize(result.errors_corrected);
+      k = (k + 1) % pool;
+    }
+  });
+}
 
 // The three kinds side by side for each parity count, so that a change in
 // the host's load falls on all three alike.
 template <std::size_t f>
 void register_one() {
   register_codec<f>("compile_time", *new compiled<f>());
-  register_codec<f>("runtime_codec", *new tarvane::reed_solomon::runtime_codec(code_parameters{255, f, 0x187, 120, 1}));
+  register_codec<f>("runtime_codec",
+                    *new tarvane::reed_solomon::runtime_codec(code_parameters{255, f, 0x187, 120, 1}, bench_path));
   register_codec<f>("runtime_code", *new tarvane::reed_solomon::basic_runtime_codec<std::index_sequence<>>(
-                                        code_parameters{255, f, 0x187, 120, 1}));
+                                        code_parameters{255, f, 0x187, 120, 1}, bench_path));
 }
 
 template <std::size_t... f>
@@ -123,10 +193,50 @@ void register_all(std::index_sequence<f...>) {
   (register_one<f>(), ...);
 }
 
+// automatic and every path of the list.
+template <typename... Sets>
+std::vector<tarvane::galois::kernel_path> paths_of(tarvane::galois::kernel_set_list<Sets...>) {
+  return {tarvane::galois::kernel_path::automatic, Sets::path...};
+}
+
+// Takes --kernel_path=<name> out of the arguments; false for a name that
+// is no path this CPU runs.
+bool take_kernel_path(int& argc, char** argv) {
+  const std::string option = "--kernel_path=";
+  int kept = 1;
+  bool good = true;
+
+  for (int a = 1; a < argc; ++a) {
+    const std::string argument = argv[a];
+    if (argument.compare(0, option.size(), option) != 0) {
+      argv[kept++] = argv[a];
+      continue;
+    }
+
+    const std::string name = argument.substr(option.size());
+    bool found = false;
+    for (const tarvane::galois::kernel_path p : paths_of(tarvane::galois::kernel_sets{})) {
+      if (name == tarvane::galois::kernel_path_name(p)) {
+        bench_path = p;
+        found = true;
+      }
+    }
+    good = good && found && (tarvane::galois::resolve_kernel_path(bench_path) == bench_path);
+  }
+
+  argc = kept;
+  return good;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const tarvane::reed_solomon::runtime_codec probe(code_parameters{255, 16, 0x187, 120, 1});
+  if (!take_kernel_path(argc, argv)) {
+    std::fprintf(stderr, "--kernel_path: no path of that name runs on this CPU\n");
+    return 2;
+  }
+
+  const tarvane::reed_solomon::runtime_codec probe(code_parameters{255, 16, 0x187, 120, 1}, bench_path);
   std::printf("%s\n", tarvane::bench::machine_line(tarvane::galois::kernel_path_name(probe.kernel())).c_str());
   register_all(tarvane::reed_solomon::compiled_fec_lengths{});
   benchmark::Initialize(&argc, argv);

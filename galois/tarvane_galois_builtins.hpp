@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The compiler extensions the codec uses, each behind one name with a
 // portable version: loop unrolling hints, target attributes, noinline,
-// always_inline, trailing-zero counts and prefetch hints. GCC and clang get
+// always_inline, flatten (every call in a function inlined where it can
+// be), trailing-zero counts and prefetch hints. GCC and clang get
 // the builtins; any other C++17 compiler, or a build with TARVANE_NO_SIMD
 // defined, gets plain code (and only the plain kernels, see
 // tarvane_galois_kernel_path.hpp).
@@ -21,11 +22,13 @@
 #define TARVANE_GALOIS_TARGET(isa) __attribute__((target(isa)))
 #define TARVANE_GALOIS_NOINLINE __attribute__((noinline))
 #define TARVANE_GALOIS_ALWAYS_INLINE __attribute__((always_inline))
+#define TARVANE_GALOIS_FLATTEN __attribute__((flatten))
 #else
 #define TARVANE_GALOIS_UNROLL(count)
 #define TARVANE_GALOIS_TARGET(isa)
 #define TARVANE_GALOIS_NOINLINE
 #define TARVANE_GALOIS_ALWAYS_INLINE
+#define TARVANE_GALOIS_FLATTEN
 #endif
 
 // A function that loops over a caller's data with run-time bounds, kept out

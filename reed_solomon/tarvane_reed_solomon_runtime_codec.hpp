@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,30 @@ struct batch_report {
 
 namespace runtime_detail {
 
+// Decodes count words without erasures, word k at words + k * stride, each
+// by decode(word) (a runtime_result): how many are code words afterwards,
+// and into a report (if any) how many changed and which failed.
+template <typename Decode>
+std::size_t decode_each_word(std::uint8_t* words, const std::size_t count, const std::size_t stride,
+                             const std::size_t length, batch_report* report, Decode decode) {
+  std::size_t decoded = 0;
+
+  for (std::size_t k = 0; k < count; ++k) {
+    std::uint8_t* word = words + k * stride;
+    if (k + 3 < count) galois::prefetch_range(reinterpret_cast<std::uintptr_t>(word + 3 * stride), length);
+
+    const runtime_result result = decode(word);
+    decoded += result.success ? 1 : 0;
+
+    if (report) {
+      if (!result.success) report->failed.push_back(k);
+      if (result.success && (result.errors_corrected != 0)) ++report->corrected;
+    }
+  }
+
+  return decoded;
+}
+
 // A word's encode and decode on one form of the code; erasures already
 // checked and made distinct.
 class form {
@@ -63,15 +88,30 @@ class form {
   virtual runtime_result decode(std::uint8_t* word, const std::size_t* erasures, std::size_t count) const = 0;
   virtual galois::kernel_path kernel() const = 0;
 
-  // A word encoded, or decoded without erasures, by one direct call, for a
-  // form that has them (a compiled code of full length): the functions and
-  // the encoder and decoder they take.
+  // Words of length bytes without erasures, each decoded as decode would,
+  // in one call; see decode_each_word.
+  virtual std::size_t decode_each(std::uint8_t* words, const std::size_t count, const std::size_t stride,
+                                  const std::size_t length, batch_report* report) const {
+    return decode_each_word(words, count, stride, length, report,
+                            [&](std::uint8_t* word) { return decode(word, nullptr, 0); });
+  }
+
+  // A word encoded, or decoded, by one direct call, for a form that has
+  // them (a compiled code of full length): the functions and the encoder and
+  // decoder they take. The decoder checks an erasure list itself, by the
+  // same rules as the run-time code, so a list of size_t or int positions
+  // goes to it as it came.
   typedef void (*direct_encode)(const void* encoder, std::uint8_t* word);
   typedef runtime_result (*direct_decode)(const void* decoder, std::uint8_t* word);
+  template <typename Position>
+  using direct_listed = runtime_result (*)(const void* decoder, std::uint8_t* word, const Position* erasures,
+                                           std::size_t count);
   struct direct_calls {
     direct_encode encode = nullptr;
     const void* encoder = nullptr;
     direct_decode decode = nullptr;
+    direct_listed<std::size_t> decode_sizes = nullptr;
+    direct_listed<int> decode_ints = nullptr;
     const void* decoder = nullptr;
   };
   virtual direct_calls direct() const { return direct_calls(); }
@@ -170,6 +210,13 @@ class compiled_form final : public form {
 
   galois::kernel_path kernel() const override { return codec_.decoder().kernel(); }
 
+  // A full word's decode inlined in the loop: one call for the batch.
+  std::size_t decode_each(std::uint8_t* words, const std::size_t count, const std::size_t stride,
+                          const std::size_t length, batch_report* report) const override {
+    if (pad_ != 0) return form::decode_each(words, count, stride, length, report);
+    return decode_each_whole(words, count, stride, report);
+  }
+
   direct_calls direct() const override {
     direct_calls calls;
     if (pad_ != 0) return calls;
@@ -177,6 +224,8 @@ class compiled_form final : public form {
     calls.encode = &encode_whole;
     calls.encoder = &codec_.encoder();
     calls.decode = &decode_whole;
+    calls.decode_sizes = &decode_listed<std::size_t>;
+    calls.decode_ints = &decode_listed<int>;
     calls.decoder = &codec_.decoder();
     return calls;
   }
@@ -191,11 +240,36 @@ class compiled_form final : public form {
     static_cast<const encoder_type*>(encoder)->encode(word);
   }
 
+  // The direct calls and the batch loop are flattened: the decoder's steps
+  // down to its kernels inlined in them, so that a call through the pointer
+  // is the one call level the compile-time form has (its caller's call of
+  // the syndrome stage).
+
   // A word of length 255 without erasures; its result made here, where the
   // decoder's outcome rules see it fresh.
-  static runtime_result decode_whole(const void* decoder, std::uint8_t* word) {
+  TARVANE_GALOIS_FLATTEN static runtime_result decode_whole(const void* decoder, std::uint8_t* word) {
     runtime_result result;
     static_cast<const decoder_type*>(decoder)->decode_into(word, static_cast<const std::size_t*>(nullptr), 0, result);
+    return result;
+  }
+
+  // Words of length 255 without erasures.
+  TARVANE_GALOIS_FLATTEN std::size_t decode_each_whole(std::uint8_t* words, const std::size_t count,
+                                                       const std::size_t stride, batch_report* report) const {
+    const decoder_type& decoder = codec_.decoder();
+    return decode_each_word(words, count, stride, 255, report, [&](std::uint8_t* word) {
+      runtime_result result;
+      decoder.decode_into(word, static_cast<const std::size_t*>(nullptr), 0, result);
+      return result;
+    });
+  }
+
+  // The same with a list as the caller gave it, checked by the decoder.
+  template <typename Position>
+  TARVANE_GALOIS_FLATTEN static runtime_result decode_listed(const void* decoder, std::uint8_t* word,
+                                                             const Position* erasures, const std::size_t count) {
+    runtime_result result;
+    static_cast<const decoder_type*>(decoder)->decode_into(word, erasures, count, result);
     return result;
   }
 
@@ -281,7 +355,14 @@ class basic_runtime_codec {
   // positions of any integer type; see runtime_code::decode.
   template <typename Position = std::size_t>
   runtime_result decode(std::uint8_t* word, const Position* erasures = nullptr, const std::size_t count = 0) const {
-    if ((count == 0) && direct_.decode) return direct_.decode(direct_.decoder, word);
+    if (direct_.decoder != nullptr) {
+      if (count == 0) return direct_.decode(direct_.decoder, word);
+      if constexpr (std::is_same<Position, std::size_t>::value) {
+        return direct_.decode_sizes(direct_.decoder, word, erasures, count);
+      }
+      if constexpr (std::is_same<Position, int>::value)
+        return direct_.decode_ints(direct_.decoder, word, erasures, count);
+    }
 
     std::size_t distinct[256];
     std::size_t erased = 0;
@@ -315,7 +396,11 @@ class basic_runtime_codec {
       return 0;
     }
 
-    // One word alone, or no erasures: the full decode of each.
+    // Without erasures each word takes the full decode, the whole batch in
+    // one call to the form.
+    if (erased == 0) return form_->decode_each(words, count, stride, code_length(), report);
+
+    // One word alone: the full decode.
     const bool solve_once = (erased > 0) && (count > 1);
     galois::matrix_product solution;
 

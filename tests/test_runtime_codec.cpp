@@ -88,6 +88,62 @@ TEST(RuntimeCodec, CompiledFormsDecodeAsTheRuntimeCode) {
   }
 }
 
+// A full-length compiled code takes a list of size_t or int positions
+// straight to its decoder, any other type through the codec's own check:
+// each refuses a bad list exactly as the run-time code does, leaving the
+// word, and decodes a good one (repeats counted once) as it does.
+template <typename Position>
+void expect_lists_as_the_runtime_code(const runtime_codec& fast, const runtime_only& plain) {
+  const std::size_t n = plain.code_length();
+  const std::size_t f = plain.fec_length();
+  std::vector<std::uint8_t> word(n);
+  for (std::size_t j = 0; j < n; ++j) word[j] = static_cast<std::uint8_t>(j * 7 + 1);
+  plain.encode(word.data());
+  word[0] ^= 0x11;
+  word[n - 1] ^= 0x22;
+  word[n / 2] ^= 0x33;
+
+  std::vector<Position> too_many;
+  for (std::size_t t = 0; t <= f; ++t) too_many.push_back(static_cast<Position>(t));
+  const std::vector<std::vector<Position>> lists = {
+      {0, static_cast<Position>(n - 1)},
+      {static_cast<Position>(n - 1), 0, static_cast<Position>(n - 1), 0},
+      {0, static_cast<Position>(n / 2), static_cast<Position>(n - 1)},
+      {0, static_cast<Position>(n)},
+      too_many,
+      {static_cast<Position>(-1)},
+  };
+
+  for (std::size_t c = 0; c < lists.size(); ++c) {
+    SCOPED_TRACE("list " + std::to_string(c));
+    std::vector<std::uint8_t> ours = word;
+    std::vector<std::uint8_t> theirs = word;
+    const auto a = fast.decode(ours.data(), lists[c].data(), lists[c].size());
+    const auto b = plain.decode(theirs.data(), lists[c].data(), lists[c].size());
+    EXPECT_EQ(ours, theirs);
+    EXPECT_EQ(a.success, b.success);
+    EXPECT_EQ(a.unrecoverable, b.unrecoverable);
+    EXPECT_EQ(a.errors_detected, b.errors_detected);
+    EXPECT_EQ(a.errors_corrected, b.errors_corrected);
+    if (!b.success) {
+      EXPECT_EQ(ours, word);
+    }
+  }
+}
+
+TEST(RuntimeCodec, ErasureListsOfEveryTypeAsTheRuntimeCode) {
+  const auto path = tarvane::test_support::requested_kernel_path();
+  for (const code_parameters& p : {code_parameters{255, 16, 0x187, 120, 1}, code_parameters{255, 2, 0x11D, 0, 1}}) {
+    SCOPED_TRACE(name_of(p));
+    const runtime_codec fast(p, path);
+    const runtime_only plain(p, path);
+    expect_lists_as_the_runtime_code<std::size_t>(fast, plain);
+    expect_lists_as_the_runtime_code<int>(fast, plain);
+    expect_lists_as_the_runtime_code<long>(fast, plain);
+    expect_lists_as_the_runtime_code<unsigned short>(fast, plain);
+  }
+}
+
 TEST(RuntimeCodec, RootsWrappingPastTheLastExponentTakeTheRuntimeCode) {
   const runtime_codec c({255, 32, 0x187, 230, 1});
   EXPECT_FALSE(c.is_compiled());
@@ -107,8 +163,9 @@ TEST(RuntimeCodec, KernelPathReachesBothDirections) {
   EXPECT_EQ(scalar.kernel(), tarvane::galois::kernel_path::scalar);
 }
 
-// Words with the same erasures, some with further errors (within capacity
-// or beyond), one left intact: the batch equals decode word by word.
+// Words with the same erasures (or none), some with further errors (within
+// capacity or beyond), one left intact: the batch equals decode word by
+// word.
 TEST(RuntimeCodec, BatchWithSharedErasuresGivesEachWordItsDecode) {
   const auto path = tarvane::test_support::requested_kernel_path();
   std::mt19937 random(9);
@@ -121,7 +178,7 @@ TEST(RuntimeCodec, BatchWithSharedErasuresGivesEachWordItsDecode) {
     const std::size_t f = p.fec_length;
     const std::size_t stride = n + 3;
 
-    for (const std::size_t erased : {std::size_t{1}, f / 2, f}) {
+    for (const std::size_t erased : {std::size_t{0}, std::size_t{1}, f / 2, f}) {
       const std::size_t words = 40;
       std::vector<std::uint8_t> batch(words * stride);
       std::vector<std::size_t> erasures;
