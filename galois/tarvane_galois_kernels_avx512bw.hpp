@@ -492,7 +492,13 @@ struct avx512bw_kernels : avx512bw_detail::vector_set<avx512bw_kernels> {
     avx512bw_detail::multiply_accumulate_wide<groups>(scalars, count, columns, stride, products, out);
   }
 
-  static constexpr std::size_t matrix_words_from(const std::size_t rows) { return (rows >= 2) ? 64 : 0; }
+  // From 2 to 63 parity rows, whole groups of 64 words through their
+  // columns: at 2 to 48 rows 1.2 to 2.6 times as fast as the one-word
+  // product; from 64 rows on both are bound by the table lookups, and the
+  // one-word product, without the transposes, was as fast or faster.
+  static constexpr std::size_t matrix_words_from(const std::size_t rows) {
+    return ((rows >= 2) && (rows < 64)) ? 64 : 0;
+  }
 
   template <std::size_t rows, std::size_t columns>
   static void matrix_words(std::uint8_t* words, const std::size_t count, const std::size_t stride,
