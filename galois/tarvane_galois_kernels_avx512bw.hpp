@@ -278,8 +278,8 @@ TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline void transpose_64(const std::uint8_t
     TARVANE_GALOIS_UNROLL(16)
     for (std::size_t p = 0; p < 16; ++p) {
       const std::size_t k = 16 * q + p;
-      r[p] = (k < in_rows) ? TARVANE_GALOIS_X86(_mm512_maskz_loadu_epi8)(in_mask, in + k * in_stride)
-                           : TARVANE_GALOIS_X86(_mm512_setzero_si512)();
+      r[p] =
+          (k < in_rows) ? vector::load_masked(in + k * in_stride, in_mask) : TARVANE_GALOIS_X86(_mm512_setzero_si512)();
     }
 
     transpose_lanes(r);
@@ -308,7 +308,7 @@ TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline void transpose_64(const std::uint8_t
     TARVANE_GALOIS_UNROLL(4)
     for (std::size_t l = 0; l < 4; ++l) {
       const std::size_t j = 16 * l + reversed_index[i];
-      if (j < out_columns) TARVANE_GALOIS_X86(_mm512_mask_storeu_epi8)(out + j * out_stride, out_mask, column[l]);
+      if (j < out_columns) vector::store_masked(out + j * out_stride, out_mask, column[l]);
     }
   }
 }
@@ -339,7 +339,7 @@ TARVANE_GALOIS_VECTOR_KERNELS_TARGET inline void rows_to_words(const std::uint8_
       for (std::size_t g = 0; g < 4; ++g) {
         const std::size_t w = 16 * g + reversed_index[i];
         if (w < n) {
-          TARVANE_GALOIS_X86(_mm512_mask_storeu_epi8)(words + w * stride + t - 16 * g, lane_mask << (16 * g), r[i]);
+          vector::store_masked(words + w * stride + t - 16 * g, lane_mask << (16 * g), r[i]);
         }
       }
     }
