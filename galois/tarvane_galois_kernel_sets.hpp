@@ -154,6 +154,12 @@ inline bool berlekamp_massey_in_field_image(const kernel_path path) {
   return dispatch(path, [](auto set) { return decltype(set)::berlekamp_massey_in_field_image; });
 }
 
+// From how many byte words of rows parity bytes the path's matrix_words is
+// the faster way to their parity; 0: never.
+inline std::size_t matrix_words_from(const kernel_path path, const std::size_t rows) {
+  return dispatch(path, [&](auto set) { return decltype(set)::matrix_words_from(rows); });
+}
+
 // ---- the operations on a path (see tarvane_galois_kernels_scalar.hpp) ----
 
 template <std::size_t groups, typename Symbol>
@@ -285,6 +291,17 @@ inline void parity_words(const kernel_path path, std::uint8_t* words, const std:
       }
     }
     decltype(set)::template parity_words<rows, columns>(words, count, stride, constants);
+  });
+}
+
+// word_k[columns + r] = sum over j < columns of coefficients[r * columns +
+// j] word_k[j] for r < rows and count words, word k at words + k * stride
+// (tarvane_galois_matrix_words.hpp).
+template <std::size_t rows, std::size_t columns>
+inline void matrix_words(const kernel_path path, std::uint8_t* words, const std::size_t count, const std::size_t stride,
+                         const std::uint8_t* coefficients, const scalar_constants& products) {
+  dispatch(path, [&](auto set) {
+    decltype(set)::template matrix_words<rows, columns>(words, count, stride, coefficients, products);
   });
 }
 

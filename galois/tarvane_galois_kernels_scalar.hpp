@@ -18,6 +18,7 @@
 //   parity_holds<rows, columns>   whether a word's parity is its message's
 //   parity<rows, columns>         a message's parity on the same constants
 //   parity_words<rows, columns>   the same for many byte words, in place
+//   matrix_words<rows, columns>   a matrix times many byte words, in place
 //   berlekamp_massey<fec_length>  the decoder's locator iteration
 //   word_sums<rows, length>       a whole word's sums, its syndromes
 //   all_below                     every entry of a list in [0, bound)
@@ -26,7 +27,8 @@
 // register is the faster way to a long remainder (fast_shift_register) and
 // whether its parity_holds beats the syndromes (fast_parity_check) and
 // whether its berlekamp_massey reads the field's map into the field of
-// 0x11B (berlekamp_massey_in_field_image). The plain versions
+// 0x11B (berlekamp_massey_in_field_image) and from how many words its
+// matrix_words beats the product word by word (matrix_words_from). The plain versions
 // are the reference the other sets are tested against; plain_kernels<Set>
 // builds its compound operations from Set's own building blocks.
 #ifndef TARVANE_GALOIS_KERNELS_SCALAR_HPP
@@ -39,6 +41,7 @@
 #include "tarvane_galois_dot_product.hpp"
 #include "tarvane_galois_kernel_path.hpp"
 #include "tarvane_galois_linear_factors.hpp"
+#include "tarvane_galois_matrix_words.hpp"
 #include "tarvane_galois_multiply_accumulate.hpp"
 #include "tarvane_galois_nibble_layout.hpp"
 #include "tarvane_galois_parity_check.hpp"
@@ -68,6 +71,9 @@ struct plain_kernels {
   // Whether the set's Berlekamp-Massey iteration works in the field of
   // 0x11B (its constants then need the field's map there).
   static constexpr bool berlekamp_massey_in_field_image = false;
+  // From how many byte words of rows parity bytes the set's matrix_words
+  // beats their parity one word at a time; 0: never.
+  static constexpr std::size_t matrix_words_from(std::size_t) { return 0; }
 
   template <std::size_t groups, typename Symbol>
   static void multiply_accumulate(const Symbol* scalars, const std::size_t count, const std::uint8_t* columns,
@@ -143,6 +149,12 @@ struct plain_kernels {
     for (std::size_t k = 0; k < count; ++k) {
       Set::template parity<rows, columns>(words + k * stride, constants, words + k * stride + columns);
     }
+  }
+
+  template <std::size_t rows, std::size_t columns>
+  static void matrix_words(std::uint8_t* words, const std::size_t count, const std::size_t stride,
+                           const std::uint8_t* coefficients, const scalar_constants& products) {
+    matrix_words_by_dot_products<rows, columns, Set>(words, count, stride, coefficients, products);
   }
 
   template <typename Entry>

@@ -67,6 +67,35 @@ struct avx512bw_vector {
     }
   }
 
+  // The bytes at p in mask, the other lanes zero; no other byte is read.
+  TARVANE_GALOIS_AVX512BW_INLINE reg load_masked(const std::uint8_t* p, const std::uint64_t mask) {
+    static_assert(width == 64, "64-byte vectors");
+#if defined(TARVANE_GALOIS_GFNI_THROUGH_SIMDE)
+    // SIMDe has no masked loads and stores: a byte at a time through a buffer.
+    alignas(64) std::uint8_t buffer[64] = {};
+    for (std::size_t b = 0; b < 64; ++b) {
+      if (((mask >> b) & 1) != 0) buffer[b] = p[b];
+    }
+    return load(buffer);
+#else
+    return TARVANE_GALOIS_X86(_mm512_maskz_loadu_epi8)(mask, p);
+#endif
+  }
+
+  // The lanes of v in mask to p; no other byte is written.
+  TARVANE_GALOIS_AVX512BW_INLINE void store_masked(std::uint8_t* p, const std::uint64_t mask, const reg v) {
+    static_assert(width == 64, "64-byte vectors");
+#if defined(TARVANE_GALOIS_GFNI_THROUGH_SIMDE)
+    alignas(64) std::uint8_t buffer[64];
+    store(buffer, v);
+    for (std::size_t b = 0; b < 64; ++b) {
+      if (((mask >> b) & 1) != 0) p[b] = buffer[b];
+    }
+#else
+    TARVANE_GALOIS_X86(_mm512_mask_storeu_epi8)(p, mask, v);
+#endif
+  }
+
   TARVANE_GALOIS_AVX512BW_INLINE reg zero() {
     if constexpr (width == 64) {
       return TARVANE_GALOIS_X86(_mm512_setzero_si512)();

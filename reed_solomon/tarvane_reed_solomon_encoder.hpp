@@ -9,7 +9,9 @@
 // (root_value_parity), otherwise, or for a generator without distinct
 // non-zero roots, or where the parity matrix runs on the code-word check's
 // constants (AVX-512 + GFNI), as the message times the parity matrix
-// (parity_matrix). encode_straightforward is the polynomial
+// (parity_matrix); encode_batch over enough words takes them together
+// through their columns where the kernel set does that faster
+// (parity_matrix::by_columns). encode_straightforward is the polynomial
 // division itself: the reference encode is tested against, and the path for
 // other fields.
 //
@@ -94,6 +96,14 @@ class encoder {
   bool encode_batch(std::uint8_t* words, const std::size_t count, const std::size_t stride) const {
     if ((stride < code_length) || !is_valid()) return false;
 
+    // The matrix on the code-word check's constants runs the whole batch in
+    // one kernel call, and so does one that takes many words together
+    // through their columns.
+    if (matrix_ && (matrix_->by_byte() || matrix_->by_columns(count))) {
+      matrix_->parity_words(words, count, stride);
+      return true;
+    }
+
     if constexpr (uses_root_value_parity) {
       if (root_value_parity_) {
         // Two words at a time, the two after them hinted to the cache.
@@ -108,13 +118,6 @@ class encoder {
         if (k < count) root_value_parity_->encode(words + k * stride);
         return true;
       }
-    }
-
-    // The matrix on the code-word check's constants runs the whole batch in
-    // one kernel call.
-    if (matrix_ && matrix_->by_byte()) {
-      matrix_->parity_words(words, count, stride);
-      return true;
     }
 
     for (std::size_t k = 0; k < count; ++k) {

@@ -13,7 +13,9 @@
 // code-word check (AVX-512 + GFNI) parity() is that check's sums without the
 // parity symbols (galois::parity, on parity_check_constants): every parity
 // symbol of a few message positions per product, from constants of 16 KB at
-// most.
+// most. For many byte words at once, on a kernel set that says it pays
+// (galois::matrix_words_from: AVX-512BW), parity_words takes them in groups
+// through their columns (galois::matrix_words, on the matrix itself).
 //
 // Block layout: message position j (j < data_length) is the coefficient of
 // x^(code_length - 1 - j), parity symbol k (block position data_length + k)
@@ -126,6 +128,11 @@ class parity_matrix {
       return;
     }
 
+    if (by_columns(count)) {
+      galois::matrix_words<fec_length, data_length>(path_, words, count, stride, coefficients_.data(), *products_);
+      return;
+    }
+
     for (std::size_t k = 0; k < count; ++k) {
       parity(words + k * stride, words + k * stride + data_length);
     }
@@ -174,6 +181,9 @@ class parity_matrix {
   inline const galois::column_constants& columns() const { return columns_; }
   // Whether parity() runs on the code-word check's constants.
   inline bool by_byte() const { return by_byte_ != nullptr; }
+  // Whether parity_words takes count words together through their columns
+  // (galois::matrix_words), which beats each word's own parity there.
+  inline bool by_columns(const std::size_t count) const { return (columns_from_ != 0) && (count >= columns_from_); }
 
  private:
   static constexpr std::size_t groups = (fec_length + 15) / 16;
@@ -200,6 +210,9 @@ class parity_matrix {
 
     columns_ = galois::prepare_columns(path_, data_length, fec_length,
                                        [&](const std::size_t j, const std::size_t k) { return entry(k, j); });
+
+    columns_from_ = galois::matrix_words_from(path_, fec_length);
+    if (columns_from_ != 0) coefficients_ = c;
   }
 
   std::shared_ptr<const galois::scalar_constants> products_;
@@ -207,6 +220,9 @@ class parity_matrix {
   bool shift_register_;
   galois::column_constants columns_;
   std::unique_ptr<const galois::parity_check_constants> by_byte_;
+  // The matrix itself, for matrix_words from columns_from_ words on.
+  std::size_t columns_from_ = 0;
+  std::vector<std::uint8_t> coefficients_;
 };
 
 }  // namespace reed_solomon

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <tarvane/galois/tarvane_galois_field.hpp>
+#include <tarvane/galois/tarvane_galois_kernel_sets.hpp>
 #include <tarvane/galois/tarvane_galois_multiply_accumulate.hpp>
 #include <tarvane/galois/tarvane_galois_parity_check.hpp>
 #include <tarvane/galois/tarvane_galois_scaled_add.hpp>
@@ -448,6 +449,59 @@ TEST(DotProduct, BlockEdgesMatchDirectArithmetic) {
       }
     }
   }
+}
+
+// A matrix times many byte words, in place (matrix_words), against direct
+// arithmetic: word counts around the groups of 64 words, rows and columns
+// around the 64-byte blocks (shortened codes' odd message lengths, more
+// than 64 parity rows), words apart with bytes between them, which stay as
+// they were, as do the bytes before the first word and after the last.
+template <std::size_t rows, std::size_t columns>
+void check_matrix_words(const field& f, std::mt19937& rng) {
+  constexpr std::size_t gap = 5;
+  constexpr std::size_t stride = columns + rows + gap;
+  constexpr std::size_t before = 3;
+  std::vector<std::uint8_t> matrix(rows * columns);
+  for (auto& c : matrix) c = static_cast<std::uint8_t>((rng() % 5 == 0) ? rng() % 2 : rng());
+
+  for (const kernel_path path : paths_under_test()) {
+    const tarvane::galois::scalar_constants products = tarvane::galois::make_scalar_constants(f, path);
+
+    for (const std::size_t count :
+         {std::size_t{1}, std::size_t{2}, std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{130}}) {
+      std::vector<std::uint8_t> buffer(before + count * stride + 64);
+      for (auto& b : buffer) b = static_cast<std::uint8_t>(rng());
+      std::vector<std::uint8_t> want = buffer;
+
+      for (std::size_t k = 0; k < count; ++k) {
+        std::uint8_t* word = want.data() + before + k * stride;
+        for (std::size_t r = 0; r < rows; ++r) {
+          int sum = 0;
+          for (std::size_t j = 0; j < columns; ++j) sum ^= f.mul(matrix[r * columns + j], word[j]);
+          word[columns + r] = static_cast<std::uint8_t>(sum);
+        }
+      }
+
+      tarvane::galois::matrix_words<rows, columns>(path, buffer.data() + before, count, stride, matrix.data(),
+                                                   products);
+      ASSERT_EQ(buffer, want) << tarvane::galois::kernel_path_name(path) << " rows " << rows << " columns " << columns
+                              << " words " << count;
+    }
+  }
+}
+
+TEST(MatrixWords, PlainAndVectorMatchDirectArithmetic) {
+  const field f(8, 9, polynomial);
+  std::mt19937 rng(8);
+  check_matrix_words<1, 254>(f, rng);
+  check_matrix_words<2, 253>(f, rng);
+  check_matrix_words<3, 64>(f, rng);
+  check_matrix_words<9, 65>(f, rng);
+  check_matrix_words<16, 239>(f, rng);
+  check_matrix_words<20, 63>(f, rng);
+  check_matrix_words<64, 191>(f, rng);
+  check_matrix_words<65, 129>(f, rng);
+  check_matrix_words<128, 127>(f, rng);
 }
 
 TEST(Scale, PlainAndVectorMatchDirectArithmetic) {

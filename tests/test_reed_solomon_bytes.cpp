@@ -324,12 +324,13 @@ template <std::size_t fec, std::size_t n>
 void check_byte_encoding(const codec<fec, n>& c, const std::uint32_t seed) {
   std::mt19937 rng(seed);
   constexpr std::size_t data_length = n - fec;
-  constexpr std::size_t count = 5;
+  // Batches around the 64 words a kernel set may take together.
+  constexpr std::size_t counts[] = {1, 2, 5, 63, 64, 65};
+  constexpr std::size_t most = 65;
   constexpr std::size_t stride = n + 3;
-  std::vector<std::uint8_t> batch(count * stride, 0xA5);
   std::vector<std::vector<std::uint8_t>> expected;
 
-  for (std::size_t k = 0; k < count; ++k) {
+  for (std::size_t k = 0; k < most; ++k) {
     const auto b = c.random_code_word(rng);
     const std::vector<std::uint8_t> code_word = bytes_of<n>(b.data);
     expected.push_back(code_word);
@@ -345,20 +346,27 @@ void check_byte_encoding(const codec<fec, n>& c, const std::uint32_t seed) {
     std::vector<std::uint8_t> parity(fec, 0);
     ASSERT_TRUE(c.rs_encoder.encode(message.data(), parity.data()));
     EXPECT_TRUE(std::equal(parity.begin(), parity.end(), code_word.begin() + data_length)) << "word " << k;
-
-    std::copy(message.begin(), message.end(), batch.begin() + static_cast<std::ptrdiff_t>(k * stride));
   }
 
-  ASSERT_TRUE(c.rs_encoder.encode_batch(batch.data(), count, stride));
-  for (std::size_t k = 0; k < count; ++k) {
-    const auto start = batch.begin() + static_cast<std::ptrdiff_t>(k * stride);
-    EXPECT_TRUE(std::equal(expected[k].begin(), expected[k].end(), start)) << "batch word " << k;
-    EXPECT_TRUE(std::all_of(start + n, start + stride, [](std::uint8_t v) { return v == 0xA5; })) << "after " << k;
-  }
+  for (const std::size_t count : counts) {
+    std::vector<std::uint8_t> batch(count * stride, 0xA5);
+    for (std::size_t k = 0; k < count; ++k) {
+      std::copy(expected[k].begin(), expected[k].begin() + data_length,
+                batch.begin() + static_cast<std::ptrdiff_t>(k * stride));
+    }
 
-  const std::vector<std::uint8_t> before = batch;
-  EXPECT_FALSE(c.rs_encoder.encode_batch(batch.data(), count, n - 1));
-  EXPECT_EQ(batch, before);
+    ASSERT_TRUE(c.rs_encoder.encode_batch(batch.data(), count, stride));
+    for (std::size_t k = 0; k < count; ++k) {
+      const auto start = batch.begin() + static_cast<std::ptrdiff_t>(k * stride);
+      EXPECT_TRUE(std::equal(expected[k].begin(), expected[k].end(), start)) << "batch of " << count << ", word " << k;
+      EXPECT_TRUE(std::all_of(start + n, start + stride, [](std::uint8_t v) { return v == 0xA5; }))
+          << "batch of " << count << ", after " << k;
+    }
+
+    const std::vector<std::uint8_t> before = batch;
+    EXPECT_FALSE(c.rs_encoder.encode_batch(batch.data(), count, n - 1));
+    EXPECT_EQ(batch, before);
+  }
 }
 
 template <typename codec_type>
