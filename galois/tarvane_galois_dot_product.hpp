@@ -91,7 +91,8 @@ struct correction_counts {
 // differences d_r as in dot_product_check (the product of the parity rows
 // and in, ^ expected); the error of the target shard e = inverse d_chosen;
 // the residue d_r ^ effect_r e ORed over the rows (effect_r the target's
-// coefficient in row r), written to residue[x]. Where the residue is zero
+// coefficient in row r), written to residue[x] where not zero (residue
+// is left as it is elsewhere: pass it zeroed). Where the residue is zero
 // the column is the code word that differs from it at the target alone:
 // target[x] ^= e, and change[x] = e; elsewhere target[x] is left as it
 // was and change[x] = 0. target is one of in or expected (written in place,
@@ -127,7 +128,7 @@ inline correction_counts dot_product_correct_scalar(const std::uint8_t* const* t
     const std::uint8_t applied = (left == 0) ? e : 0;
     target[x] = static_cast<std::uint8_t>(target[x] ^ applied);
     change[x] = applied;
-    residue[x] = static_cast<std::uint8_t>(left);
+    if (left != 0) residue[x] = static_cast<std::uint8_t>(left);
     counts.damaged += (any != 0) ? 1 : 0;
     counts.corrected += (applied != 0) ? 1 : 0;
     counts.unexplained = counts.unexplained || (left != 0);

@@ -462,7 +462,6 @@ struct dot_product_correct_step {
   std::uint8_t* residue;
   typename V::reg damaged_lanes;
   typename V::reg corrected_lanes;
-  typename V::reg unexplained;
   std::size_t steps;
   correction_counts counts;
 
@@ -484,25 +483,27 @@ struct dot_product_correct_step {
     const typename V::reg error = V::affine(picked, V::matrix(inverse));
     typename V::reg left = V::zero();
     for (std::size_t r = 0; r < rows; ++r) {
+      if (r == chosen) continue;  // d_chosen ^ effect_chosen e is zero
       left = V::bit_or(left, V::bit_xor(sums[r], V::affine(error, V::matrix(effects + r * 8))));
     }
 
     const typename V::reg applied = V::bit_and(error, V::zero_lanes(left));
+    const bool unexplained_here = V::nonzero_lanes(left) != 0;
     if (whole) {
       V::store(target + x, V::bit_xor(V::load(target + x), applied));
       V::store(change + x, applied);
-      V::store(residue + x, left);
+      if (unexplained_here) V::store(residue + x, left);
     } else {
       V::store_partial(target + x, V::bit_xor(V::load_partial(target + x, n), applied), n);
       V::store_partial(change + x, applied, n);
-      V::store_partial(residue + x, left, n);
+      if (unexplained_here) V::store_partial(residue + x, left, n);
     }
 
     // A zero lane is 0xFF: subtracting its complement adds 1 where non-zero.
     const typename V::reg ones = V::broadcast_qword(~std::uint64_t{0});
     damaged_lanes = V::subtract_bytes(damaged_lanes, V::bit_xor(V::zero_lanes(any), ones));
     corrected_lanes = V::subtract_bytes(corrected_lanes, V::bit_xor(V::zero_lanes(applied), ones));
-    unexplained = V::bit_or(unexplained, left);
+    counts.unexplained = counts.unexplained || unexplained_here;
     if (++steps == 255) flush();
   }
 
@@ -527,11 +528,11 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline correction_counts dot_product_correct_
   dot_product_side_by_side<rows>(tables, inputs, matrices);
   for (std::size_t r = 0; r < rows; ++r) std::memcpy(effect_matrices + r * 8, effects[r], 8);
 
-  dot_product_correct_step<rows, V> step{expected, effect_matrices, inverse,   chosen,    target, change,
-                                         residue,  V::zero(),       V::zero(), V::zero(), 0,      correction_counts()};
+  dot_product_correct_step<rows, V> step{
+      expected, effect_matrices,    inverse, chosen, target, change, residue, V::zero(), V::zero(),
+      0,        correction_counts()};
   dot_product_matrix_sweep<rows, V>(matrices, inputs, in, count, step);
   step.flush();
-  step.counts.unexplained = V::nonzero_lanes(step.unexplained) != 0;
   return step.counts;
 }
 

@@ -283,7 +283,7 @@ struct avx512_gfni_vector {
   // 0xFF in the bytes where v's byte is zero, 0 in the others.
   TARVANE_GALOIS_AVX512_GFNI_INLINE reg zero_lanes(const reg v) {
     if constexpr (width == 64) {
-      return TARVANE_GALOIS_X86(_mm512_movm_epi8)(TARVANE_GALOIS_X86(_mm512_testn_epi8_mask)(v, v));
+      return TARVANE_GALOIS_X86(_mm512_movm_epi8)(TARVANE_GALOIS_X86(_mm512_cmpeq_epi8_mask)(v, zero()));
     } else if constexpr (width == 32) {
       return TARVANE_GALOIS_X86(_mm256_cmpeq_epi8)(v, zero());
     } else {

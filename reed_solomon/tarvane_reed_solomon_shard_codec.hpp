@@ -207,6 +207,7 @@ class shard_codec {
     std::unique_ptr<std::uint8_t[]> flags(new std::uint8_t[2 * block]);
     std::uint8_t* mask = flags.get();
     std::uint8_t* residue = mask + block;
+    std::memset(residue, 0, block);
     std::vector<std::uint8_t> rows;  // differences and changes of the product path
 
     // The damaged columns of a span checked before the suspects are named,
@@ -278,7 +279,10 @@ class shard_codec {
         damaged_count += counts.damaged;
         corrected[j] += counts.corrected;
         staged.emplace_back(begin, span);
-        if (counts.unexplained) scan_damaged(residue, begin, span, &undecided);
+        if (counts.unexplained) {
+          scan_damaged(residue, begin, span, &undecided);
+          std::memset(residue, 0, span);  // zero again for the next span
+        }
         return;
       }
 
@@ -362,7 +366,7 @@ class shard_codec {
   typedef std::vector<column_run> column_runs;
 
   // Damaged columns decoded one by one before the suspects are named.
-  static constexpr std::size_t probe_columns = 8;
+  static constexpr std::size_t probe_columns = 4;
 
   // Column c as it was passed in: the missing shards' bytes are erasures,
   // whatever they hold.
