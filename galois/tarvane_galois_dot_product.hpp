@@ -78,9 +78,10 @@ inline bool dot_product_check_scalar(const std::uint8_t* const* tables, const st
 }
 
 // What dot_product_correct found in its columns.
+// The damaged columns (not code words as passed in) are those corrected and
+// those with a residue: a column whose differences are not all zero has a
+// non-zero error where its residue is zero.
 struct correction_counts {
-  // Columns with a non-zero difference (not code words as passed in).
-  std::size_t damaged = 0;
   // Bytes of the target changed.
   std::size_t corrected = 0;
   // Whether any column's residue is non-zero (not explained by the target).
@@ -112,13 +113,10 @@ inline correction_counts dot_product_correct_scalar(const std::uint8_t* const* t
   std::uint8_t d[256];
 
   for (std::size_t x = 0; x < count; ++x) {
-    unsigned any = 0;
-
     for (std::size_t r = 0; r < rows; ++r) {
       unsigned sum = expected[r][x];
       for (std::size_t i = 0; i < inputs; ++i) sum ^= product(tables[r * inputs + i], in[i][x]);
       d[r] = static_cast<std::uint8_t>(sum);
-      any |= sum;
     }
 
     const std::uint8_t e = product(inverse, d[chosen]);
@@ -129,7 +127,6 @@ inline correction_counts dot_product_correct_scalar(const std::uint8_t* const* t
     target[x] = static_cast<std::uint8_t>(target[x] ^ applied);
     change[x] = applied;
     if (left != 0) residue[x] = static_cast<std::uint8_t>(left);
-    counts.damaged += (any != 0) ? 1 : 0;
     counts.corrected += (applied != 0) ? 1 : 0;
     counts.unexplained = counts.unexplained || (left != 0);
   }

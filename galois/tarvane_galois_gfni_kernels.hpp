@@ -18,7 +18,9 @@
 //   loaded once for the rows and every matrix once for the vectors, the sums
 //   in registers and the products of two inputs added in one three-way XOR;
 //   the last bytes in a whole and a partial vector; dot_product_check the
-//   same, the sums compared with expected rows;
+//   same, the sums compared with expected rows; dot_product_correct the
+//   check of one group of rows with one shard's error solved, confirmed and
+//   corrected in the same registers;
 // - shift_register_remainder: the plain steps, each step's products the
 //   multiply-accumulate above;
 // - evaluate_word: the word in 256 / width chunks, combined lane by lane by
@@ -448,9 +450,8 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_rows(const std
 
 // The step of dot_product_correct (see dot_product_correct_scalar): the
 // differences, the target's error from the chosen one, the residue over
-// every row, the target corrected where it is zero. The damaged columns
-// and the changed bytes are counted in byte lanes, added up every 255
-// vectors.
+// every row, the target corrected where it is zero. The unchanged bytes
+// are counted in byte lanes, added up every 255 vectors.
 template <std::size_t rows, typename V>
 struct dot_product_correct_step {
   const std::uint8_t* const* expected;
@@ -460,8 +461,7 @@ struct dot_product_correct_step {
   std::uint8_t* target;
   std::uint8_t* change;
   std::uint8_t* residue;
-  typename V::reg damaged_lanes;
-  typename V::reg corrected_lanes;
+  typename V::reg unchanged_lanes;
   std::size_t steps;
   correction_counts counts;
 
@@ -470,13 +470,11 @@ struct dot_product_correct_step {
                                                                                   const std::size_t n) {
     constexpr std::size_t width = V::bytes;
     const bool whole = n == width;
-    typename V::reg any = V::zero();
     typename V::reg picked = V::zero();
 
     for (std::size_t r = 0; r < rows; ++r) {
       const typename V::reg e = whole ? V::load(expected[r] + x) : V::load_partial(expected[r] + x, n);
       sums[r] = V::bit_xor(sums[r], e);
-      any = V::bit_or(any, sums[r]);
       if (r == chosen) picked = sums[r];
     }
 
@@ -499,19 +497,15 @@ struct dot_product_correct_step {
       if (unexplained_here) V::store_partial(residue + x, left, n);
     }
 
-    // A zero lane is 0xFF: subtracting its complement adds 1 where non-zero.
-    const typename V::reg ones = V::broadcast_qword(~std::uint64_t{0});
-    damaged_lanes = V::subtract_bytes(damaged_lanes, V::bit_xor(V::zero_lanes(any), ones));
-    corrected_lanes = V::subtract_bytes(corrected_lanes, V::bit_xor(V::zero_lanes(applied), ones));
+    // A zero lane is 0xFF: subtracting it adds 1 (the lanes past n too).
+    unchanged_lanes = V::subtract_bytes(unchanged_lanes, V::zero_lanes(applied));
     counts.unexplained = counts.unexplained || unexplained_here;
     if (++steps == 255) flush();
   }
 
   TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE void flush() {
-    counts.damaged += static_cast<std::size_t>(V::sum_bytes(damaged_lanes));
-    counts.corrected += static_cast<std::size_t>(V::sum_bytes(corrected_lanes));
-    damaged_lanes = V::zero();
-    corrected_lanes = V::zero();
+    counts.corrected += steps * V::bytes - static_cast<std::size_t>(V::sum_bytes(unchanged_lanes));
+    unchanged_lanes = V::zero();
     steps = 0;
   }
 };
@@ -528,9 +522,8 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline correction_counts dot_product_correct_
   dot_product_side_by_side<rows>(tables, inputs, matrices);
   for (std::size_t r = 0; r < rows; ++r) std::memcpy(effect_matrices + r * 8, effects[r], 8);
 
-  dot_product_correct_step<rows, V> step{
-      expected, effect_matrices,    inverse, chosen, target, change, residue, V::zero(), V::zero(),
-      0,        correction_counts()};
+  dot_product_correct_step<rows, V> step{expected, effect_matrices, inverse,   chosen, target,
+                                         change,   residue,         V::zero(), 0,      correction_counts()};
   dot_product_matrix_sweep<rows, V>(matrices, inputs, in, count, step);
   step.flush();
   return step.counts;

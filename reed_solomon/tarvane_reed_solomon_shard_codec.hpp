@@ -13,6 +13,8 @@
 //   repair       without being told which: finds the columns that are not
 //                code words, locates their errors with the decoder and
 //                rewrites them; shards marked missing are rebuilt as well.
+//                One corrupt shard (the usual case) is corrected by the
+//                check itself, in one pass (galois::dot_product_correct).
 //                What is beyond capacity (2 errors + missing > m in a
 //                column) is refused, and then nothing is changed.
 //
@@ -276,10 +278,11 @@ class shard_codec {
         const std::size_t j = suspect_list[0];
         const galois::correction_counts counts =
             correct_in_place(single, shards, j, changes[0].get(), residue, begin, span);
-        damaged_count += counts.damaged;
+        damaged_count += counts.corrected;
         corrected[j] += counts.corrected;
         staged.emplace_back(begin, span);
         if (counts.unexplained) {
+          damaged_count += span - zero_bytes(residue, span);
           scan_damaged(residue, begin, span, &undecided);
           std::memset(residue, 0, span);  // zero again for the next span
         }
