@@ -210,7 +210,7 @@ class shard_codec {
     std::uint8_t* mask = flags.get();
     std::uint8_t* residue = mask + block;
     std::memset(residue, 0, block);
-    std::vector<std::uint8_t> rows;  // differences and changes of the product path
+    std::unique_ptr<std::uint8_t[]> rows;  // differences and changes of the product path
 
     // The damaged columns of a span checked before the suspects are named,
     // in pieces, from small ones up (each clean piece doubles the next), so
@@ -234,7 +234,7 @@ class shard_codec {
         single = solve_one(suspect_list[0]);
       } else {
         solve = solve_from_differences(erased);
-        rows.resize(2 * m_ * block);
+        rows.reset(new std::uint8_t[2 * m_ * block]);
       }
     };
 
@@ -289,7 +289,7 @@ class shard_codec {
         return;
       }
 
-      std::uint8_t* differences = rows.data();
+      std::uint8_t* differences = rows.get();
       if (!check(view.data(), begin, span, differences, mask)) return;
       damaged_count += span - zero_bytes(mask, span);
       staged.emplace_back(begin, span);
@@ -468,10 +468,9 @@ class shard_codec {
 
     galois::dot_product(code_.kernel(), solve.inverse.tables.data(), e_count, e_count, chosen, change_out, count);
     if (solve.others.empty()) std::memset(residue, 0, count);
-    if (galois::dot_product_check(code_.kernel(), solve.confirm.tables.data(), solve.others.size(), e_count, change_in,
-                                  others, nullptr, residue, count)) {
-      scan_damaged(residue, offset, count, &undecided);
-    }
+    const bool left = galois::dot_product_check(code_.kernel(), solve.confirm.tables.data(), solve.others.size(),
+                                                e_count, change_in, others, nullptr, residue, count);
+    if (left) scan_damaged(residue, offset, count, &undecided);
 
     for (std::size_t t = 0; t < lost_count; ++t) {
       std::uint8_t* target = targets[t] + offset;
@@ -483,11 +482,12 @@ class shard_codec {
       std::uint8_t* shard = shards[erased[t]] + offset;
       std::uint8_t* kept = changes[t - lost_count].get() + offset;
       const std::uint8_t* change = change_in[t];
-      for (std::size_t c = 0; c < count; ++c) {
-        const std::uint8_t applied = (residue[c] == 0) ? change[c] : 0;
-        kept[c] = applied;
-        shard[c] = static_cast<std::uint8_t>(shard[c] ^ applied);
+      if (left) {
+        for (std::size_t c = 0; c < count; ++c) kept[c] = (residue[c] == 0) ? change[c] : 0;
+      } else {
+        std::memcpy(kept, change, count);
       }
+      for (std::size_t c = 0; c < count; ++c) shard[c] = static_cast<std::uint8_t>(shard[c] ^ kept[c]);
       corrected[erased[t]] += count - zero_bytes(kept, count);
     }
   }
