@@ -77,6 +77,63 @@ inline bool dot_product_check_scalar(const std::uint8_t* const* tables, const st
   return any != 0;
 }
 
+// What dot_product_correct found in its columns.
+// The damaged columns (not code words as passed in) are those corrected and
+// those with a residue: a column whose differences are not all zero has a
+// non-zero error where its residue is zero.
+struct correction_counts {
+  // Bytes of the target changed.
+  std::size_t corrected = 0;
+  // Whether any column's residue is non-zero (not explained by the target).
+  bool unexplained = false;
+};
+
+// Repair's usual case, one shard corrected as the shards are checked. The
+// differences d_r as in dot_product_check (the product of the parity rows
+// and in, ^ expected); the error of the target shard e = inverse d_chosen;
+// the residue d_r ^ effect_r e ORed over the rows (effect_r the target's
+// coefficient in row r), written to residue[x] where not zero (residue
+// is left as it is elsewhere: pass it zeroed). Where the residue is zero
+// the column is the code word that differs from it at the target alone:
+// target[x] ^= e, and change[x] = e; elsewhere target[x] is left as it
+// was and change[x] = 0. target is one of in or expected (written in place,
+// each column after its bytes are read); inverse and the effects are
+// tables as the rows'.
+inline correction_counts dot_product_correct_scalar(const std::uint8_t* const* tables, const std::size_t rows,
+                                                    const std::size_t inputs, const std::uint8_t* const* in,
+                                                    const std::uint8_t* const* expected,
+                                                    const std::uint8_t* const* effects, const std::size_t chosen,
+                                                    const std::uint8_t* inverse, std::uint8_t* target,
+                                                    std::uint8_t* change, std::uint8_t* residue,
+                                                    const std::size_t count) {
+  const auto product = [](const std::uint8_t* table, const std::uint8_t v) {
+    return static_cast<std::uint8_t>(table[v & 0x0F] ^ table[16 + (v >> 4)]);
+  };
+  correction_counts counts;
+  std::uint8_t d[256];
+
+  for (std::size_t x = 0; x < count; ++x) {
+    for (std::size_t r = 0; r < rows; ++r) {
+      unsigned sum = expected[r][x];
+      for (std::size_t i = 0; i < inputs; ++i) sum ^= product(tables[r * inputs + i], in[i][x]);
+      d[r] = static_cast<std::uint8_t>(sum);
+    }
+
+    const std::uint8_t e = product(inverse, d[chosen]);
+    unsigned left = 0;
+    for (std::size_t r = 0; r < rows; ++r) left |= static_cast<unsigned>(d[r] ^ product(effects[r], e));
+
+    const std::uint8_t applied = (left == 0) ? e : 0;
+    target[x] = static_cast<std::uint8_t>(target[x] ^ applied);
+    change[x] = applied;
+    if (left != 0) residue[x] = static_cast<std::uint8_t>(left);
+    counts.corrected += (applied != 0) ? 1 : 0;
+    counts.unexplained = counts.unexplained || (left != 0);
+  }
+
+  return counts;
+}
+
 }  // namespace galois
 }  // namespace tarvane
 

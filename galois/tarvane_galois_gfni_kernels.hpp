@@ -18,7 +18,9 @@
 //   loaded once for the rows and every matrix once for the vectors, the sums
 //   in registers and the products of two inputs added in one three-way XOR;
 //   the last bytes in a whole and a partial vector; dot_product_check the
-//   same, the sums compared with expected rows;
+//   same, the sums compared with expected rows; dot_product_correct the
+//   check of one group of rows with one shard's error solved, confirmed and
+//   corrected in the same registers;
 // - shift_register_remainder: the plain steps, each step's products the
 //   multiply-accumulate above;
 // - evaluate_word: the word in 256 / width chunks, combined lane by lane by
@@ -328,38 +330,95 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void dot_
   }
 }
 
-// The blocks of columns vectors of dot_product_matrix_rows from the first
+// The blocks of columns vectors of dot_product_matrix_sweep from the first
 // byte while whole ones fit; returns where they end. With hint a function
-// of its own, so that the compiler keeps both loops' sums in registers.
-template <std::size_t rows, bool check, bool hint, typename V>
-TARVANE_GALOIS_GFNI_KERNELS_TARGET inline std::size_t dot_product_matrix_blocks(
-    const std::uint8_t* matrices, const std::size_t inputs, const std::uint8_t* const* in,
-    const std::uint8_t* const* expected, std::uint8_t* const* out, std::uint8_t* mask, const bool first,
-    const std::size_t count, const std::size_t ahead, typename V::reg& seen) {
+// of its own, so that the compiler keeps both loops' sums in registers; the
+// step is a local copy for the same reason (its stores may alias it).
+template <std::size_t rows, bool hint, typename V, typename Step>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline std::size_t dot_product_matrix_blocks(const std::uint8_t* matrices,
+                                                                                const std::size_t inputs,
+                                                                                const std::uint8_t* const* in,
+                                                                                const std::size_t count,
+                                                                                const std::size_t ahead, Step& step) {
   constexpr std::size_t width = V::bytes;
   constexpr std::size_t columns = dot_product_blocking<V>::template columns<rows>;
+  Step local = step;
   std::size_t x = 0;
 
   for (; x + columns * width <= count; x += columns * width) {
     typename V::reg sums[columns][rows];
     dot_product_matrix_sums<rows, columns, false, hint, V>(matrices, inputs, in, x, width, ahead, sums);
-    for (std::size_t c = 0; c < columns; ++c) {
-      dot_product_matrix_step<rows, check, V>(sums[c], expected, out, mask, first, seen, x + c * width, width);
-    }
+    for (std::size_t c = 0; c < columns; ++c) local(sums[c], x + c * width, width);
   }
 
+  step = local;
   return x;
 }
 
+// The sums of rows rows (at most the blocking's) over count bytes, with the
+// matrices side by side input by input (see dot_product_matrix_sums), each
+// vector's handed to step(sums, x, n): blocks of the blocking's columns
+// vectors, then whole vectors, then one partial vector over the last
+// bytes. With many inputs (more streams than the hardware prefetcher
+// follows) each input is hinted ahead.
+template <std::size_t rows, typename V, typename Step>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void dot_product_matrix_sweep(const std::uint8_t* matrices,
+                                                                        const std::size_t inputs,
+                                                                        const std::uint8_t* const* in,
+                                                                        const std::size_t count, Step& step) {
+  constexpr std::size_t width = V::bytes;
+  const std::size_t ahead = dot_product_ahead(inputs);
+  std::size_t x = 0;
+
+  if (ahead != 0) {
+    x = dot_product_matrix_blocks<rows, true, V>(matrices, inputs, in, count, ahead, step);
+  } else {
+    x = dot_product_matrix_blocks<rows, false, V>(matrices, inputs, in, count, 0, step);
+  }
+
+  for (; x + width <= count; x += width) {
+    typename V::reg sums[1][rows];
+    dot_product_matrix_sums<rows, 1, false, false, V>(matrices, inputs, in, x, width, 0, sums);
+    step(sums[0], x, width);
+  }
+
+  if (x < count) {
+    typename V::reg sums[1][rows];
+    dot_product_matrix_sums<rows, 1, true, false, V>(matrices, inputs, in, x, count - x, 0, sums);
+    step(sums[0], x, count - x);
+  }
+}
+
+// The matrices of rows rows of tables (tables[r * inputs + i]) side by side,
+// input by input, so that each product reads its matrix from one address.
+template <std::size_t rows>
+inline void dot_product_side_by_side(const std::uint8_t* const* tables, const std::size_t inputs,
+                                     std::uint8_t* matrices) {
+  for (std::size_t i = 0; i < inputs; ++i) {
+    for (std::size_t r = 0; r < rows; ++r) std::memcpy(matrices + (i * rows + r) * 8, tables[r * inputs + i], 8);
+  }
+}
+
+// The step of the product and of its check (dot_product_matrix_step).
+template <std::size_t rows, bool check, typename V>
+struct dot_product_matrix_store {
+  const std::uint8_t* const* expected;
+  std::uint8_t* const* out;
+  std::uint8_t* mask;
+  bool first;
+  typename V::reg seen;
+
+  TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE void operator()(typename V::reg* sums,
+                                                                                  const std::size_t x,
+                                                                                  const std::size_t n) {
+    dot_product_matrix_step<rows, check, V>(sums, expected, out, mask, first, seen, x, n);
+  }
+};
+
 // out[r][x] = sum over i of c(r, i) in[i][x] for rows rows (at most the
 // blocking's), with the matrices at tables[r * inputs + i], or, when
-// checking, those sums ^ expected[r][x] (see dot_product_matrix_step). The
-// matrices are first copied side by side, input by input, so that each
-// product reads its matrix from one address. Blocks of the blocking's
-// columns vectors, then whole vectors, then one partial vector over the
-// last bytes. With many inputs (more streams than the hardware prefetcher
-// follows) each input is hinted ahead. Returns, when checking, whether any
-// d_r byte is non-zero.
+// checking, those sums ^ expected[r][x] (see dot_product_matrix_step).
+// Returns, when checking, whether any d_r byte is non-zero.
 template <std::size_t rows, bool check, typename V = vector>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_rows(const std::uint8_t* const* tables,
                                                                        const std::size_t inputs,
@@ -369,38 +428,14 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_rows(const std
                                                                        const bool first, const std::size_t count) {
   constexpr std::size_t width = V::bytes;
   alignas(64) std::uint8_t matrices[rows * 255 * 8];
+  dot_product_side_by_side<rows>(tables, inputs, matrices);
 
-  for (std::size_t i = 0; i < inputs; ++i) {
-    for (std::size_t r = 0; r < rows; ++r) std::memcpy(matrices + (i * rows + r) * 8, tables[r * inputs + i], 8);
-  }
-
-  const std::size_t ahead = dot_product_ahead(inputs);
-  typename V::reg seen = V::broadcast_qword(~std::uint64_t{0});
-  std::size_t x = 0;
-
-  if (ahead != 0) {
-    x = dot_product_matrix_blocks<rows, check, true, V>(matrices, inputs, in, expected, out, mask, first, count, ahead,
-                                                        seen);
-  } else {
-    x = dot_product_matrix_blocks<rows, check, false, V>(matrices, inputs, in, expected, out, mask, first, count, 0,
-                                                         seen);
-  }
-
-  for (; x + width <= count; x += width) {
-    typename V::reg sums[1][rows];
-    dot_product_matrix_sums<rows, 1, false, false, V>(matrices, inputs, in, x, width, 0, sums);
-    dot_product_matrix_step<rows, check, V>(sums[0], expected, out, mask, first, seen, x, width);
-  }
-
-  if (x < count) {
-    typename V::reg sums[1][rows];
-    dot_product_matrix_sums<rows, 1, true, false, V>(matrices, inputs, in, x, count - x, 0, sums);
-    dot_product_matrix_step<rows, check, V>(sums[0], expected, out, mask, first, seen, x, count - x);
-  }
+  dot_product_matrix_store<rows, check, V> step{expected, out, mask, first, V::broadcast_qword(~std::uint64_t{0})};
+  dot_product_matrix_sweep<rows, V>(matrices, inputs, in, count, step);
 
   if constexpr (check) {
     alignas(64) std::uint8_t clear[width];
-    V::store(clear, seen);
+    V::store(clear, step.seen);
     std::uint64_t all = ~std::uint64_t{0};
     for (std::size_t q = 0; q < width; q += 8) {
       std::uint64_t word;
@@ -411,6 +446,104 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_rows(const std
   } else {
     return false;
   }
+}
+
+// The step of dot_product_correct (see dot_product_correct_scalar): the
+// differences, the target's error from the chosen one, the residue over
+// every row, the target corrected where it is zero. The unchanged bytes
+// are counted in byte lanes, added up every 255 vectors.
+template <std::size_t rows, typename V>
+struct dot_product_correct_step {
+  const std::uint8_t* const* expected;
+  const std::uint8_t* effects;  // rows matrices, 8 bytes each
+  const std::uint8_t* inverse;
+  std::size_t chosen;
+  std::uint8_t* target;
+  std::uint8_t* change;
+  std::uint8_t* residue;
+  typename V::reg unchanged_lanes;
+  std::size_t steps;
+  correction_counts counts;
+
+  TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE void operator()(typename V::reg* sums,
+                                                                                  const std::size_t x,
+                                                                                  const std::size_t n) {
+    constexpr std::size_t width = V::bytes;
+    const bool whole = n == width;
+    typename V::reg picked = V::zero();
+
+    for (std::size_t r = 0; r < rows; ++r) {
+      const typename V::reg e = whole ? V::load(expected[r] + x) : V::load_partial(expected[r] + x, n);
+      sums[r] = V::bit_xor(sums[r], e);
+      if (r == chosen) picked = sums[r];
+    }
+
+    const typename V::reg error = V::affine(picked, V::matrix(inverse));
+    typename V::reg left = V::zero();
+    for (std::size_t r = 0; r < rows; ++r) {
+      if (r == chosen) continue;  // d_chosen ^ effect_chosen e is zero
+      left = V::bit_or(left, V::bit_xor(sums[r], V::affine(error, V::matrix(effects + r * 8))));
+    }
+
+    const typename V::reg applied = V::bit_and(error, V::zero_lanes(left));
+    const bool unexplained_here = V::nonzero_lanes(left) != 0;
+    if (whole) {
+      V::store(target + x, V::bit_xor(V::load(target + x), applied));
+      V::store(change + x, applied);
+      if (unexplained_here) V::store(residue + x, left);
+    } else {
+      V::store_partial(target + x, V::bit_xor(V::load_partial(target + x, n), applied), n);
+      V::store_partial(change + x, applied, n);
+      if (unexplained_here) V::store_partial(residue + x, left, n);
+    }
+
+    // A zero lane is 0xFF: subtracting it adds 1 (the lanes past n too).
+    unchanged_lanes = V::subtract_bytes(unchanged_lanes, V::zero_lanes(applied));
+    counts.unexplained = counts.unexplained || unexplained_here;
+    if (++steps == 255) flush();
+  }
+
+  TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE void flush() {
+    counts.corrected += steps * V::bytes - static_cast<std::size_t>(V::sum_bytes(unchanged_lanes));
+    unchanged_lanes = V::zero();
+    steps = 0;
+  }
+};
+
+// dot_product_correct for rows rows (at most the blocking's).
+template <std::size_t rows, typename V = vector>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline correction_counts dot_product_correct_rows(
+    const std::uint8_t* const* tables, const std::size_t inputs, const std::uint8_t* const* in,
+    const std::uint8_t* const* expected, const std::uint8_t* const* effects, const std::size_t chosen,
+    const std::uint8_t* inverse, std::uint8_t* target, std::uint8_t* change, std::uint8_t* residue,
+    const std::size_t count) {
+  alignas(64) std::uint8_t matrices[rows * 255 * 8];
+  alignas(64) std::uint8_t effect_matrices[rows * 8];
+  dot_product_side_by_side<rows>(tables, inputs, matrices);
+  for (std::size_t r = 0; r < rows; ++r) std::memcpy(effect_matrices + r * 8, effects[r], 8);
+
+  dot_product_correct_step<rows, V> step{expected, effect_matrices, inverse,   chosen, target,
+                                         change,   residue,         V::zero(), 0,      correction_counts()};
+  dot_product_matrix_sweep<rows, V>(matrices, inputs, in, count, step);
+  step.flush();
+  return step.counts;
+}
+
+// One group of row_count <= rows rows.
+template <std::size_t rows>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET inline correction_counts dot_product_correct_group(
+    const std::uint8_t* const* tables, const std::size_t row_count, const std::size_t inputs,
+    const std::uint8_t* const* in, const std::uint8_t* const* expected, const std::uint8_t* const* effects,
+    const std::size_t chosen, const std::uint8_t* inverse, std::uint8_t* target, std::uint8_t* change,
+    std::uint8_t* residue, const std::size_t count) {
+  if constexpr (rows > 1) {
+    if (row_count < rows) {
+      return dot_product_correct_group<rows - 1>(tables, row_count, inputs, in, expected, effects, chosen, inverse,
+                                                 target, change, residue, count);
+    }
+  }
+  return dot_product_correct_rows<rows>(tables, inputs, in, expected, effects, chosen, inverse, target, change, residue,
+                                        count);
 }
 
 // One group of row_count <= rows rows.
@@ -482,6 +615,19 @@ struct matrix_set : plain_kernels<Set> {
                                 const std::uint8_t* const* in, const std::uint8_t* const* expected,
                                 std::uint8_t* const* differences, std::uint8_t* mask, const std::size_t count) {
     return dot_product_matrix<true>(tables, rows, inputs, in, expected, differences, mask, count);
+  }
+
+  // One group of rows: all of them in registers for the residue.
+  static constexpr std::size_t correct_rows = dot_product_blocking<vector>::rows;
+
+  static correction_counts dot_product_correct(const std::uint8_t* const* tables, const std::size_t rows,
+                                               const std::size_t inputs, const std::uint8_t* const* in,
+                                               const std::uint8_t* const* expected, const std::uint8_t* const* effects,
+                                               const std::size_t chosen, const std::uint8_t* inverse,
+                                               std::uint8_t* target, std::uint8_t* change, std::uint8_t* residue,
+                                               const std::size_t count) {
+    return dot_product_correct_group<correct_rows>(tables, rows, inputs, in, expected, effects, chosen, inverse, target,
+                                                   change, residue, count);
   }
 
   template <std::size_t groups, typename Symbol>

@@ -202,6 +202,26 @@ inline bool dot_product_check(const kernel_path path, const std::uint8_t* const*
   return any;
 }
 
+// The most rows path's dot_product_correct takes; 0 where it has no pass
+// of its own.
+inline std::size_t dot_product_correct_rows(const kernel_path path) {
+  return dispatch(path, [](auto set) { return decltype(set)::correct_rows; });
+}
+
+// The check with one shard corrected in place (see
+// dot_product_correct_scalar), for rows up to dot_product_correct_rows.
+inline correction_counts dot_product_correct(const kernel_path path, const std::uint8_t* const* tables,
+                                             const std::size_t rows, const std::size_t inputs,
+                                             const std::uint8_t* const* in, const std::uint8_t* const* expected,
+                                             const std::uint8_t* const* effects, const std::size_t chosen,
+                                             const std::uint8_t* inverse, std::uint8_t* target, std::uint8_t* change,
+                                             std::uint8_t* residue, const std::size_t count) {
+  return dispatch(path, [&](auto set) {
+    return decltype(set)::dot_product_correct(tables, rows, inputs, in, expected, effects, chosen, inverse, target,
+                                              change, residue, count);
+  });
+}
+
 template <std::size_t room>
 inline void multiply_linear_factors(const kernel_path path, std::uint8_t* poly, const std::size_t size,
                                     const std::uint8_t* factors, const std::size_t count,

@@ -8,6 +8,8 @@
 //   scaled_add, scale             dst ^= c src, dst = c src
 //   dot_product                   out[r] = sum over i of c(r, i) in[i]
 //   dot_product_check             the same ^ expected[r], and their OR
+//   dot_product_correct           the check with one shard corrected in
+//                                 place (up to correct_rows rows)
 //   multiply_linear_factors<room> poly (1 + f_0 x) ... mod x^room
 //   shift_register_remainder<groups>
 //                                 m(x) x^r mod g(x), 16 symbols a step
@@ -102,6 +104,21 @@ struct plain_kernels {
     return dot_product_check_scalar(tables, rows, inputs, in, expected, differences, mask, count);
   }
 
+  // The most rows dot_product_correct takes in one pass; 0 where the set
+  // has no pass of its own (the shards then correct through
+  // dot_product_check and separate steps).
+  static constexpr std::size_t correct_rows = 0;
+
+  static correction_counts dot_product_correct(const std::uint8_t* const* tables, const std::size_t rows,
+                                               const std::size_t inputs, const std::uint8_t* const* in,
+                                               const std::uint8_t* const* expected, const std::uint8_t* const* effects,
+                                               const std::size_t chosen, const std::uint8_t* inverse,
+                                               std::uint8_t* target, std::uint8_t* change, std::uint8_t* residue,
+                                               const std::size_t count) {
+    return dot_product_correct_scalar(tables, rows, inputs, in, expected, effects, chosen, inverse, target, change,
+                                      residue, count);
+  }
+
   template <std::size_t room>
   static void multiply_linear_factors(std::uint8_t* poly, const std::size_t size, const std::uint8_t* factors,
                                       const std::size_t count, const scalar_constants& products) {
@@ -184,6 +201,7 @@ struct absent_kernels {
 
 struct scalar_kernels : plain_kernels<scalar_kernels> {
   static constexpr kernel_path path = kernel_path::scalar;
+  static constexpr std::size_t correct_rows = 255;
   static constexpr const char* name = "scalar";
   static bool cpu_runs() { return true; }
 };

@@ -255,6 +255,79 @@ struct avx512_gfni_vector {
     }
   }
 
+  TARVANE_GALOIS_AVX512_GFNI_INLINE reg bit_or(const reg a, const reg b) {
+    if constexpr (width == 64) {
+      return TARVANE_GALOIS_X86(_mm512_or_si512)(a, b);
+    } else if constexpr (width == 32) {
+      return TARVANE_GALOIS_X86(_mm256_or_si256)(a, b);
+    } else {
+      return TARVANE_GALOIS_X86(_mm_or_si128)(a, b);
+    }
+  }
+
+  // Bit b set where byte b of v is not zero.
+  TARVANE_GALOIS_AVX512_GFNI_INLINE std::uint64_t nonzero_lanes(const reg v) {
+    if constexpr (width == 64) {
+      return static_cast<std::uint64_t>(TARVANE_GALOIS_X86(_mm512_test_epi8_mask)(v, v));
+    } else if constexpr (width == 32) {
+      return ~static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                 TARVANE_GALOIS_X86(_mm256_movemask_epi8)(TARVANE_GALOIS_X86(_mm256_cmpeq_epi8)(v, zero())))) &
+             0xFFFFFFFFU;
+    } else {
+      return ~static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                 TARVANE_GALOIS_X86(_mm_movemask_epi8)(TARVANE_GALOIS_X86(_mm_cmpeq_epi8)(v, zero())))) &
+             0xFFFFU;
+    }
+  }
+
+  // 0xFF in the bytes where v's byte is zero, 0 in the others.
+  TARVANE_GALOIS_AVX512_GFNI_INLINE reg zero_lanes(const reg v) {
+    if constexpr (width == 64) {
+      return TARVANE_GALOIS_X86(_mm512_movm_epi8)(TARVANE_GALOIS_X86(_mm512_cmpeq_epi8_mask)(v, zero()));
+    } else if constexpr (width == 32) {
+      return TARVANE_GALOIS_X86(_mm256_cmpeq_epi8)(v, zero());
+    } else {
+      return TARVANE_GALOIS_X86(_mm_cmpeq_epi8)(v, zero());
+    }
+  }
+
+  // a - b in every byte, modulo 256.
+  TARVANE_GALOIS_AVX512_GFNI_INLINE reg subtract_bytes(const reg a, const reg b) {
+    if constexpr (width == 64) {
+      return TARVANE_GALOIS_X86(_mm512_sub_epi8)(a, b);
+    } else if constexpr (width == 32) {
+      return TARVANE_GALOIS_X86(_mm256_sub_epi8)(a, b);
+    } else {
+      return TARVANE_GALOIS_X86(_mm_sub_epi8)(a, b);
+    }
+  }
+
+  // The sum of v's bytes.
+  TARVANE_GALOIS_AVX512_GFNI_INLINE std::uint64_t sum_bytes(const reg v) {
+    if constexpr (width == 64) {
+      const zmm sums = TARVANE_GALOIS_X86(_mm512_sad_epu8)(v, zero());
+      return avx512_gfni_vector<32>::sum_qwords(
+          TARVANE_GALOIS_X86(_mm256_add_epi64)(TARVANE_GALOIS_X86(_mm512_maskz_extracti64x4_epi64)(0xF, sums, 0),
+                                               TARVANE_GALOIS_X86(_mm512_maskz_extracti64x4_epi64)(0xF, sums, 1)));
+    } else if constexpr (width == 32) {
+      return sum_qwords(TARVANE_GALOIS_X86(_mm256_sad_epu8)(v, zero()));
+    } else {
+      return avx512_gfni_vector<16>::sum_qwords(TARVANE_GALOIS_X86(_mm_sad_epu8)(v, zero()));
+    }
+  }
+
+  // The sum of v's qwords.
+  TARVANE_GALOIS_AVX512_GFNI_INLINE std::uint64_t sum_qwords(const reg v) {
+    if constexpr (width == 32) {
+      return avx512_gfni_vector<16>::sum_qwords(TARVANE_GALOIS_X86(_mm_add_epi64)(
+          TARVANE_GALOIS_X86(_mm256_castsi256_si128)(v), TARVANE_GALOIS_X86(_mm256_extracti128_si256)(v, 1)));
+    } else {
+      static_assert(width == 16, "32 or 16 bytes");
+      return static_cast<std::uint64_t>(TARVANE_GALOIS_X86(_mm_cvtsi128_si64)(v)) +
+             static_cast<std::uint64_t>(TARVANE_GALOIS_X86(_mm_extract_epi64)(v, 1));
+    }
+  }
+
   // The 64-bit word q in every qword.
   TARVANE_GALOIS_AVX512_GFNI_INLINE reg broadcast_qword(const std::uint64_t q) {
     const long long value = static_cast<long long>(q);
@@ -438,6 +511,59 @@ struct avx2_gfni_vector {
     } else {
       return TARVANE_GALOIS_X86(_mm_and_si128)(a, b);
     }
+  }
+
+  TARVANE_GALOIS_AVX2_GFNI_INLINE reg bit_or(const reg a, const reg b) {
+    if constexpr (width == 32) {
+      return TARVANE_GALOIS_X86(_mm256_or_si256)(a, b);
+    } else {
+      return TARVANE_GALOIS_X86(_mm_or_si128)(a, b);
+    }
+  }
+
+  // 0xFF in the bytes where v's byte is zero, 0 in the others.
+  TARVANE_GALOIS_AVX2_GFNI_INLINE reg zero_lanes(const reg v) {
+    if constexpr (width == 32) {
+      return TARVANE_GALOIS_X86(_mm256_cmpeq_epi8)(v, zero());
+    } else {
+      return TARVANE_GALOIS_X86(_mm_cmpeq_epi8)(v, zero());
+    }
+  }
+
+  // Bit b set where byte b of v is not zero.
+  TARVANE_GALOIS_AVX2_GFNI_INLINE std::uint64_t nonzero_lanes(const reg v) {
+    if constexpr (width == 32) {
+      return ~static_cast<std::uint64_t>(
+                 static_cast<std::uint32_t>(TARVANE_GALOIS_X86(_mm256_movemask_epi8)(zero_lanes(v)))) &
+             0xFFFFFFFFU;
+    } else {
+      return ~static_cast<std::uint64_t>(
+                 static_cast<std::uint32_t>(TARVANE_GALOIS_X86(_mm_movemask_epi8)(zero_lanes(v)))) &
+             0xFFFFU;
+    }
+  }
+
+  // a - b in every byte, modulo 256.
+  TARVANE_GALOIS_AVX2_GFNI_INLINE reg subtract_bytes(const reg a, const reg b) {
+    if constexpr (width == 32) {
+      return TARVANE_GALOIS_X86(_mm256_sub_epi8)(a, b);
+    } else {
+      return TARVANE_GALOIS_X86(_mm_sub_epi8)(a, b);
+    }
+  }
+
+  // The sum of v's bytes.
+  TARVANE_GALOIS_AVX2_GFNI_INLINE std::uint64_t sum_bytes(const reg v) {
+    xmm sums;
+    if constexpr (width == 32) {
+      const ymm wide = TARVANE_GALOIS_X86(_mm256_sad_epu8)(v, zero());
+      sums = TARVANE_GALOIS_X86(_mm_add_epi64)(TARVANE_GALOIS_X86(_mm256_castsi256_si128)(wide),
+                                               TARVANE_GALOIS_X86(_mm256_extracti128_si256)(wide, 1));
+    } else {
+      sums = TARVANE_GALOIS_X86(_mm_sad_epu8)(v, zero());
+    }
+    return static_cast<std::uint64_t>(TARVANE_GALOIS_X86(_mm_cvtsi128_si64)(sums)) +
+           static_cast<std::uint64_t>(TARVANE_GALOIS_X86(_mm_extract_epi64)(sums, 1));
   }
 
   TARVANE_GALOIS_AVX2_GFNI_INLINE reg broadcast_qword(const std::uint64_t q) {

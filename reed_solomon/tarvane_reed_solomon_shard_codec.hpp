@@ -13,6 +13,8 @@
 //   repair       without being told which: finds the columns that are not
 //                code words, locates their errors with the decoder and
 //                rewrites them; shards marked missing are rebuilt as well.
+//                One corrupt shard (the usual case) is corrected by the
+//                check itself, in one pass (galois::dot_product_correct).
 //                What is beyond capacity (2 errors + missing > m in a
 //                column) is refused, and then nothing is changed.
 //
@@ -162,20 +164,19 @@ class shard_codec {
     const std::size_t n = total_shards();
     const std::size_t block = block_size(k_);
 
-    // Working copies, written back only once every column decoded: the
-    // missing shards (rebuilt from the sources block by block, then checked
-    // with the others) and, once the first damaged columns place their
-    // errors in a few shards (suspects), those shards in every damaged
-    // block. The bytes of other shards to change are collected as
-    // corrections.
+    // The missing shards are rebuilt block by block into working copies
+    // (written back once every column decoded) and checked with the others.
+    // Once the first damaged columns place their errors in a few shards
+    // (suspects), each later span is corrected in place at the suspects'
+    // bytes that the differences explain, the changes kept (to undo them
+    // when a column is beyond capacity). The bytes of other shards to change
+    // are collected as corrections.
     std::vector<std::unique_ptr<std::uint8_t[]>> copies;
-    std::vector<int> copy_of(n, -1);
     std::vector<const std::uint8_t*> view(shards, shards + n);
-    std::vector<std::uint8_t*> targets;  // the copies of erased, in its order
+    std::vector<std::uint8_t*> targets;  // the copies of the missing shards
     std::vector<std::size_t> erased = lost;
 
     for (std::size_t t = 0; t < lost.size(); ++t) {
-      copy_of[lost[t]] = static_cast<int>(t);
       copies.emplace_back(new std::uint8_t[std::max<std::size_t>(length, 1)]);
       targets.push_back(copies.back().get());
       view[lost[t]] = targets.back();
@@ -190,66 +191,110 @@ class shard_codec {
 
     // The damaged columns (listed until the suspects are named); those left
     // for the decoder (found before the suspects were named, or not
-    // explained by them); the blocks whose suspects' bytes are in the
-    // copies.
+    // explained by them); the spans corrected in place.
     column_runs damaged;
     std::size_t damaged_count = 0;
     column_runs undecided;
     std::vector<std::pair<std::size_t, std::size_t>> staged;
-    std::vector<bool> staged_block((length + block - 1) / block, false);
 
     enum class naming { pending, named, none };
     naming state = (lost.size() < m_) ? naming::pending : naming::none;
     std::vector<std::size_t> suspect_list;
+    std::vector<std::unique_ptr<std::uint8_t[]>> changes;  // a suspect's changes, in its order
+    std::vector<std::size_t> corrected(n, 0);              // bytes changed in place, by shard
     erasure_solve solve;
+    one_suspect single;
+    bool fused = false;
 
-    std::unique_ptr<std::uint8_t[]> rows(new std::uint8_t[(2 * m_ + 2) * block]);
-    std::uint8_t* differences = rows.get();
-    std::uint8_t* changes = differences + m_ * block;
-    std::uint8_t* mask = changes + m_ * block;
+    std::unique_ptr<std::uint8_t[]> flags(new std::uint8_t[2 * block]);
+    std::uint8_t* mask = flags.get();
     std::uint8_t* residue = mask + block;
+    std::memset(residue, 0, block);
+    std::unique_ptr<std::uint8_t[]> rows;  // differences and changes of the product path
+
+    // The damaged columns of a span checked before the suspects are named,
+    // in pieces, from small ones up (each clean piece doubles the next), so
+    // that little is checked again once they are named.
+    std::size_t probe_span = 1024;
+
+    const auto name_suspects = [&] {
+      const std::vector<bool> suspects = find_suspects(shards, view, lost, damaged);
+      for (std::size_t j = 0; j < n; ++j) {
+        if (suspects[j]) suspect_list.push_back(j);
+      }
+      state = (!suspect_list.empty() && (2 * suspect_list.size() + lost.size() <= m_)) ? naming::named : naming::none;
+      if (state != naming::named) return;
+
+      for (const std::size_t j : suspect_list) {
+        changes.emplace_back(new std::uint8_t[std::max<std::size_t>(length, 1)]);
+        erased.push_back(j);
+      }
+      fused = lost.empty() && (suspect_list.size() == 1) && (m_ <= galois::dot_product_correct_rows(code_.kernel()));
+      if (fused) {
+        single = solve_one(suspect_list[0]);
+      } else {
+        solve = solve_from_differences(erased);
+        rows.reset(new std::uint8_t[2 * m_ * block]);
+      }
+    };
 
     for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
       if (!lost.empty()) apply(lost_rows, in.data(), targets.data(), offset, count);
       if (lost.size() >= m_) return;
-      if (!check(view.data(), offset, count, differences, mask)) return;
+      std::size_t done = 0;
 
-      // The damaged columns are counted; listed only until the suspects
-      // are named (for naming them).
-      damaged_count += count - zero_bytes(mask, count);
-      if (state == naming::pending) scan_damaged(mask, offset, count, &damaged);
-
-      if ((state == naming::pending) && (damaged_count > probe_columns)) {
-        const std::vector<bool> suspects = find_suspects(shards, view, lost, damaged);
-        for (std::size_t j = 0; j < n; ++j) {
-          if (suspects[j]) suspect_list.push_back(j);
+      while ((state == naming::pending) && (done < count)) {
+        const std::size_t piece = std::min(probe_span, count - done);
+        if (!check(view.data(), offset + done, piece, nullptr, mask)) {
+          done += piece;
+          probe_span = std::min(2 * probe_span, block);
+          continue;
         }
-        state = (!suspect_list.empty() && (2 * suspect_list.size() + lost.size() <= m_)) ? naming::named : naming::none;
 
-        if (state == naming::named) {
-          for (const std::size_t j : suspect_list) {
-            copy_of[j] = static_cast<int>(copies.size());
-            copies.emplace_back(new std::uint8_t[std::max<std::size_t>(length, 1)]);
-            targets.push_back(copies.back().get());
-            erased.push_back(j);
-          }
-          solve = solve_from_differences(erased);
+        const std::size_t found = piece - zero_bytes(mask, piece);
+        scan_damaged(mask, offset + done, piece, &damaged);
+        if (damaged_count + found > probe_columns) {
+          name_suspects();
+          if (state == naming::named) break;  // this piece again, corrected
         }
+        damaged_count += found;
+        scan_damaged(mask, offset + done, piece, &undecided);
+        done += piece;
       }
 
+      if (done == count) return;
+      const std::size_t begin = offset + done;
+      const std::size_t span = count - done;
+
       if (state != naming::named) {
-        scan_damaged(mask, offset, count, &undecided);
+        if (check(view.data(), begin, span, nullptr, mask)) {
+          damaged_count += span - zero_bytes(mask, span);
+          scan_damaged(mask, begin, span, &undecided);
+        }
         return;
       }
 
-      // The suspects' bytes of the block staged as they were passed in, with
-      // the corrections.
-      std::vector<const std::uint8_t*> bases(targets.begin(), targets.end());
-      for (std::size_t t = lost.size(); t < erased.size(); ++t) bases[t] = shards[erased[t]];
-      staged.emplace_back(offset, count);
-      staged_block[offset / block] = true;
-      correct_block(solve, erased.size(), differences, changes, residue, bases.data(), targets.data(), offset, count,
-                    undecided);
+      if (fused) {
+        const std::size_t j = suspect_list[0];
+        const galois::correction_counts counts =
+            correct_in_place(single, shards, j, changes[0].get(), residue, begin, span);
+        damaged_count += counts.corrected;
+        corrected[j] += counts.corrected;
+        staged.emplace_back(begin, span);
+        if (counts.unexplained) {
+          damaged_count += span - zero_bytes(residue, span);
+          scan_damaged(residue, begin, span, &undecided);
+          std::memset(residue, 0, span);  // zero again for the next span
+        }
+        return;
+      }
+
+      std::uint8_t* differences = rows.get();
+      if (!check(view.data(), begin, span, differences, mask)) return;
+      damaged_count += span - zero_bytes(mask, span);
+      staged.emplace_back(begin, span);
+      correct_block(solve, lost.size(), erased, differences, differences + m_ * span, residue, shards, targets.data(),
+                    changes, corrected, begin, span, undecided);
     });
 
     out.damaged_columns = damaged_count;
@@ -257,13 +302,21 @@ class shard_codec {
 
     for (const column_run& run : undecided) {
       for (std::size_t column = run.begin; column < run.end; ++column) {
-        if (!decode_column(shards, view, lost, copy_of, copies, column, staged_block[column / block], corrections)) {
-          ++out.failed_columns;
-        }
+        if (!decode_column(shards, view, lost, targets, column, corrections)) ++out.failed_columns;
       }
     }
 
-    if (out.failed_columns != 0) return false;
+    if (out.failed_columns != 0) {
+      // Beyond capacity: the suspects' bytes back as they were passed in.
+      for (std::size_t t = 0; t < changes.size(); ++t) {
+        std::uint8_t* shard = shards[suspect_list[t]];
+        const std::uint8_t* change = changes[t].get();
+        for (const auto& b : staged) {
+          for (std::size_t c = b.first; c < b.first + b.second; ++c) shard[c] ^= change[c];
+        }
+      }
+      return false;
+    }
 
     // Everything checks out: write.
     std::vector<bool> touched(n, false);
@@ -272,14 +325,9 @@ class shard_codec {
       if (length != 0) std::memcpy(shards[lost[t]], targets[t], length);
     }
 
-    for (std::size_t t = lost.size(); t < erased.size(); ++t) {
-      const std::size_t j = erased[t];
-      for (const auto& b : staged) {
-        const std::size_t changed = different_bytes(targets[t] + b.first, shards[j] + b.first, b.second);
-        out.corrected_bytes += changed;
-        if (changed != 0) touched[j] = true;
-        std::memcpy(shards[j] + b.first, targets[t] + b.first, b.second);
-      }
+    for (std::size_t j = 0; j < n; ++j) {
+      out.corrected_bytes += corrected[j];
+      if (corrected[j] != 0) touched[j] = true;
     }
 
     for (const correction& c : corrections) {
@@ -321,7 +369,7 @@ class shard_codec {
   typedef std::vector<column_run> column_runs;
 
   // Damaged columns decoded one by one before the suspects are named.
-  static constexpr std::size_t probe_columns = 8;
+  static constexpr std::size_t probe_columns = 4;
 
   // Column c as it was passed in: the missing shards' bytes are erasures,
   // whatever they hold.
@@ -354,22 +402,21 @@ class shard_codec {
   }
 
   // Decodes one column as it was passed in, the missing shards erased;
-  // its bytes go to the working copies of the missing shards and, where
-  // its block is staged (in the copies), of the suspects; those of other
-  // shards that change go to the corrections.
+  // its bytes go to the working copies of the missing shards (targets, in
+  // lost's increasing order), those of other shards that change to the
+  // corrections.
   bool decode_column(const std::uint8_t* const* shards, const std::vector<const std::uint8_t*>& view,
-                     const std::vector<std::size_t>& lost, const std::vector<int>& copy_of,
-                     std::vector<std::unique_ptr<std::uint8_t[]>>& copies, const std::size_t column, const bool staged,
-                     std::vector<correction>& corrections) const {
+                     const std::vector<std::size_t>& lost, const std::vector<std::uint8_t*>& targets,
+                     const std::size_t column, std::vector<correction>& corrections) const {
     std::uint8_t word[256];
     gather(view.data(), column, word);
 
     if (!code_.decode(word, lost.data(), lost.size()).success) return false;
 
+    std::size_t t = 0;
     for (std::size_t j = 0; j < total_shards(); ++j) {
-      const bool copied = (copy_of[j] >= 0) && (staged || (static_cast<std::size_t>(copy_of[j]) < lost.size()));
-      if (copied) {
-        copies[static_cast<std::size_t>(copy_of[j])][column] = word[j];
+      if ((t < lost.size()) && (lost[t] == j)) {
+        targets[t++][column] = word[j];
       } else if (word[j] != shards[j][column]) {
         corrections.push_back({column, j, word[j]});
       }
@@ -388,47 +435,93 @@ class shard_codec {
     prepared_matrix confirm;
   };
 
-  // The erased shards (the missing ones and the suspects) corrected in one
-  // block from its parity differences (m rows of count bytes): a change d
-  // to data shard i changes parity row r's difference by P(r, i) d, a change
-  // to parity shard r row r's by d itself, so D = A e with A's column t that
-  // of erased shard t. e is solved from |E| rows of D (where A is
-  // invertible) and the other rows confirm it, A e ^ D zero there; the
-  // columns where they do not (errors outside the erased shards) are
-  // appended to undecided, for the decoder, the others get target = base ^
-  // e (base: a missing shard's rebuilt bytes, a suspect's bytes as passed
-  // in). A confirmed column is a code word that differs from what was passed in
-  // only at the suspects and the missing shards, with 2 suspects + missing
-  // <= m: the one code word that near, the decoder's own result.
-  void correct_block(const erasure_solve& solve, const std::size_t e_count, const std::uint8_t* differences,
-                     std::uint8_t* changes, std::uint8_t* residue, const std::uint8_t* const* bases,
-                     std::uint8_t* const* targets, const std::size_t offset, const std::size_t count,
-                     column_runs& undecided) const {
+  // The erased shards (the missing ones first, then the suspects)
+  // corrected in one span from its parity differences (m rows of count
+  // bytes): a change d to data shard i changes parity row r's difference
+  // by P(r, i) d, a change to parity shard r row r's by d itself, so D = A
+  // e with A's column t that of erased shard t. e is solved from |E| rows
+  // of D (where A is invertible) and the other rows confirm it, A e ^ D zero
+  // there; the columns where they do not (errors outside the erased shards)
+  // are appended to undecided, for the decoder. The missing shards' copies
+  // get e added everywhere (the decoder rewrites the undecided columns);
+  // the suspects, in place, only in the confirmed columns, their changes
+  // kept and counted. A confirmed column is a code word that differs from
+  // what was passed in only at the suspects and the missing shards, with 2
+  // suspects + missing <= m: the one code word that near, the decoder's own
+  // result.
+  void correct_block(const erasure_solve& solve, const std::size_t lost_count, const std::vector<std::size_t>& erased,
+                     const std::uint8_t* differences, std::uint8_t* change_rows, std::uint8_t* residue,
+                     std::uint8_t* const* shards, std::uint8_t* const* targets,
+                     const std::vector<std::unique_ptr<std::uint8_t[]>>& changes, std::vector<std::size_t>& corrected,
+                     const std::size_t offset, const std::size_t count, column_runs& undecided) const {
+    const std::size_t e_count = erased.size();
     const std::uint8_t* chosen[256];
     const std::uint8_t* others[256];
     const std::uint8_t* change_in[256];
     std::uint8_t* change_out[256];
     for (std::size_t t = 0; t < e_count; ++t) {
       chosen[t] = differences + solve.chosen[t] * count;
-      change_out[t] = changes + t * count;
+      change_out[t] = change_rows + t * count;
       change_in[t] = change_out[t];
     }
     for (std::size_t o = 0; o < solve.others.size(); ++o) others[o] = differences + solve.others[o] * count;
 
     galois::dot_product(code_.kernel(), solve.inverse.tables.data(), e_count, e_count, chosen, change_out, count);
-    if (galois::dot_product_check(code_.kernel(), solve.confirm.tables.data(), solve.others.size(), e_count, change_in,
-                                  others, nullptr, residue, count)) {
-      scan_damaged(residue, offset, count, &undecided);
+    if (solve.others.empty()) std::memset(residue, 0, count);
+    const bool left = galois::dot_product_check(code_.kernel(), solve.confirm.tables.data(), solve.others.size(),
+                                                e_count, change_in, others, nullptr, residue, count);
+    if (left) scan_damaged(residue, offset, count, &undecided);
+
+    for (std::size_t t = 0; t < lost_count; ++t) {
+      std::uint8_t* target = targets[t] + offset;
+      const std::uint8_t* change = change_in[t];
+      for (std::size_t c = 0; c < count; ++c) target[c] = static_cast<std::uint8_t>(target[c] ^ change[c]);
     }
 
-    // The corrected bytes, base ^ e; those of undecided columns the decoder
-    // writes.
-    for (std::size_t t = 0; t < e_count; ++t) {
-      std::uint8_t* target = targets[t] + offset;
-      const std::uint8_t* base = bases[t] + offset;
+    for (std::size_t t = lost_count; t < e_count; ++t) {
+      std::uint8_t* shard = shards[erased[t]] + offset;
+      std::uint8_t* kept = changes[t - lost_count].get() + offset;
       const std::uint8_t* change = change_in[t];
-      for (std::size_t c = 0; c < count; ++c) target[c] = static_cast<std::uint8_t>(base[c] ^ change[c]);
+      if (left) {
+        for (std::size_t c = 0; c < count; ++c) kept[c] = (residue[c] == 0) ? change[c] : 0;
+      } else {
+        std::memcpy(kept, change, count);
+      }
+      for (std::size_t c = 0; c < count; ++c) shard[c] = static_cast<std::uint8_t>(shard[c] ^ kept[c]);
+      corrected[erased[t]] += count - zero_bytes(kept, count);
     }
+  }
+
+  // One suspect, no shard missing (the usual case): its effects on the
+  // parity rows, the first row it changes and that effect's inverse, as
+  // product tables for dot_product_correct.
+  struct one_suspect {
+    std::vector<const std::uint8_t*> effects;
+    std::size_t chosen = 0;
+    const std::uint8_t* inverse = nullptr;
+  };
+
+  one_suspect solve_one(const std::size_t shard) const {
+    one_suspect one;
+    for (std::size_t r = 0; r < m_; ++r) one.effects.push_back(code_.products()->table(effect(r, shard)));
+    while (effect(one.chosen, shard) == 0) ++one.chosen;  // every shard is in some row
+    one.inverse = code_.products()->table(code_.tables().div(1, effect(one.chosen, shard)));
+    return one;
+  }
+
+  // The span checked with the suspect corrected in place where the
+  // differences are its error alone (dot_product_correct): its changes to
+  // change, the residue of every column to residue (from its first byte).
+  galois::correction_counts correct_in_place(const one_suspect& one, std::uint8_t* const* shards,
+                                             const std::size_t suspect, std::uint8_t* change, std::uint8_t* residue,
+                                             const std::size_t offset, const std::size_t count) const {
+    const std::uint8_t* inputs[256];
+    const std::uint8_t* stored[256];
+    for (std::size_t i = 0; i < k_; ++i) inputs[i] = shards[i] + offset;
+    for (std::size_t r = 0; r < m_; ++r) stored[r] = shards[k_ + r] + offset;
+    return galois::dot_product_correct(code_.kernel(), parity_rows_.tables.data(), m_, k_, inputs, stored,
+                                       one.effects.data(), one.chosen, one.inverse, shards[suspect] + offset,
+                                       change + offset, residue, count);
   }
 
   // Column t of A: shard erased[t]'s effect on the m differences.

@@ -490,6 +490,138 @@ void check_matrix_words(const field& f, std::mt19937& rng) {
   }
 }
 
+// The check that corrects one shard in place (repair's usual case): shards
+// that are code words of the rows, then the target (a data input or a
+// stored row) changed in some columns, which it must restore, and another
+// input in a few, which it must leave to the caller (residue non-zero,
+// target untouched); rows up to the path's limit, counts around the vector
+// widths, odd addresses. Against direct arithmetic, and the restored
+// columns against the shards as they were.
+TEST(DotProduct, CorrectMatchesDirectArithmetic) {
+  const field f(8, 9, polynomial);
+  std::mt19937 rng(8);
+  const struct {
+    std::size_t rows, inputs, count;
+    bool parity_target;
+  } cases[] = {{1, 1, 1, false},    {2, 3, 31, false},  {4, 10, 64, false},  {4, 10, 129, true},
+               {3, 17, 200, false}, {8, 5, 255, false}, {8, 20, 4095, true}, {16, 64, 257, false},
+               {5, 2, 33, true},    {16, 3, 130, true}, {7, 200, 97, false}, {1, 9, 0, false}};
+
+  for (const kernel_path path : paths_under_test()) {
+    const std::size_t limit = tarvane::galois::dot_product_correct_rows(path);
+    if (limit == 0) continue;
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    const tarvane::galois::scalar_constants products = tarvane::galois::make_scalar_constants(f, path);
+
+    for (const auto& test : cases) {
+      if (test.rows > limit) continue;
+      SCOPED_TRACE("rows " + std::to_string(test.rows) + " inputs " + std::to_string(test.inputs) + " count " +
+                   std::to_string(test.count) + (test.parity_target ? " parity target" : " data target"));
+      std::vector<std::uint8_t> matrix(test.rows * test.inputs);
+      for (auto& c : matrix) c = static_cast<std::uint8_t>(1 + rng() % 255);
+      std::vector<const std::uint8_t*> tables(matrix.size());
+      for (std::size_t e = 0; e < matrix.size(); ++e) tables[e] = products.table(matrix[e]);
+
+      // Input i starts i % 5 + 1 bytes into its buffer, row r r % 3 + 1.
+      std::vector<std::vector<std::uint8_t>> in(test.inputs, std::vector<std::uint8_t>(test.count + 8));
+      std::vector<std::vector<std::uint8_t>> rows(test.rows, std::vector<std::uint8_t>(test.count + 8));
+      std::vector<std::uint8_t*> inputs;
+      std::vector<std::uint8_t*> stored;
+      for (std::size_t i = 0; i < test.inputs; ++i) {
+        for (auto& b : in[i]) b = static_cast<std::uint8_t>(rng());
+        inputs.push_back(in[i].data() + i % 5 + 1);
+      }
+      for (std::size_t r = 0; r < test.rows; ++r) {
+        stored.push_back(rows[r].data() + r % 3 + 1);
+        for (std::size_t x = 0; x < test.count; ++x) {
+          int sum = 0;
+          for (std::size_t i = 0; i < test.inputs; ++i) sum ^= f.mul(matrix[r * test.inputs + i], inputs[i][x]);
+          stored[r][x] = static_cast<std::uint8_t>(sum);
+        }
+      }
+
+      // The target and its coefficients in the rows.
+      const std::size_t t = test.parity_target ? rng() % test.rows : rng() % test.inputs;
+      std::uint8_t* target = test.parity_target ? stored[t] : inputs[t];
+      std::vector<std::uint8_t> effect(test.rows);
+      for (std::size_t r = 0; r < test.rows; ++r) {
+        effect[r] = static_cast<std::uint8_t>(test.parity_target ? (r == t ? 1 : 0) : matrix[r * test.inputs + t]);
+      }
+      std::size_t chosen = 0;
+      while (effect[chosen] == 0) ++chosen;
+      const std::uint8_t inverse = static_cast<std::uint8_t>(f.div(1, effect[chosen]));
+      std::vector<const std::uint8_t*> effects;
+      for (const std::uint8_t e : effect) effects.push_back(products.table(e));
+
+      const std::vector<std::uint8_t> original(target, target + test.count);
+      for (std::size_t x = 0; x < test.count; ++x) {
+        if (rng() % 3 == 0) target[x] = static_cast<std::uint8_t>(target[x] ^ (1 + rng() % 255));
+      }
+      // Another input (when there is one) changed in a few columns: not
+      // the target's error alone there, when the rows can tell (2 or more).
+      std::vector<bool> other(test.count, false);
+      if ((test.inputs > 1) && (test.rows >= 2)) {
+        const std::size_t o = (t + 1 + (test.parity_target ? 0 : rng() % (test.inputs - 1))) % test.inputs;
+        for (std::size_t c = 0; (c < 5) && (test.count > 0); ++c) {
+          const std::size_t x = rng() % test.count;
+          inputs[o][x] = static_cast<std::uint8_t>(inputs[o][x] ^ (1 + rng() % 255));
+          other[x] = true;
+        }
+      }
+
+      // Direct arithmetic.
+      std::vector<std::uint8_t> want_target(target, target + test.count);
+      std::vector<std::uint8_t> want_change(test.count + 8, 0xA5);
+      std::vector<std::uint8_t> want_residue(test.count + 8, 0);
+      tarvane::galois::correction_counts want;
+      std::size_t damaged = 0;
+      std::size_t with_residue = 0;
+      for (std::size_t x = 0; x < test.count; ++x) {
+        std::vector<int> d(test.rows);
+        int any = 0;
+        for (std::size_t r = 0; r < test.rows; ++r) {
+          d[r] = stored[r][x];
+          for (std::size_t i = 0; i < test.inputs; ++i) d[r] ^= f.mul(matrix[r * test.inputs + i], inputs[i][x]);
+          any |= d[r];
+        }
+        const int e = f.mul(inverse, d[chosen]);
+        int left = 0;
+        for (std::size_t r = 0; r < test.rows; ++r) left |= d[r] ^ f.mul(effect[r], e);
+        const int applied = (left == 0) ? e : 0;
+        want_target[x] = static_cast<std::uint8_t>(want_target[x] ^ applied);
+        want_change[x + 1] = static_cast<std::uint8_t>(applied);
+        want_residue[x + 2] = static_cast<std::uint8_t>(left);
+        want.corrected += (applied != 0) ? 1 : 0;
+        want.unexplained = want.unexplained || (left != 0);
+        // The damaged columns are the corrected ones and those with a
+        // residue (what repair counts).
+        damaged += (any != 0) ? 1 : 0;
+        with_residue += (left != 0) ? 1 : 0;
+      }
+
+      std::vector<std::uint8_t> change(test.count + 8, 0xA5);
+      std::vector<std::uint8_t> residue(test.count + 8, 0);
+      const std::vector<const std::uint8_t*> in_view(inputs.begin(), inputs.end());
+      const std::vector<const std::uint8_t*> stored_view(stored.begin(), stored.end());
+      const tarvane::galois::correction_counts got = tarvane::galois::dot_product_correct(
+          path, tables.data(), test.rows, test.inputs, in_view.data(), stored_view.data(), effects.data(), chosen,
+          products.table(inverse), target, change.data() + 1, residue.data() + 2, test.count);
+
+      EXPECT_EQ(got.corrected, want.corrected);
+      EXPECT_EQ(damaged, want.corrected + with_residue);
+      EXPECT_EQ(got.unexplained, want.unexplained);
+      ASSERT_TRUE(std::equal(want_target.begin(), want_target.end(), target));
+      ASSERT_EQ(change, want_change);
+      ASSERT_EQ(residue, want_residue);
+      for (std::size_t x = 0; x < test.count; ++x) {
+        if (!other[x]) {
+          ASSERT_EQ(target[x], original[x]) << "column " << x << " not restored";
+        }
+      }
+    }
+  }
+}
+
 TEST(MatrixWords, PlainAndVectorMatchDirectArithmetic) {
   const field f(8, 9, polynomial);
   std::mt19937 rng(8);

@@ -298,6 +298,123 @@ TEST(ShardCodec, RepairOfDamageThatBeginsInALaterBlock) {
   }
 }
 
+// Repair of set (lost marked missing) against the word-by-word decoder:
+// the same result and report, or, where a column is beyond capacity, false
+// and nothing changed. Returns what repair returned.
+bool expect_repair_as_decoder(const shard_codec& codec, shard_set& set, const std::vector<std::size_t>& lost,
+                              const std::size_t length) {
+  const std::size_t n = codec.total_shards();
+  bool marks[256] = {};
+  for (const std::size_t j : lost) marks[j] = true;
+  bool all_restored = false;
+  const auto expected = word_by_word(codec, set, lost, length, all_restored);
+  const auto before = set.storage;
+  repair_report report;
+  const bool ok = codec.repair(set.shards(), marks, length, &report);
+
+  EXPECT_EQ(ok, all_restored);
+  if (!ok) {
+    EXPECT_EQ(set.storage, before) << "changed beyond capacity";
+    EXPECT_GT(report.failed_columns, 0U);
+    return ok;
+  }
+
+  std::size_t changed = 0;
+  std::size_t damaged = 0;
+  std::set<std::size_t> shards_changed;
+  for (std::size_t c = 0; c < length; ++c) {
+    bool column_changed = false;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (marks[j]) continue;
+      if (before[j][1 + (j % 7) + c] != expected[j][c]) {
+        ++changed;
+        shards_changed.insert(j);
+        column_changed = true;
+      }
+    }
+    if (column_changed || !lost.empty()) {
+      std::vector<std::uint8_t> word(n);
+      for (std::size_t j = 0; j < n; ++j) word[j] = before[j][1 + (j % 7) + c];
+      std::vector<std::uint8_t> check = word;
+      codec.code().encode(check.data());
+      if (check != word) ++damaged;
+    }
+  }
+  for (std::size_t j = 0; j < n; ++j) {
+    EXPECT_TRUE(std::equal(expected[j].begin(), expected[j].end(), set.pointers[j])) << "shard " << j;
+  }
+  EXPECT_EQ(report.corrected_bytes, changed);
+  EXPECT_EQ(std::vector<std::size_t>(shards_changed.begin(), shards_changed.end()), report.corrected_shards);
+  EXPECT_EQ(report.rebuilt_shards, lost);
+  if (lost.empty()) {
+    EXPECT_EQ(report.damaged_columns, damaged);
+  }
+  EXPECT_EQ(report.failed_columns, 0U);
+  return ok;
+}
+
+// Damage where the spans of repair meet: a shard corrupt only in the first
+// or last column of a column block, or across the boundary of two; two
+// shards corrupt in different column ranges; a parity shard corrupt whole;
+// a corrupt range beside a missing shard; a whole corrupt shard with one
+// column beyond capacity at the very end (which must undo everything).
+TEST(ShardCodec, RepairAtTheEdgesOfItsSpans) {
+  std::mt19937 random(13);
+  const std::size_t block = 16384;  // the column block at 10 data shards
+  const std::size_t length = 2 * block + 77;
+
+  struct range {
+    std::size_t shard, begin, end;
+  };
+  const struct {
+    const char* name;
+    std::vector<range> corrupt;
+    std::vector<std::size_t> lost;
+    bool late_beyond;
+  } cases[] = {
+      {"first columns of blocks", {{4, 0, 1}, {4, block, block + 1}, {4, 2 * block, 2 * block + 1}}, {}, false},
+      {"last columns of blocks",
+       {{2, block - 1, block}, {2, 2 * block - 1, 2 * block}, {2, length - 1, length}},
+       {},
+       false},
+      {"across a block boundary", {{6, block - 40, block + 40}}, {}, false},
+      {"from a block's last column on", {{6, block - 1, length}}, {}, false},
+      {"two shards, ranges apart", {{1, 100, 3000}, {8, 20000, 25000}}, {}, false},
+      {"two shards, ranges touching", {{1, 0, block + 5}, {8, block + 5, length}}, {}, false},
+      {"a parity shard whole", {{12, 0, length}}, {}, false},
+      {"the last parity shard from a boundary", {{13, block, length}}, {}, false},
+      {"a range beside a missing shard", {{3, 1000, 2000}}, {9}, false},
+      {"a whole shard beside a missing one", {{0, 0, length}}, {13}, false},
+      {"a whole shard, then one column beyond capacity", {{5, 0, length}}, {}, true},
+      {"a parity shard, then one column beyond capacity", {{11, 0, length}}, {}, true},
+  };
+
+  for (const kernel_path path : paths()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    const shard_codec codec(10, 4, path);
+
+    for (const auto& test : cases) {
+      SCOPED_TRACE(test.name);
+      shard_set set(14, length, random);
+      encode(codec, set, length);
+      for (const std::size_t j : test.lost) {
+        for (std::size_t c = 0; c < length; ++c) set.pointers[j][c] = 0;
+      }
+      for (const range& r : test.corrupt) {
+        for (std::size_t c = r.begin; c < r.end; ++c) {
+          set.pointers[r.shard][c] = static_cast<std::uint8_t>(set.pointers[r.shard][c] ^ (1 + random() % 255));
+        }
+      }
+      if (test.late_beyond) {
+        // Three more shards wrong in the last column: 4 errors, capacity 2.
+        for (const std::size_t j : {std::size_t{0}, std::size_t{7}, std::size_t{10}})
+          set.pointers[j][length - 1] ^= 0x41;
+      }
+      EXPECT_EQ(expect_repair_as_decoder(codec, set, test.lost, length), !test.late_beyond);
+    }
+  }
+}
+
 TEST(ShardCodec, RefusesBadShapes) {
   EXPECT_THROW(shard_codec(0, 4), std::invalid_argument);
   EXPECT_THROW(shard_codec(10, 0), std::invalid_argument);
