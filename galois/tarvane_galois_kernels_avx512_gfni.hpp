@@ -12,7 +12,8 @@
 // and the parity of a message is the same sum without the parity symbols.
 // The short codes' parity is the plain step on its evaluation and
 // multiply-accumulate, the shift register the plain steps on its
-// multiply-accumulate, and the range check the AVX2 set's.
+// multiply-accumulate. The range check of 64-bit entries compares eight a
+// vector, under a mask at the end of the list.
 #ifndef TARVANE_GALOIS_KERNELS_AVX512_GFNI_HPP
 #define TARVANE_GALOIS_KERNELS_AVX512_GFNI_HPP
 
@@ -833,6 +834,44 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void word_sums_by_byte(const Symbol* w
 }
 
 #undef TARVANE_GALOIS_GFNI_KERNELS_TARGET
+
+// 64-bit entries, eight a vector and sixteen a step, the rest under a mask
+// (a masked load reads nothing past the list), one test of the whole list
+// at its end. For a bound up to 2^63, as range_test takes it, an entry is
+// out of range exactly when it is at least the bound compared unsigned (a
+// negative one has its top bit set).
+template <typename Entry>
+TARVANE_GALOIS_ISOLATED TARVANE_GALOIS_GFNI_TARGET(TARVANE_GALOIS_AVX512_GFNI_ISA) bool all_below_wide(
+    const Entry* entries, const std::size_t count, const std::size_t bound) {
+  static_assert(sizeof(Entry) == sizeof(std::uint64_t), "64-bit entries");
+  typedef TARVANE_GALOIS_X86(__m512i) zmm;
+  const zmm limit = TARVANE_GALOIS_X86(_mm512_set1_epi64)(static_cast<long long>(bound));
+  const auto* p = reinterpret_cast<const std::uint64_t*>(entries);
+  std::uint32_t out = 0;
+  std::size_t i = 0;
+
+  for (; i + 16 <= count; i += 16) {
+    out |= TARVANE_GALOIS_X86(_mm512_cmpge_epu64_mask)(TARVANE_GALOIS_X86(_mm512_loadu_si512)(p + i), limit);
+    out |= TARVANE_GALOIS_X86(_mm512_cmpge_epu64_mask)(TARVANE_GALOIS_X86(_mm512_loadu_si512)(p + i + 8), limit);
+  }
+
+  for (; i < count; i += 8) {
+    const std::size_t left = std::min<std::size_t>(count - i, 8);
+    const auto lanes = static_cast<TARVANE_GALOIS_X86(__mmask8)>((1u << left) - 1);
+#if defined(TARVANE_GALOIS_GFNI_THROUGH_SIMDE)
+    // SIMDe has no masked loads: the rest through a buffer of a whole vector.
+    std::uint64_t buffer[8] = {};
+    std::memcpy(buffer, p + i, left * sizeof(std::uint64_t));
+    const zmm rest = TARVANE_GALOIS_X86(_mm512_loadu_si512)(buffer);
+#else
+    const zmm rest = TARVANE_GALOIS_X86(_mm512_maskz_loadu_epi64)(lanes, p + i);
+#endif
+    out |= TARVANE_GALOIS_X86(_mm512_mask_cmpge_epu64_mask)(lanes, rest, limit);
+  }
+
+  return out == 0;
+}
+
 }  // namespace avx512_gfni_detail
 
 struct avx512_gfni_kernels : avx512_gfni_detail::matrix_set<avx512_gfni_kernels> {
@@ -912,11 +951,11 @@ struct avx512_gfni_kernels : avx512_gfni_detail::matrix_set<avx512_gfni_kernels>
 
   template <typename Entry>
   static bool all_below(const Entry* entries, const std::size_t count, const std::size_t bound) {
-#if defined(TARVANE_GALOIS_HAVE_AVX2_KERNEL) && !defined(TARVANE_GALOIS_GFNI_THROUGH_SIMDE)
-    return avx2_kernels::all_below(entries, count, bound);
-#else
-    return all_below_plain(entries, count, bound);
-#endif
+    if constexpr (std::is_integral<Entry>::value && (sizeof(Entry) == sizeof(std::uint64_t))) {
+      return avx512_gfni_detail::all_below_wide(entries, count, bound);
+    } else {
+      return all_below_plain(entries, count, bound);
+    }
   }
 };
 

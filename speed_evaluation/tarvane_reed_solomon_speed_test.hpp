@@ -145,6 +145,26 @@ inline std::vector<std::size_t> collect_erasure_locations(
   return erasure_locations;
 }
 
+// The positions of the run of run_length symbols from start_position (at
+// most code_length of them, continuing at position 0 past the last one) in
+// ascending order, in a list whose capacity is exactly its size: the list
+// collect_erasure_locations gives for the run's markers, without a pass
+// over every position.
+template <std::size_t code_length>
+inline std::vector<std::size_t> run_erasure_locations(const std::size_t start_position, const std::size_t run_length) {
+  const std::size_t end = start_position + run_length;
+  const std::size_t wrapped = (end > code_length) ? end - code_length : 0;
+  std::vector<std::size_t> erasure_locations;
+  erasure_locations.reserve(run_length);
+  for (std::size_t position = 0; position < wrapped; ++position) {
+    erasure_locations.push_back(position);
+  }
+  for (std::size_t position = start_position; position < end - wrapped; ++position) {
+    erasure_locations.push_back(position);
+  }
+  return erasure_locations;
+}
+
 // Appends, for every message, every error count 1..fec_length/2 and every
 // start position, a copy of the message with that run of symbols complemented,
 // and the index of its message to origin_index_list.
@@ -183,15 +203,13 @@ inline void make_erasure_blocks(const std::vector<block<code_length, fec_length,
   origin_index_list.reserve(origin_index_list.size() + count);
   prefault(corrupted_block_list.data() + corrupted_block_list.size(), count);
 
-  std::array<std::uint64_t, code_length> erasure_markers;
   for (std::size_t i = 0; i < message_list.size(); ++i) {
     for (std::size_t e = 1; e <= fec_length; ++e) {
       for (std::size_t j = 0; j < code_length; ++j) {
-        erasure_markers.fill(0);
         corrupted_block_list.push_back(message_list[i]);
-        complement_symbol_run(corrupted_block_list.back(), j, e, erasure_markers);
+        complement_symbol_run(corrupted_block_list.back(), j, e);
 
-        std::vector<std::size_t> erasure_locations = collect_erasure_locations<code_length>(erasure_markers);
+        std::vector<std::size_t> erasure_locations = run_erasure_locations<code_length>(j, e);
         if (erasure_locations.size() != e) {
           std::cout << "all_erasures_decoder_speed_test() - Failed to properly generate "
                        "erasures list.  Details:"

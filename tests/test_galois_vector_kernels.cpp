@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -937,6 +938,44 @@ TEST(ParityCheck, FieldMapIsAnIsomorphism) {
     }
     EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 256);
   }
+}
+
+// The erasure lists' range check on every path, against the definition
+// 0 <= v < bound: lists of every length around the vector steps (8 and 16
+// entries), all in range, then with one entry out of range at each index in
+// turn; the entries after the list out of range, never read. Entries of 64
+// bits, unsigned and signed (a negative one is out), and of 32 bits.
+template <typename Entry>
+void expect_range_check_on_every_path(const std::size_t bound, const std::vector<Entry>& outside) {
+  for (const kernel_path path : paths_under_test()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    for (std::size_t count = 0; count <= 70; ++count) {
+      SCOPED_TRACE(count);
+      std::vector<Entry> entries(count + 24, outside.front());
+      for (std::size_t i = 0; i < count; ++i) entries[i] = static_cast<Entry>((i * 37 + 5) % 255);
+      // The largest entry in range last.
+      if (count > 0) entries[count - 1] = static_cast<Entry>(bound - 1);
+      ASSERT_TRUE(tarvane::galois::all_below(path, entries.data(), count, bound));
+
+      for (std::size_t k = 0; k < count; ++k) {
+        for (const Entry bad : outside) {
+          const Entry kept = entries[k];
+          entries[k] = bad;
+          ASSERT_FALSE(tarvane::galois::all_below(path, entries.data(), count, bound)) << "index " << k;
+          entries[k] = kept;
+        }
+      }
+    }
+  }
+}
+
+TEST(RangeCheck, EveryPathFindsEachEntryOutOfRange) {
+  constexpr std::uint64_t top = std::uint64_t{1} << 63;
+  const std::size_t most = std::numeric_limits<std::size_t>::max();
+  expect_range_check_on_every_path<std::size_t>(255, {255, 256, most, top, top - 1});
+  expect_range_check_on_every_path<long long>(
+      255, {255, -1, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max()});
+  expect_range_check_on_every_path<int>(255, {255, -1, std::numeric_limits<int>::min()});
 }
 
 }  // namespace

@@ -216,6 +216,21 @@ TEST(ErasureLocations, SortedByPositionWithExactCapacity) {
   }
 }
 
+// The list made from a run's start and length is the one collected from the
+// run's markers, for every start position and every length up to the whole
+// word (short runs, runs wrapping past the last position, all positions).
+TEST(ErasureLocations, RunListIsTheMarkedListForEveryStartAndLength) {
+  for (std::size_t start = 0; start < code_length; ++start) {
+    for (std::size_t length = 1; length <= code_length; ++length) {
+      std::array<std::uint64_t, code_length> markers{};
+      for (std::size_t t = 0; t < length; ++t) markers[(start + t) % code_length] = 1;
+      const std::vector<std::size_t> locations = run_erasure_locations<code_length>(start, length);
+      ASSERT_EQ(locations, collect_erasure_locations<code_length>(markers)) << start << " " << length;
+      ASSERT_EQ(locations.capacity(), length);
+    }
+  }
+}
+
 // The damage of corrupted block k: its message, count and start position
 // follow from k, grouped by message, then count, then start position.
 template <typename block_type>
