@@ -75,6 +75,15 @@ class parity_check_constants {
     return (columns + lane_positions(rows) - 1) / lane_positions(rows);
   }
 
+  // Groups of blocks built: with a row a vector also those of the parity
+  // positions, where row r's coefficient of parity symbol r is 1 and every
+  // other one 0, so that the check's sums take the parity symbols in with
+  // the chunks that hold them (the parity reads the message alone, its
+  // lanes past it zero).
+  static constexpr std::size_t block_groups(const std::size_t rows, const std::size_t columns) {
+    return (lane_positions(rows) == 64) ? groups(rows, columns + rows) : groups(rows, columns);
+  }
+
   // coefficient(r, j) is c(r, j) for r < rows, j < columns, values of
   // gfield (power 8). With products_by_byte the gf2p8mulb form is built too
   // where the field allows it.
@@ -183,7 +192,7 @@ class parity_check_constants {
     const std::size_t positions = lane_positions(rows_);
     const std::size_t per_vector = 64 / positions;
     const std::size_t count = registers(rows_);
-    const std::size_t group_count = groups(rows_, columns_);
+    const std::size_t group_count = block_groups(rows_, columns_);
     blocks_ = aligned_buffer(group_count * count * 64 + 64);
     blocks_offset_ = (64 - (reinterpret_cast<std::uintptr_t>(blocks_.data()) & 63)) & 63;
 
@@ -195,6 +204,7 @@ class parity_check_constants {
           const std::size_t r = q * per_vector + b / positions;
           const std::size_t j = g * positions + b % positions;
           if ((r < rows_) && (j < columns_)) block[b] = images_[coefficient(r, j)];
+          if ((positions == 64) && (r < rows_) && (j == columns_ + r)) block[b] = images_[1];
         }
       }
     }
