@@ -56,10 +56,12 @@ class parity_check_constants {
   // a power of two fill a vector, at most 8 rows a vector (16 above 32
   // rows), so that a group of positions is broadcast once for several rows
   // and few registers hold the sums; but a row a vector (64 positions: the
-  // word's 64-byte chunks as they are, no row padded) for up to 4 rows, and
-  // up to 16 where the rows would be padded by a third or more.
+  // word's 64-byte chunks as they are, no row padded, a product a chunk
+  // and row, not one a group and register after a permute or broadcast of
+  // the group) for up to 8 rows, and up to 16 where the rows would be padded
+  // by a third or more.
   static constexpr std::size_t lane_positions(const std::size_t rows) {
-    if ((rows <= 4) || ((rows <= 16) && (3 * ((rows + 7) / 8 * 8) >= 4 * rows))) return 64;
+    if ((rows <= 8) || ((rows <= 16) && (3 * ((rows + 7) / 8 * 8) >= 4 * rows))) return 64;
     const std::size_t most = (rows > 32) ? 16 : 8;
     std::size_t per_vector = 1;
     while ((per_vector < rows) && (per_vector < most)) per_vector *= 2;
