@@ -280,10 +280,10 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_G
 
 // The rows of x and then of y, span bytes each (two to 64), each row's
 // two halves added: span / 2 bytes a row in one register, in that order.
-// Halves of whole 16-byte pieces (rows of 64 or 32 bytes) are moved by
-// piece shuffles, which need no index register (the masked form: GCC 12
-// reports the plain one's source as uninitialized); smaller ones by byte
-// permutes of the two registers.
+// Rows of 64 bytes are split by 16-byte piece shuffles, which need no
+// index register (the masked form: GCC 12 reports the plain one's source as
+// uninitialized); shorter ones by byte permutes of the two registers (which
+// measured faster than piece shuffles for rows of 32 bytes at 12 rows).
 template <std::size_t span>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_GALOIS_X86(__m512i)
     merge_rows(const TARVANE_GALOIS_X86(__m512i) x, const TARVANE_GALOIS_X86(__m512i) y) {
@@ -291,10 +291,6 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_G
     // Pieces 0, 1 of x and of y; then pieces 2, 3.
     return vector::bit_xor(TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, y, 0x44),
                            TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, y, 0xEE));
-  } else if constexpr (span == 32) {
-    // Pieces 0, 2 of x and of y; then pieces 1, 3.
-    return vector::bit_xor(TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, y, 0x88),
-                           TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, y, 0xDD));
   }
   constexpr std::size_t half = span / 2;
   alignas(64) std::uint8_t low[64];
