@@ -281,9 +281,18 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_G
 
 // The rows of x and then of y, span bytes each (two to 64), each row's
 // two halves added: span / 2 bytes a row in one register, in that order.
+// Rows of 64 bytes are split by 16-byte piece shuffles, which need no
+// index register (the masked form: GCC 12 reports the plain one's source as
+// uninitialized); shorter ones by byte permutes of the two registers (which
+// measured faster than piece shuffles for rows of 32 bytes at 12 rows).
 template <std::size_t span>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_GALOIS_X86(__m512i)
     merge_rows(const TARVANE_GALOIS_X86(__m512i) x, const TARVANE_GALOIS_X86(__m512i) y) {
+  if constexpr (span == 64) {
+    // Pieces 0, 1 of x and of y; then pieces 2, 3.
+    return vector::bit_xor(TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, y, 0x44),
+                           TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, y, 0xEE));
+  }
   constexpr std::size_t half = span / 2;
   alignas(64) std::uint8_t low[64];
   alignas(64) std::uint8_t high[64];
@@ -308,6 +317,15 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void merg
   }
 }
 
+// The bytes a row's sum takes in one register once count registers of a
+// row each are merged (merge_tree): 64 over count rounded up to a power of
+// two.
+constexpr std::size_t merged_positions(const std::size_t count) {
+  std::size_t per_vector = 1;
+  while (per_vector < count) per_vector *= 2;
+  return 64 / per_vector;
+}
+
 // After lane_sums: the registers that hold the rows' sums, and the bytes of
 // a lane there (each row's sum in its lane's first byte). A row a vector
 // ends merged into one register.
@@ -317,22 +335,37 @@ constexpr std::size_t folded_registers(const std::size_t rows) {
 
 constexpr std::size_t folded_positions(const std::size_t rows) {
   if (parity_check_constants::lane_positions(rows) != 64) return parity_check_constants::lane_positions(rows);
-  std::size_t per_vector = 1;
-  while (per_vector < rows) per_vector *= 2;
-  return 64 / per_vector;
+  return merged_positions(rows);
+}
+
+// Each lane's bytes added into its first one, lane bytes a lane: halves
+// of 32 and 16 bytes, qwords, then within a qword.
+template <std::size_t lane>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_GALOIS_X86(__m512i)
+    fold_lanes(TARVANE_GALOIS_X86(__m512i) x) {
+  typedef vector V;
+  if constexpr (lane >= 64) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, x, 0x4E));
+  if constexpr (lane >= 32) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, x, 0xB1));
+  if constexpr (lane >= 16) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_unpackhi_epi64)(0xFF, x, x));
+  if constexpr (lane >= 8) x = V::bit_xor(x, shift_qwords_down<32>(x));
+  if constexpr (lane >= 4) x = V::bit_xor(x, shift_qwords_down<16>(x));
+  if constexpr (lane >= 2) x = V::bit_xor(x, shift_qwords_down<8>(x));
+  return x;
 }
 
 // Each row's sum over the message on products by a scalar per byte
 // (gf2p8mulb in the field of 0x11B, parity_check_constants), in the first
 // byte of its lane: the word's low bytes packed into registers and taken
-// into that field; with_parity, each row's lane starts as its parity symbol
-// (the sum is then zero exactly for a code word), otherwise at zero and only
-// the columns message symbols are read; then it adds its positions' message
-// symbols times their coefficients, a group of positions permuted into
-// every lane at a time (a row a vector: the chunks as they are, the rows
-// merged into one register at the end), two groups merged by one ternary
-// XOR; last each lane's bytes are added together.
-template <bool with_parity, std::size_t rows, std::size_t columns, typename Symbol>
+// into that field; with_parity, each row's sum takes its parity symbol too
+// (the sum is then zero exactly for a code word), otherwise it starts at
+// zero and only the columns message symbols are read; then it adds its
+// positions' message symbols times their coefficients, a group of positions
+// permuted into every lane at a time (a row a vector: the chunks as they
+// are, the parity symbols with them, the rows merged into one register at
+// the end), two groups merged by one ternary XOR; last each lane's bytes
+// are added together. Without fold, a row a vector stops before the merge:
+// sums[r] holds row r's 64 partial sums.
+template <bool with_parity, std::size_t rows, std::size_t columns, bool fold = true, typename Symbol>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void lane_sums(
     const Symbol* word, const parity_check_constants& constants,
     TARVANE_GALOIS_X86(__m512i) (&sums)[parity_check_constants::registers(rows)]) {
@@ -405,9 +438,9 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void lane
     constexpr std::size_t per_chunk = 64 / positions;
 
     if constexpr (row_a_vector) {
-      // A chunk is a group.
+      // A chunk is a group; the check's last chunks hold the parity symbols.
       const auto whole = [&](const std::size_t g, zmm& v) TARVANE_GALOIS_GFNI_KERNELS_TARGET { v = chunk[g]; };
-      add_groups<registers>(sums, whole, constants.blocks(), 0, groups);
+      add_groups<registers>(sums, whole, constants.blocks(), 0, with_parity ? chunks : groups);
     } else {
       TARVANE_GALOIS_UNROLL(4)
       for (std::size_t c = 0; c < chunks; ++c) {
@@ -423,39 +456,16 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void lane
       }
     }
 
-    if constexpr (row_a_vector) {
-      // The rows merged into one register, then (a code-word check) each
-      // row's parity symbol added to the first byte of its lane, from the
-      // two chunks it may span.
-      merge_tree<rows, 64>(sums);
-
-      if constexpr (with_parity) {
-        constexpr std::size_t lane = folded_positions(rows);
-        alignas(64) std::uint8_t from[64] = {};
-        for (std::size_t r = 0; r < rows; ++r) from[r * lane] = static_cast<std::uint8_t>(columns % 64 + r);
-        sums[0] = V::bit_xor(
-            sums[0], TARVANE_GALOIS_X86(_mm512_maskz_permutex2var_epi8)(lane_starts(lane, rows), chunk[columns / 64],
-                                                                        V::load(from), chunk[columns / 64 + 1]));
-      }
-    }
+    if constexpr (row_a_vector && !fold) return;
+    // The rows merged into one register.
+    if constexpr (row_a_vector) merge_tree<rows, 64>(sums);
   }
 
-  // Each lane's bytes added into its first byte: halves of 32 and 16
-  // bytes, qwords, then within a qword.
   constexpr std::size_t lane = folded_positions(rows);
   constexpr std::size_t folded = folded_registers(rows);
 
   TARVANE_GALOIS_UNROLL(16)
-  for (std::size_t q = 0; q < folded; ++q) {
-    zmm x = sums[q];
-    if constexpr (lane >= 64) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, x, 0x4E));
-    if constexpr (lane >= 32) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, x, 0xB1));
-    if constexpr (lane >= 16) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_unpackhi_epi64)(0xFF, x, x));
-    if constexpr (lane >= 8) x = V::bit_xor(x, shift_qwords_down<32>(x));
-    if constexpr (lane >= 4) x = V::bit_xor(x, shift_qwords_down<16>(x));
-    if constexpr (lane >= 2) x = V::bit_xor(x, shift_qwords_down<8>(x));
-    sums[q] = x;
-  }
+  for (std::size_t q = 0; q < folded; ++q) sums[q] = fold_lanes<lane>(sums[q]);
 }
 
 // The code-word check on those sums: the lanes' first bytes tested.
@@ -540,15 +550,69 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void parity_by_byte(const Symbol* mess
   }
 }
 
+// Words a pass of parity_words_by_byte takes with a row a vector (up to 8
+// rows): their rows' registers, at most 16, merged and folded together.
+constexpr std::size_t words_per_pass(const std::size_t rows) {
+  if (parity_check_constants::lane_positions(rows) != 64) return 1;
+  return (rows <= 4) ? 8 / rows : ((rows <= 8) ? 2 : 1);
+}
+
 // The parity of count byte words, word k at words + k * stride: its
 // columns message bytes first, its rows parity bytes written after them;
-// the word three on hinted to the cache.
+// the word three on hinted to the cache. With a row a vector, several
+// words a pass (words_per_pass), so that one merge, fold and map back
+// serve them all; the rest one at a time.
 template <std::size_t rows, std::size_t columns>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void parity_words_by_byte(std::uint8_t* words, const std::size_t count,
                                                                     const std::size_t stride,
                                                                     const parity_check_constants& constants) {
-  for (std::size_t k = 0; k < count; ++k) {
+  constexpr std::size_t pass = words_per_pass(rows);
+  const auto hint = [&](const std::size_t k) {
     if (k + 3 < count) prefetch_range(reinterpret_cast<std::uintptr_t>(words) + (k + 3) * stride, columns + rows);
+  };
+  std::size_t k = 0;
+
+  if constexpr (pass > 1) {
+    typedef vector V;
+    typedef TARVANE_GALOIS_X86(__m512i) zmm;
+    constexpr std::size_t all_rows = pass * rows;
+    static_assert(all_rows <= 16, "at most 16 rows' sums in a register");
+    constexpr std::size_t lane = merged_positions(all_rows);
+
+    // Byte i from byte i lane, the first of lane i: word w's parity at
+    // bytes w rows on.
+    alignas(64) std::uint8_t lane_firsts[64] = {};
+    for (std::size_t i = 0; i < all_rows; ++i) lane_firsts[i] = static_cast<std::uint8_t>(i * lane);
+    const zmm gather = V::load(lane_firsts);
+    const zmm unmap = V::matrix(constants.field_unmap());
+
+    for (; k + pass <= count; k += pass) {
+      zmm sums[all_rows];
+
+      TARVANE_GALOIS_UNROLL(8)
+      for (std::size_t w = 0; w < pass; ++w) {
+        hint(k + w);
+        zmm word_sums[rows];
+        lane_sums<false, rows, columns, false>(words + (k + w) * stride, constants, word_sums);
+        for (std::size_t r = 0; r < rows; ++r) sums[w * rows + r] = word_sums[r];
+      }
+
+      merge_tree<all_rows, 64>(sums);
+      const zmm packed = V::affine(
+          TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(~std::uint64_t{0}, gather, fold_lanes<lane>(sums[0])),
+          unmap);
+      alignas(16) std::uint8_t parity[16];
+      TARVANE_GALOIS_X86(_mm_store_si128)
+      (reinterpret_cast<TARVANE_GALOIS_X86(__m128i)*>(parity),
+       TARVANE_GALOIS_X86(_mm512_maskz_extracti32x4_epi32)(0xF, packed, 0));
+
+      TARVANE_GALOIS_UNROLL(8)
+      for (std::size_t w = 0; w < pass; ++w) std::memcpy(words + (k + w) * stride + columns, parity + w * rows, rows);
+    }
+  }
+
+  for (; k < count; ++k) {
+    hint(k);
     std::uint8_t* word = words + k * stride;
     parity_by_byte<rows, columns>(word, constants, word + columns);
   }

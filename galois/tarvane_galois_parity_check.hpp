@@ -56,10 +56,12 @@ class parity_check_constants {
   // a power of two fill a vector, at most 8 rows a vector (16 above 32
   // rows), so that a group of positions is broadcast once for several rows
   // and few registers hold the sums; but a row a vector (64 positions: the
-  // word's 64-byte chunks as they are, no row padded) for up to 4 rows, and
-  // up to 16 where the rows would be padded by a third or more.
+  // word's 64-byte chunks as they are, no row padded, a product a chunk
+  // and row, not one a group and register after a permute or broadcast of
+  // the group) for up to 8 rows, and up to 16 where the rows would be padded
+  // by a third or more.
   static constexpr std::size_t lane_positions(const std::size_t rows) {
-    if ((rows <= 4) || ((rows <= 16) && (3 * ((rows + 7) / 8 * 8) >= 4 * rows))) return 64;
+    if ((rows <= 8) || ((rows <= 16) && (3 * ((rows + 7) / 8 * 8) >= 4 * rows))) return 64;
     const std::size_t most = (rows > 32) ? 16 : 8;
     std::size_t per_vector = 1;
     while ((per_vector < rows) && (per_vector < most)) per_vector *= 2;
@@ -73,6 +75,15 @@ class parity_check_constants {
 
   static constexpr std::size_t groups(const std::size_t rows, const std::size_t columns) {
     return (columns + lane_positions(rows) - 1) / lane_positions(rows);
+  }
+
+  // Groups of blocks built: with a row a vector also those of the parity
+  // positions, where row r's coefficient of parity symbol r is 1 and every
+  // other one 0, so that the check's sums take the parity symbols in with
+  // the chunks that hold them (the parity reads the message alone, its
+  // lanes past it zero).
+  static constexpr std::size_t block_groups(const std::size_t rows, const std::size_t columns) {
+    return (lane_positions(rows) == 64) ? groups(rows, columns + rows) : groups(rows, columns);
   }
 
   // coefficient(r, j) is c(r, j) for r < rows, j < columns, values of
@@ -183,7 +194,7 @@ class parity_check_constants {
     const std::size_t positions = lane_positions(rows_);
     const std::size_t per_vector = 64 / positions;
     const std::size_t count = registers(rows_);
-    const std::size_t group_count = groups(rows_, columns_);
+    const std::size_t group_count = block_groups(rows_, columns_);
     blocks_ = aligned_buffer(group_count * count * 64 + 64);
     blocks_offset_ = (64 - (reinterpret_cast<std::uintptr_t>(blocks_.data()) & 63)) & 63;
 
@@ -195,6 +206,7 @@ class parity_check_constants {
           const std::size_t r = q * per_vector + b / positions;
           const std::size_t j = g * positions + b % positions;
           if ((r < rows_) && (j < columns_)) block[b] = images_[coefficient(r, j)];
+          if ((positions == 64) && (r < rows_) && (j == columns_ + r)) block[b] = images_[1];
         }
       }
     }

@@ -813,6 +813,9 @@ TEST(ParityCheck, EveryPathAcceptsCodeWordsAndRefusesEverySingleChange) {
   check_parity_check<3, 65>(f, rng);
   check_parity_check<64, 128>(f, rng);
   check_parity_check<127, 255>(f, rng);
+  // The parity symbols at the end of a vector, and across two.
+  check_parity_check<2, 128>(f, rng);
+  check_parity_check<6, 131>(f, rng);
 }
 
 TEST(ParityCheck, AnotherFieldOfPowerEight) {
@@ -915,6 +918,60 @@ TEST(ParityCheck, EveryPathComputesTheParityOfAMessage) {
   const field other(8, 9, tarvane::test_support::other_field_coefficients);
   check_message_parity<2>(other, rng);
   check_message_parity<96>(other, rng);
+}
+
+// The parity of a batch of byte words (parity_words) on every path, for
+// random coefficients: count words of n bytes at a stride of n + 3, their
+// parity bytes holding anything before, each word's parity afterwards that
+// of its own message by the plain version, every byte between the words
+// untouched; every count from 1 to 9, so that the words a pass takes
+// together and those left after the last pass are all met.
+template <std::size_t fec, std::size_t n = 255>
+void check_batch_parity(const field& f, std::mt19937& rng) {
+  constexpr std::size_t columns = n - fec;
+  constexpr std::size_t stride = n + 3;
+  SCOPED_TRACE("fec " + std::to_string(fec) + ", n " + std::to_string(n));
+
+  std::vector<std::uint8_t> c(fec * columns);
+  for (auto& v : c) v = static_cast<std::uint8_t>(rng());
+  const auto coefficient = [&](const std::size_t r, const std::size_t j) { return c[r * columns + j]; };
+
+  for (const kernel_path path : paths_under_test()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    const tarvane::galois::parity_check_constants constants(f, fec, columns, coefficient,
+                                                            tarvane::galois::fast_parity_check(path));
+
+    for (std::size_t count = 1; count <= 9; ++count) {
+      std::vector<std::uint8_t> words(count * stride, 0xA5);
+      std::vector<std::uint8_t> expected = words;
+      for (std::size_t k = 0; k < count; ++k) {
+        std::uint8_t* word = words.data() + k * stride;
+        for (std::size_t j = 0; j < n; ++j) word[j] = static_cast<std::uint8_t>(rng());
+        std::copy(word, word + columns, expected.data() + k * stride);
+        tarvane::galois::parity_plain<fec, columns>(word, constants, expected.data() + k * stride + columns);
+      }
+
+      tarvane::galois::parity_words<fec, columns>(path, words.data(), count, stride, constants);
+      ASSERT_EQ(words, expected) << count << " words";
+    }
+  }
+}
+
+template <std::size_t... fec>
+void check_batch_parity_for(const field& f, std::mt19937& rng, std::index_sequence<fec...>) {
+  (check_batch_parity<fec>(f, rng), ...);
+}
+
+TEST(ParityCheck, EveryPathComputesTheParityOfABatch) {
+  const field f(8, 9, polynomial);
+  std::mt19937 rng(37);
+  check_batch_parity_for(f, rng, std::index_sequence<1, 2, 3, 4, 5, 6, 7, 8, 10, 16>{});
+  // Shortened codes, odd message lengths and those around a vector's.
+  check_batch_parity<2, 66>(f, rng);
+  check_batch_parity<3, 65>(f, rng);
+  check_batch_parity<4, 100>(f, rng);
+  check_batch_parity<6, 64>(f, rng);
+  check_batch_parity<1, 2>(f, rng);
 }
 
 // The map into gf2p8mulb's field keeps every sum and product, in both fields.
