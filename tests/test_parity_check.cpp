@@ -1,0 +1,309 @@
+// SPDX-License-Identifier: MIT
+// The code-word check and the parity of a message on every kernel path this
+// CPU runs, against code words built from the generator polynomial with
+// direct field arithmetic; and the map into gf2p8mulb's field.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <tarvane/galois/tarvane_galois_field.hpp>
+#include <tarvane/galois/tarvane_galois_kernel_sets.hpp>
+#include <tarvane/galois/tarvane_galois_parity_check.hpp>
+#include <tarvane/reed_solomon/tarvane_reed_solomon_parity_matrix.hpp>
+
+#include "tarvane_test_support.hpp"
+
+namespace {
+
+using tarvane::galois::field;
+using tarvane::galois::kernel_path;
+
+// The plain path, then every SIMD path under test.
+std::vector<kernel_path> paths_under_test() {
+  std::vector<kernel_path> paths = {kernel_path::scalar};
+  for (const kernel_path path : tarvane::test_support::tested_simd_paths()) paths.push_back(path);
+  return paths;
+}
+
+const auto& polynomial = tarvane::test_support::field_coefficients;
+
+// The code-word check of a code with fec parity symbols and n symbols a word,
+// roots alpha^120 ...: code words built as m(x) g(x) (no parity computed),
+// so that what decides is the field arithmetic alone. Every path must accept
+// them, with any bits above the low byte of a 32-bit symbol, and refuse each
+// of them changed in any one symbol's low byte.
+template <std::size_t fec, std::size_t n = 255>
+void check_parity_check(const field& f, std::mt19937& rng) {
+  constexpr std::size_t columns = n - fec;
+  SCOPED_TRACE("fec " + std::to_string(fec) + ", n " + std::to_string(n));
+
+  // g(x) = (x + alpha^120) ... (x + alpha^(120 + fec - 1)), low coefficient first.
+  std::vector<std::uint8_t> generator = {1};
+  for (std::size_t i = 0; i < fec; ++i) {
+    const int root = f.alpha(static_cast<unsigned int>(120 + i));
+    std::vector<std::uint8_t> next(generator.size() + 1, 0);
+    for (std::size_t d = 0; d < generator.size(); ++d) {
+      next[d + 1] = static_cast<std::uint8_t>(next[d + 1] ^ generator[d]);
+      next[d] = static_cast<std::uint8_t>(next[d] ^ f.mul(generator[d], root));
+    }
+    generator = next;
+  }
+
+  const std::vector<std::uint8_t> c =
+      tarvane::reed_solomon::parity_matrix<n, fec>::coefficients(tarvane::galois::byte_tables(f), generator);
+  const auto coefficient = [&](const std::size_t r, const std::size_t j) { return c[r * columns + j]; };
+
+  for (const kernel_path path : paths_under_test()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    const tarvane::galois::parity_check_constants constants(f, fec, columns, coefficient,
+                                                            tarvane::galois::fast_parity_check(path));
+    EXPECT_EQ(constants.products_by_byte(), tarvane::galois::fast_parity_check(path));
+
+    for (int t = 0; t < 3; ++t) {
+      // m(x) of degree below columns, the last one all 0xFF.
+      std::vector<int> message(columns);
+      for (auto& v : message) v = (t == 2) ? 0xFF : static_cast<int>(rng() & 0xFF);
+
+      // word[j] is the coefficient of x^(n - 1 - j) of m(x) g(x).
+      std::vector<std::uint32_t> word(n, 0);
+      for (std::size_t d = 0; d < columns; ++d) {
+        for (std::size_t e = 0; e <= fec; ++e) {
+          word[n - 1 - (d + e)] ^= static_cast<std::uint32_t>(f.mul(message[d], generator[e]));
+        }
+      }
+
+      // The same word with bits above the low byte (up to 0xFFFFFFFF), and
+      // as bytes in a buffer of exactly its size.
+      std::vector<std::uint32_t> wide = word;
+      for (std::size_t j = 0; j < n; ++j)
+        wide[j] |= (j % 3 == 0) ? 0xFFFFFF00u : (static_cast<std::uint32_t>(rng()) << 8);
+      std::vector<std::uint8_t> bytes(n);
+      for (std::size_t j = 0; j < n; ++j) bytes[j] = static_cast<std::uint8_t>(word[j]);
+
+      ASSERT_TRUE((tarvane::galois::parity_holds<fec, columns>(path, word.data(), constants)));
+      ASSERT_TRUE((tarvane::galois::parity_holds<fec, columns>(path, wide.data(), constants)));
+      ASSERT_TRUE((tarvane::galois::parity_holds<fec, columns>(path, bytes.data(), constants)));
+
+      for (std::size_t p = 0; p < n; ++p) {
+        const std::uint32_t change = 1 + static_cast<std::uint32_t>(rng() % 255);
+        wide[p] ^= change;
+        bytes[p] = static_cast<std::uint8_t>(bytes[p] ^ change);
+        ASSERT_FALSE((tarvane::galois::parity_holds<fec, columns>(path, wide.data(), constants))) << "position " << p;
+        ASSERT_FALSE((tarvane::galois::parity_holds<fec, columns>(path, bytes.data(), constants))) << "position " << p;
+        wide[p] ^= change;
+        bytes[p] = static_cast<std::uint8_t>(bytes[p] ^ change);
+
+        // A change above the low byte alone changes nothing.
+        wide[p] ^= 0x100u << (p % 24);
+        ASSERT_TRUE((tarvane::galois::parity_holds<fec, columns>(path, wide.data(), constants))) << "position " << p;
+      }
+    }
+  }
+}
+
+template <std::size_t... fec>
+void check_parity_check_for(const field& f, std::mt19937& rng, std::index_sequence<fec...>) {
+  (check_parity_check<fec>(f, rng), ...);
+}
+
+TEST(ParityCheck, EveryPathAcceptsCodeWordsAndRefusesEverySingleChange) {
+  const field f(8, 9, polynomial);
+  std::mt19937 rng(23);
+  check_parity_check_for(f, rng, tarvane::test_support::fec_length_sequence{});
+  // Shortened codes, and the lengths around a vector's.
+  check_parity_check<16, 100>(f, rng);
+  check_parity_check<32, 200>(f, rng);
+  check_parity_check<1, 64>(f, rng);
+  check_parity_check<3, 65>(f, rng);
+  check_parity_check<64, 128>(f, rng);
+  check_parity_check<127, 255>(f, rng);
+  // The parity symbols at the end of a vector, and across two.
+  check_parity_check<2, 128>(f, rng);
+  check_parity_check<6, 131>(f, rng);
+}
+
+TEST(ParityCheck, AnotherFieldOfPowerEight) {
+  const field f(8, 9, tarvane::test_support::other_field_coefficients);
+  std::mt19937 rng(29);
+  check_parity_check<2>(f, rng);
+  check_parity_check<20>(f, rng);
+  check_parity_check<96>(f, rng);
+}
+
+// The parity of a message on the code-word check's constants, code and
+// roots as above: the parity part of the code word m(x) g(x) is the parity
+// of its message part, whose symbols are random, all 0 or all 0xFF, held as
+// bytes in a buffer of exactly the message's size or as 32-bit symbols with
+// bits above the low byte; and a message of one non-zero symbol, at every
+// position, has the parity of that column. Exactly fec bytes are written.
+template <std::size_t fec, std::size_t n = 255>
+void check_message_parity(const field& f, std::mt19937& rng) {
+  constexpr std::size_t columns = n - fec;
+  constexpr std::size_t guard = 64;
+  SCOPED_TRACE("fec " + std::to_string(fec) + ", n " + std::to_string(n));
+
+  std::vector<std::uint8_t> generator = {1};
+  for (std::size_t i = 0; i < fec; ++i) {
+    const int root = f.alpha(static_cast<unsigned int>(120 + i));
+    std::vector<std::uint8_t> next(generator.size() + 1, 0);
+    for (std::size_t d = 0; d < generator.size(); ++d) {
+      next[d + 1] = static_cast<std::uint8_t>(next[d + 1] ^ generator[d]);
+      next[d] = static_cast<std::uint8_t>(next[d] ^ f.mul(generator[d], root));
+    }
+    generator = next;
+  }
+
+  const std::vector<std::uint8_t> c =
+      tarvane::reed_solomon::parity_matrix<n, fec>::coefficients(tarvane::galois::byte_tables(f), generator);
+  const auto coefficient = [&](const std::size_t r, const std::size_t j) { return c[r * columns + j]; };
+
+  for (const kernel_path path : paths_under_test()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    const tarvane::galois::parity_check_constants constants(f, fec, columns, coefficient,
+                                                            tarvane::galois::fast_parity_check(path));
+
+    const auto parity_of = [&](const auto* message) {
+      std::vector<std::uint8_t> out(fec + guard, 0xA5);
+      tarvane::galois::parity<fec, columns>(path, message, constants, out.data());
+      for (std::size_t k = fec; k < fec + guard; ++k) EXPECT_EQ(out[k], 0xA5) << "written after the parity at " << k;
+      out.resize(fec);
+      return out;
+    };
+
+    for (int t = 0; t < 4; ++t) {
+      std::vector<int> message(columns);
+      for (auto& v : message) v = (t == 2) ? 0xFF : (t == 3) ? 0 : static_cast<int>(rng() & 0xFF);
+
+      std::vector<std::uint32_t> word(n, 0);
+      for (std::size_t d = 0; d < columns; ++d) {
+        for (std::size_t e = 0; e <= fec; ++e) {
+          word[n - 1 - (d + e)] ^= static_cast<std::uint32_t>(f.mul(message[d], generator[e]));
+        }
+      }
+      const std::vector<std::uint8_t> expected(word.begin() + columns, word.end());
+
+      std::vector<std::uint32_t> wide(word.begin(), word.begin() + columns);
+      for (std::size_t j = 0; j < columns; ++j) wide[j] |= static_cast<std::uint32_t>(rng()) << 8;
+      const std::vector<std::uint8_t> bytes(word.begin(), word.begin() + columns);
+
+      ASSERT_EQ(parity_of(wide.data()), expected) << "32-bit symbols, message " << t;
+      ASSERT_EQ(parity_of(bytes.data()), expected) << "bytes, message " << t;
+    }
+
+    for (std::size_t p = 0; p < columns; ++p) {
+      std::vector<std::uint8_t> bytes(columns, 0);
+      bytes[p] = (p % 2 == 0) ? 0xFF : static_cast<std::uint8_t>(1 + rng() % 255);
+      std::vector<std::uint8_t> expected(fec);
+      for (std::size_t r = 0; r < fec; ++r) expected[r] = static_cast<std::uint8_t>(f.mul(coefficient(r, p), bytes[p]));
+      ASSERT_EQ(parity_of(bytes.data()), expected) << "position " << p;
+    }
+  }
+}
+
+template <std::size_t... fec>
+void check_message_parity_for(const field& f, std::mt19937& rng, std::index_sequence<fec...>) {
+  (check_message_parity<fec>(f, rng), ...);
+}
+
+TEST(ParityCheck, EveryPathComputesTheParityOfAMessage) {
+  const field f(8, 9, polynomial);
+  std::mt19937 rng(31);
+  check_message_parity_for(f, rng, tarvane::test_support::fec_length_sequence{});
+  // Shortened codes, odd message lengths and those around a vector's.
+  check_message_parity<16, 100>(f, rng);
+  check_message_parity<32, 200>(f, rng);
+  check_message_parity<1, 64>(f, rng);
+  check_message_parity<3, 65>(f, rng);
+  check_message_parity<5, 134>(f, rng);
+  check_message_parity<64, 128>(f, rng);
+  check_message_parity<127, 255>(f, rng);
+  check_message_parity<1, 255>(f, rng);
+  // Another field of power 8.
+  const field other(8, 9, tarvane::test_support::other_field_coefficients);
+  check_message_parity<2>(other, rng);
+  check_message_parity<96>(other, rng);
+}
+
+// The parity of a batch of byte words (parity_words) on every path, for
+// random coefficients: count words of n bytes at a stride of n + 3, their
+// parity bytes holding anything before, each word's parity afterwards that
+// of its own message by the plain version, every byte between the words
+// untouched; every count from 1 to 9, so that the words a pass takes
+// together and those left after the last pass are all met.
+template <std::size_t fec, std::size_t n = 255>
+void check_batch_parity(const field& f, std::mt19937& rng) {
+  constexpr std::size_t columns = n - fec;
+  constexpr std::size_t stride = n + 3;
+  SCOPED_TRACE("fec " + std::to_string(fec) + ", n " + std::to_string(n));
+
+  std::vector<std::uint8_t> c(fec * columns);
+  for (auto& v : c) v = static_cast<std::uint8_t>(rng());
+  const auto coefficient = [&](const std::size_t r, const std::size_t j) { return c[r * columns + j]; };
+
+  for (const kernel_path path : paths_under_test()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    const tarvane::galois::parity_check_constants constants(f, fec, columns, coefficient,
+                                                            tarvane::galois::fast_parity_check(path));
+
+    for (std::size_t count = 1; count <= 9; ++count) {
+      std::vector<std::uint8_t> words(count * stride, 0xA5);
+      std::vector<std::uint8_t> expected = words;
+      for (std::size_t k = 0; k < count; ++k) {
+        std::uint8_t* word = words.data() + k * stride;
+        for (std::size_t j = 0; j < n; ++j) word[j] = static_cast<std::uint8_t>(rng());
+        std::copy(word, word + columns, expected.data() + k * stride);
+        tarvane::galois::parity_plain<fec, columns>(word, constants, expected.data() + k * stride + columns);
+      }
+
+      tarvane::galois::parity_words<fec, columns>(path, words.data(), count, stride, constants);
+      ASSERT_EQ(words, expected) << count << " words";
+    }
+  }
+}
+
+template <std::size_t... fec>
+void check_batch_parity_for(const field& f, std::mt19937& rng, std::index_sequence<fec...>) {
+  (check_batch_parity<fec>(f, rng), ...);
+}
+
+TEST(ParityCheck, EveryPathComputesTheParityOfABatch) {
+  const field f(8, 9, polynomial);
+  std::mt19937 rng(37);
+  check_batch_parity_for(f, rng, std::index_sequence<1, 2, 3, 4, 5, 6, 7, 8, 10, 16>{});
+  // Shortened codes, odd message lengths and those around a vector's.
+  check_batch_parity<2, 66>(f, rng);
+  check_batch_parity<3, 65>(f, rng);
+  check_batch_parity<4, 100>(f, rng);
+  check_batch_parity<6, 64>(f, rng);
+  check_batch_parity<1, 2>(f, rng);
+}
+
+// The map into gf2p8mulb's field keeps every sum and product, in both fields.
+TEST(ParityCheck, FieldMapIsAnIsomorphism) {
+  for (const unsigned int* coefficients :
+       {polynomial, static_cast<const unsigned int*>(tarvane::test_support::other_field_coefficients)}) {
+    const field f(8, 9, coefficients);
+    const tarvane::galois::parity_check_constants constants(
+        f, 1, 1, [](std::size_t, std::size_t) { return 1; }, true);
+    ASSERT_TRUE(constants.products_by_byte());
+    std::vector<bool> seen(256, false);
+    for (unsigned int a = 0; a < 256; ++a) {
+      seen[constants.image(static_cast<std::uint8_t>(a))] = true;
+      for (unsigned int b = 0; b < 256; ++b) {
+        const std::uint8_t x = static_cast<std::uint8_t>(a);
+        const std::uint8_t y = static_cast<std::uint8_t>(b);
+        ASSERT_EQ(constants.image(static_cast<std::uint8_t>(a ^ b)), constants.image(x) ^ constants.image(y));
+        ASSERT_EQ(constants.image(static_cast<std::uint8_t>(f.mul(static_cast<int>(a), static_cast<int>(b)))),
+                  tarvane::galois::multiply_in_gfni_field(constants.image(x), constants.image(y)));
+      }
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 256);
+  }
+}
+
+}  // namespace
