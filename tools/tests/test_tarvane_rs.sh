@@ -46,9 +46,15 @@ no_leftovers() {
 }
 says() { grep -q -- "$1" out.txt err.txt || { cat out.txt err.txt >&2; fail "no \"$1\" in the output"; }; }
 
-# Overwrites COUNT bytes at OFFSET with random bytes (or with BYTE).
+# Overwrites the COUNT bytes at OFFSET with random bytes, each one other than
+# the byte it replaces (a random byte alone is the same 1 time in 256, and a
+# one-byte smash then changed nothing).
 smash() { # file offset count
-  head -c "$3" /dev/urandom | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+  perl -e 'my ($name, $offset, $count) = @ARGV;
+    open(my $file, "+<:raw", $name) or die "$name: $!";
+    seek($file, $offset, 0) or die; read($file, my $bytes, $count) == $count or die "$name: short";
+    $bytes ^= join("", map { chr(1 + int(rand(255))) } 1 .. $count);
+    seek($file, $offset, 0) or die; print $file $bytes or die; close($file) or die "$name: $!"' "$1" "$2" "$3"
 }
 # Destroys PERCENT % of the file's 4 KiB sectors, chosen with SEED.
 destroy_sectors() { # file percent seed
