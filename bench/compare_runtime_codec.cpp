@@ -148,8 +148,9 @@ void register_codec(const std::string& kind, const Codec& codec) {
     for (auto _ : state) {
       if (check_all(codec, buffer.data(), pool) != pool) state.SkipWithError("not a code word");
     }
-    state.counters["ns_per_word"] = benchmark::Counter(static_cast<double>(state.iterations() * pool),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_word"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(pool),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   });
 
   benchmark::RegisterBenchmark(("decode_errors" + suffix).c_str(), [&codec, w](benchmark::State& state) {
