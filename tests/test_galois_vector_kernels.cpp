@@ -27,11 +27,7 @@ using tarvane::galois::field;
 using tarvane::galois::kernel_path;
 
 // The plain path, then every SIMD path under test.
-std::vector<kernel_path> paths_under_test() {
-  std::vector<kernel_path> paths = {kernel_path::scalar};
-  for (const kernel_path path : tarvane::test_support::tested_simd_paths()) paths.push_back(path);
-  return paths;
-}
+std::vector<kernel_path> paths_under_test() { return tarvane::test_support::tested_paths(); }
 
 const auto& polynomial = tarvane::test_support::field_coefficients;
 

@@ -24,13 +24,25 @@ using tarvane::galois::field;
 using tarvane::galois::kernel_path;
 
 // The plain path, then every SIMD path under test.
-std::vector<kernel_path> paths_under_test() {
-  std::vector<kernel_path> paths = {kernel_path::scalar};
-  for (const kernel_path path : tarvane::test_support::tested_simd_paths()) paths.push_back(path);
-  return paths;
-}
+std::vector<kernel_path> paths_under_test() { return tarvane::test_support::tested_paths(); }
 
 const auto& polynomial = tarvane::test_support::field_coefficients;
+
+// g(x) = (x + alpha^120) ... (x + alpha^(120 + fec - 1)), low coefficient
+// first, by direct field arithmetic.
+std::vector<std::uint8_t> generator_of(const field& f, const std::size_t fec) {
+  std::vector<std::uint8_t> generator = {1};
+  for (std::size_t i = 0; i < fec; ++i) {
+    const int root = f.alpha(static_cast<unsigned int>(120 + i));
+    std::vector<std::uint8_t> next(generator.size() + 1, 0);
+    for (std::size_t d = 0; d < generator.size(); ++d) {
+      next[d + 1] = static_cast<std::uint8_t>(next[d + 1] ^ generator[d]);
+      next[d] = static_cast<std::uint8_t>(next[d] ^ f.mul(generator[d], root));
+    }
+    generator = next;
+  }
+  return generator;
+}
 
 // The code-word check of a code with fec parity symbols and n symbols a word,
 // roots alpha^120 ...: code words built as m(x) g(x) (no parity computed),
@@ -42,17 +54,7 @@ void check_parity_check(const field& f, std::mt19937& rng) {
   constexpr std::size_t columns = n - fec;
   SCOPED_TRACE("fec " + std::to_string(fec) + ", n " + std::to_string(n));
 
-  // g(x) = (x + alpha^120) ... (x + alpha^(120 + fec - 1)), low coefficient first.
-  std::vector<std::uint8_t> generator = {1};
-  for (std::size_t i = 0; i < fec; ++i) {
-    const int root = f.alpha(static_cast<unsigned int>(120 + i));
-    std::vector<std::uint8_t> next(generator.size() + 1, 0);
-    for (std::size_t d = 0; d < generator.size(); ++d) {
-      next[d + 1] = static_cast<std::uint8_t>(next[d + 1] ^ generator[d]);
-      next[d] = static_cast<std::uint8_t>(next[d] ^ f.mul(generator[d], root));
-    }
-    generator = next;
-  }
+  const std::vector<std::uint8_t> generator = generator_of(f, fec);
 
   const std::vector<std::uint8_t> c =
       tarvane::reed_solomon::parity_matrix<n, fec>::coefficients(tarvane::galois::byte_tables(f), generator);
@@ -147,16 +149,7 @@ void check_message_parity(const field& f, std::mt19937& rng) {
   constexpr std::size_t guard = 64;
   SCOPED_TRACE("fec " + std::to_string(fec) + ", n " + std::to_string(n));
 
-  std::vector<std::uint8_t> generator = {1};
-  for (std::size_t i = 0; i < fec; ++i) {
-    const int root = f.alpha(static_cast<unsigned int>(120 + i));
-    std::vector<std::uint8_t> next(generator.size() + 1, 0);
-    for (std::size_t d = 0; d < generator.size(); ++d) {
-      next[d + 1] = static_cast<std::uint8_t>(next[d + 1] ^ generator[d]);
-      next[d] = static_cast<std::uint8_t>(next[d] ^ f.mul(generator[d], root));
-    }
-    generator = next;
-  }
+  const std::vector<std::uint8_t> generator = generator_of(f, fec);
 
   const std::vector<std::uint8_t> c =
       tarvane::reed_solomon::parity_matrix<n, fec>::coefficients(tarvane::galois::byte_tables(f), generator);

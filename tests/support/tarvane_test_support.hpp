@@ -170,6 +170,13 @@ inline std::vector<galois::kernel_path> tested_simd_paths() {
   return paths;
 }
 
+// The plain path, then every SIMD path under test.
+inline std::vector<galois::kernel_path> tested_paths() {
+  std::vector<galois::kernel_path> paths = {galois::kernel_path::scalar};
+  for (const galois::kernel_path path : tested_simd_paths()) paths.push_back(path);
+  return paths;
+}
+
 // One configuration: its generator, its encoder, and decoders on the
 // requested kernel path (the fastest one unless the tests force one) and on
 // the plain path. By default the speed evaluation's code; any field of power
