@@ -362,7 +362,8 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_G
 // positions' message symbols times their coefficients, a group of positions
 // permuted into every lane at a time (a row a vector: the chunks as they
 // are, the parity symbols with them, the rows merged into one register at
-// the end), two groups merged by one ternary XOR; last each lane's bytes
+// the end; the check above 32 rows: broadcast from the chunks stored once),
+// two groups merged by one ternary XOR; last each lane's bytes
 // are added together. Without fold, a row a vector stops before the merge:
 // sums[r] holds row r's 64 partial sums.
 template <bool with_parity, std::size_t rows, std::size_t columns, bool fold = true, typename Symbol>
