@@ -362,7 +362,8 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_G
 // positions' message symbols times their coefficients, a group of positions
 // permuted into every lane at a time (a row a vector: the chunks as they
 // are, the parity symbols with them, the rows merged into one register at
-// the end), two groups merged by one ternary XOR; last each lane's bytes
+// the end; the check above 32 rows: broadcast from the chunks stored once),
+// two groups merged by one ternary XOR; last each lane's bytes
 // are added together. Without fold, a row a vector stops before the merge:
 // sums[r] holds row r's 64 partial sums.
 template <bool with_parity, std::size_t rows, std::size_t columns, bool fold = true, typename Symbol>
@@ -441,6 +442,19 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void lane
       // A chunk is a group; the check's last chunks hold the parity symbols.
       const auto whole = [&](const std::size_t g, zmm& v) TARVANE_GALOIS_GFNI_KERNELS_TARGET { v = chunk[g]; };
       add_groups<registers>(sums, whole, constants.blocks(), 0, with_parity ? chunks : groups);
+    } else if constexpr (with_parity && (positions == 4)) {
+      // The check at more than 32 rows: the message's chunks stored once,
+      // each group of 4 positions then a broadcast load into every lane (no
+      // permute and index step a group), which leaves the vector units to
+      // the products.
+      constexpr std::size_t stored = (groups + per_chunk - 1) / per_chunk;
+      alignas(64) std::uint8_t packed[64 * stored];
+
+      TARVANE_GALOIS_UNROLL(4)
+      for (std::size_t c = 0; c < stored; ++c) V::store(packed + 64 * c, chunk[c]);
+      const auto broadcast = [&](const std::size_t g, zmm& v)
+                                 TARVANE_GALOIS_GFNI_KERNELS_TARGET { v = broadcast_bytes<4>(packed + 4 * g, 4); };
+      add_groups<registers>(sums, broadcast, constants.blocks(), 0, groups);
     } else {
       TARVANE_GALOIS_UNROLL(4)
       for (std::size_t c = 0; c < chunks; ++c) {

@@ -124,6 +124,13 @@ TEST(ParityCheck, EveryPathAcceptsCodeWordsAndRefusesEverySingleChange) {
   check_parity_check<3, 65>(f, rng);
   check_parity_check<64, 128>(f, rng);
   check_parity_check<127, 255>(f, rng);
+  // Above 32 rows (groups of 4 positions broadcast from the packed word): a
+  // last register of rows part-filled, a message of one symbol, a message
+  // ending inside a group and inside its first chunk.
+  check_parity_check<33, 255>(f, rng);
+  check_parity_check<33, 34>(f, rng);
+  check_parity_check<128, 129>(f, rng);
+  check_parity_check<50, 113>(f, rng);
   // The parity symbols at the end of a vector, and across two.
   check_parity_check<2, 128>(f, rng);
   check_parity_check<6, 131>(f, rng);
