@@ -554,14 +554,72 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void parity_by_byte(const Symbol* mess
 // rows): their rows' registers, at most 16, merged and folded together.
 constexpr std::size_t words_per_pass(const std::size_t rows) {
   if (parity_check_constants::lane_positions(rows) != 64) return 1;
-  return (rows <= 4) ? 8 / rows : ((rows <= 8) ? 2 : 1);
+  return 16 / rows;
+}
+
+// The unfolded sums of pass byte words with a row a vector, word w at
+// words + w * stride: sums[w * rows + r] holds row r's 64 partial sums of
+// word w, as lane_sums leaves them without fold. The chunks go in the
+// outer loop, two at a time: each block of coefficients is loaded once for
+// all the words (not once a word), and two products merge by one ternary
+// XOR.
+template <std::size_t rows, std::size_t columns, std::size_t pass>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void pass_sums(
+    const std::uint8_t* words, const std::size_t stride, const parity_check_constants& constants,
+    TARVANE_GALOIS_X86(__m512i) (&sums)[pass * rows]) {
+  typedef vector V;
+  typedef TARVANE_GALOIS_X86(__m512i) zmm;
+  static_assert(parity_check_constants::lane_positions(rows) == 64, "a row a vector");
+  constexpr std::size_t chunks = (columns + 63) / 64;
+  const zmm map = V::matrix(constants.field_map());
+  const std::uint8_t* blocks = constants.blocks();
+
+  // Chunk c of word w, taken into the field of 0x11B.
+  const auto chunk = [&](const std::size_t w, const std::size_t c) TARVANE_GALOIS_GFNI_KERNELS_TARGET {
+    const std::uint8_t* p = words + w * stride + 64 * c;
+    return V::affine((64 * c + 64 <= columns) ? V::load(p) : V::load_partial(p, columns - 64 * c), map);
+  };
+
+  TARVANE_GALOIS_UNROLL(16)
+  for (std::size_t i = 0; i < pass * rows; ++i) sums[i] = V::zero();
+
+  std::size_t c = 0;
+
+  TARVANE_GALOIS_UNROLL(2)
+  for (; c + 2 <= chunks; c += 2) {
+    TARVANE_GALOIS_UNROLL(8)
+    for (std::size_t w = 0; w < pass; ++w) {
+      const zmm first = chunk(w, c);
+      const zmm second = chunk(w, c + 1);
+
+      TARVANE_GALOIS_UNROLL(8)
+      for (std::size_t r = 0; r < rows; ++r) {
+        sums[w * rows + r] = TARVANE_GALOIS_X86(_mm512_ternarylogic_epi64)(
+            sums[w * rows + r], TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(first, V::load(blocks + (c * rows + r) * 64)),
+            TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(second, V::load(blocks + ((c + 1) * rows + r) * 64)), 0x96);
+      }
+    }
+  }
+
+  if (c < chunks) {
+    TARVANE_GALOIS_UNROLL(8)
+    for (std::size_t w = 0; w < pass; ++w) {
+      const zmm last = chunk(w, c);
+
+      TARVANE_GALOIS_UNROLL(8)
+      for (std::size_t r = 0; r < rows; ++r) {
+        sums[w * rows + r] = V::bit_xor(
+            sums[w * rows + r], TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(last, V::load(blocks + (c * rows + r) * 64)));
+      }
+    }
+  }
 }
 
 // The parity of count byte words, word k at words + k * stride: its
 // columns message bytes first, its rows parity bytes written after them;
 // the word three on hinted to the cache. With a row a vector, several
-// words a pass (words_per_pass), so that one merge, fold and map back
-// serve them all; the rest one at a time.
+// words a pass (words_per_pass, pass_sums), so that one merge, fold and map
+// back serve them all; the rest one at a time.
 template <std::size_t rows, std::size_t columns>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void parity_words_by_byte(std::uint8_t* words, const std::size_t count,
                                                                     const std::size_t stride,
@@ -587,16 +645,11 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void parity_words_by_byte(std::uint8_t
     const zmm unmap = V::matrix(constants.field_unmap());
 
     for (; k + pass <= count; k += pass) {
-      zmm sums[all_rows];
-
       TARVANE_GALOIS_UNROLL(8)
-      for (std::size_t w = 0; w < pass; ++w) {
-        hint(k + w);
-        zmm word_sums[rows];
-        lane_sums<false, rows, columns, false>(words + (k + w) * stride, constants, word_sums);
-        for (std::size_t r = 0; r < rows; ++r) sums[w * rows + r] = word_sums[r];
-      }
+      for (std::size_t w = 0; w < pass; ++w) hint(k + w);
 
+      zmm sums[all_rows];
+      pass_sums<rows, columns, pass>(words + k * stride, stride, constants, sums);
       merge_tree<all_rows, 64>(sums);
       const zmm packed = V::affine(
           TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(~std::uint64_t{0}, gather, fold_lanes<lane>(sums[0])),
