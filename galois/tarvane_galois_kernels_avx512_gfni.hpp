@@ -574,10 +574,11 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void pass
   const zmm map = V::matrix(constants.field_map());
   const std::uint8_t* blocks = constants.blocks();
 
-  // Chunk c of word w, taken into the field of 0x11B.
-  const auto chunk = [&](const std::size_t w, const std::size_t c) TARVANE_GALOIS_GFNI_KERNELS_TARGET {
+  // v = chunk c of word w, taken into the field of 0x11B (an out
+  // parameter: SIMDe's vectors are not returned from a lambda).
+  const auto chunk = [&](const std::size_t w, const std::size_t c, zmm& v) TARVANE_GALOIS_GFNI_KERNELS_TARGET {
     const std::uint8_t* p = words + w * stride + 64 * c;
-    return V::affine((64 * c + 64 <= columns) ? V::load(p) : V::load_partial(p, columns - 64 * c), map);
+    v = V::affine((64 * c + 64 <= columns) ? V::load(p) : V::load_partial(p, columns - 64 * c), map);
   };
 
   TARVANE_GALOIS_UNROLL(16)
@@ -589,8 +590,10 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void pass
   for (; c + 2 <= chunks; c += 2) {
     TARVANE_GALOIS_UNROLL(8)
     for (std::size_t w = 0; w < pass; ++w) {
-      const zmm first = chunk(w, c);
-      const zmm second = chunk(w, c + 1);
+      zmm first;
+      zmm second;
+      chunk(w, c, first);
+      chunk(w, c + 1, second);
 
       TARVANE_GALOIS_UNROLL(8)
       for (std::size_t r = 0; r < rows; ++r) {
@@ -604,7 +607,8 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void pass
   if (c < chunks) {
     TARVANE_GALOIS_UNROLL(8)
     for (std::size_t w = 0; w < pass; ++w) {
-      const zmm last = chunk(w, c);
+      zmm last;
+      chunk(w, c, last);
 
       TARVANE_GALOIS_UNROLL(8)
       for (std::size_t r = 0; r < rows; ++r) {
