@@ -338,19 +338,44 @@ constexpr std::size_t folded_positions(const std::size_t rows) {
   return merged_positions(rows);
 }
 
-// Each lane's bytes added into its first one, lane bytes a lane: halves
-// of 32 and 16 bytes, qwords, then within a qword.
+// Each lane's qwords added into its first one, lane bytes a lane (8 or
+// more): halves of 32 and 16 bytes, then qwords.
 template <std::size_t lane>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_GALOIS_X86(__m512i)
-    fold_lanes(TARVANE_GALOIS_X86(__m512i) x) {
+    fold_qwords(TARVANE_GALOIS_X86(__m512i) x) {
   typedef vector V;
   if constexpr (lane >= 64) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, x, 0x4E));
   if constexpr (lane >= 32) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, x, 0xB1));
   if constexpr (lane >= 16) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_unpackhi_epi64)(0xFF, x, x));
+  return x;
+}
+
+// Each lane's bytes added into its first one, lane bytes a lane: its
+// qwords (fold_qwords), then within a qword.
+template <std::size_t lane>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_GALOIS_X86(__m512i)
+    fold_lanes(TARVANE_GALOIS_X86(__m512i) x) {
+  typedef vector V;
+  x = fold_qwords<lane>(x);
   if constexpr (lane >= 8) x = V::bit_xor(x, shift_qwords_down<32>(x));
   if constexpr (lane >= 4) x = V::bit_xor(x, shift_qwords_down<16>(x));
   if constexpr (lane >= 2) x = V::bit_xor(x, shift_qwords_down<8>(x));
   return x;
+}
+
+// Byte k of each qword of x non-zero exactly when bit 7 - k of the sum of
+// the qword's bytes is: an affine with the qword as its matrix and
+// 1 << (7 - k) in byte k gives in byte k bit 7 - k of each of its bytes,
+// and a second one each byte's parity (two operations, not three shifts
+// and three XORs).
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_GALOIS_X86(__m512i)
+    qword_sum_bits(const TARVANE_GALOIS_X86(__m512i) x) {
+  typedef vector V;
+  TARVANE_GALOIS_X86(__m512i) bits = TARVANE_GALOIS_X86(_mm512_set1_epi64)(0x0102040810204080);
+  TARVANE_GALOIS_KEEP_IN_REGISTER(bits, "v");
+  TARVANE_GALOIS_X86(__m512i) parity = TARVANE_GALOIS_X86(_mm512_set1_epi64)(-1);
+  TARVANE_GALOIS_KEEP_IN_REGISTER(parity, "v");
+  return V::affine(V::affine(bits, x), parity);
 }
 
 // Each row's sum over the message on products by a scalar per byte
@@ -363,8 +388,7 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_G
 // permuted into every lane at a time (a row a vector: the chunks as they
 // are, the parity symbols with them, the rows merged into one register at
 // the end), two groups merged by one ternary XOR; last each lane's bytes
-// are added together. Without fold, a row a vector stops before the merge:
-// sums[r] holds row r's 64 partial sums.
+// are added together. Without fold, the lanes are left as they are.
 template <bool with_parity, std::size_t rows, std::size_t columns, bool fold = true, typename Symbol>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void lane_sums(
     const Symbol* word, const parity_check_constants& constants,
@@ -456,10 +480,11 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void lane
       }
     }
 
-    if constexpr (row_a_vector && !fold) return;
     // The rows merged into one register.
     if constexpr (row_a_vector) merge_tree<rows, 64>(sums);
   }
+
+  if constexpr (!fold) return;
 
   constexpr std::size_t lane = folded_positions(rows);
   constexpr std::size_t folded = folded_registers(rows);
@@ -468,25 +493,39 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void lane
   for (std::size_t q = 0; q < folded; ++q) sums[q] = fold_lanes<lane>(sums[q]);
 }
 
-// The code-word check on those sums: the lanes' first bytes tested.
+// The code-word check on those sums: the lanes' first bytes tested. Up to
+// 32 rows, with lanes of 8 bytes or more, the lanes are folded down to
+// their first qwords only and each register's qword sums tested by
+// qword_sum_bits.
 template <std::size_t rows, std::size_t columns, typename Symbol>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool parity_holds_by_byte(const Symbol* word,
                                                                     const parity_check_constants& constants) {
   typedef vector V;
   typedef TARVANE_GALOIS_X86(__m512i) zmm;
   constexpr std::size_t positions = folded_positions(rows);
+  constexpr std::size_t folded = folded_registers(rows);
+  constexpr std::uint64_t starts = lane_starts(positions, 64 / positions);
   zmm sums[parity_check_constants::registers(rows)];
-  lane_sums<true, rows, columns>(word, constants, sums);
-
   zmm any = V::zero();
 
-  constexpr std::size_t folded = folded_registers(rows);
+  if constexpr ((rows <= 32) && (positions >= 8)) {
+    lane_sums<true, rows, columns, false>(word, constants, sums);
 
-  TARVANE_GALOIS_UNROLL(16)
-  for (std::size_t q = 0; q < folded; ++q) any = TARVANE_GALOIS_X86(_mm512_or_si512)(any, sums[q]);
+    TARVANE_GALOIS_UNROLL(16)
+    for (std::size_t q = 0; q < folded; ++q) {
+      any = TARVANE_GALOIS_X86(_mm512_or_si512)(any, qword_sum_bits(fold_qwords<positions>(sums[q])));
+    }
 
-  constexpr std::uint64_t tested = lane_starts(positions, 64 / positions);
-  return TARVANE_GALOIS_X86(_mm512_mask_test_epi8_mask)(tested, any, any) == 0;
+    // The 8 bytes from each lane's start (starts has a bit every 8 or more).
+    return TARVANE_GALOIS_X86(_mm512_mask_test_epi8_mask)(starts * 0xFF, any, any) == 0;
+  } else {
+    lane_sums<true, rows, columns>(word, constants, sums);
+
+    TARVANE_GALOIS_UNROLL(16)
+    for (std::size_t q = 0; q < folded; ++q) any = TARVANE_GALOIS_X86(_mm512_or_si512)(any, sums[q]);
+
+    return TARVANE_GALOIS_X86(_mm512_mask_test_epi8_mask)(starts, any, any) == 0;
+  }
 }
 
 // The low n bytes of x (n at most 16) stored with stores of exactly those
