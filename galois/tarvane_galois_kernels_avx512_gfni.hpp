@@ -338,19 +338,44 @@ constexpr std::size_t folded_positions(const std::size_t rows) {
   return merged_positions(rows);
 }
 
-// Each lane's bytes added into its first one, lane bytes a lane: halves
-// of 32 and 16 bytes, qwords, then within a qword.
+// Each lane's qwords added into its first one, lane bytes a lane (8 or
+// more): halves of 32 and 16 bytes, then qwords.
 template <std::size_t lane>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_GALOIS_X86(__m512i)
-    fold_lanes(TARVANE_GALOIS_X86(__m512i) x) {
+    fold_qwords(TARVANE_GALOIS_X86(__m512i) x) {
   typedef vector V;
   if constexpr (lane >= 64) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, x, 0x4E));
   if constexpr (lane >= 32) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, x, 0xB1));
   if constexpr (lane >= 16) x = V::bit_xor(x, TARVANE_GALOIS_X86(_mm512_maskz_unpackhi_epi64)(0xFF, x, x));
+  return x;
+}
+
+// Each lane's bytes added into its first one, lane bytes a lane: its
+// qwords (fold_qwords), then within a qword.
+template <std::size_t lane>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_GALOIS_X86(__m512i)
+    fold_lanes(TARVANE_GALOIS_X86(__m512i) x) {
+  typedef vector V;
+  x = fold_qwords<lane>(x);
   if constexpr (lane >= 8) x = V::bit_xor(x, shift_qwords_down<32>(x));
   if constexpr (lane >= 4) x = V::bit_xor(x, shift_qwords_down<16>(x));
   if constexpr (lane >= 2) x = V::bit_xor(x, shift_qwords_down<8>(x));
   return x;
+}
+
+// Byte k of each qword of x non-zero exactly when bit 7 - k of the sum of
+// the qword's bytes is: an affine with the qword as its matrix and
+// 1 << (7 - k) in byte k gives in byte k bit 7 - k of each of its bytes,
+// and a second one each byte's parity (two operations, not three shifts
+// and three XORs).
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_GALOIS_X86(__m512i)
+    qword_sum_bits(const TARVANE_GALOIS_X86(__m512i) x) {
+  typedef vector V;
+  TARVANE_GALOIS_X86(__m512i) bits = TARVANE_GALOIS_X86(_mm512_set1_epi64)(0x0102040810204080);
+  TARVANE_GALOIS_KEEP_IN_REGISTER(bits, "v");
+  TARVANE_GALOIS_X86(__m512i) parity = TARVANE_GALOIS_X86(_mm512_set1_epi64)(-1);
+  TARVANE_GALOIS_KEEP_IN_REGISTER(parity, "v");
+  return V::affine(V::affine(bits, x), parity);
 }
 
 // Each row's sum over the message on products by a scalar per byte
@@ -363,9 +388,8 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_G
 // permuted into every lane at a time (a row a vector: the chunks as they
 // are, the parity symbols with them, the rows merged into one register at
 // the end; the check above 32 rows: broadcast from the chunks stored once),
-// two groups merged by one ternary XOR; last each lane's bytes
-// are added together. Without fold, a row a vector stops before the merge:
-// sums[r] holds row r's 64 partial sums.
+// two groups merged by one ternary XOR; last each lane's bytes are added
+// together. Without fold, the lanes are left as they are.
 template <bool with_parity, std::size_t rows, std::size_t columns, bool fold = true, typename Symbol>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void lane_sums(
     const Symbol* word, const parity_check_constants& constants,
@@ -470,10 +494,11 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void lane
       }
     }
 
-    if constexpr (row_a_vector && !fold) return;
     // The rows merged into one register.
     if constexpr (row_a_vector) merge_tree<rows, 64>(sums);
   }
+
+  if constexpr (!fold) return;
 
   constexpr std::size_t lane = folded_positions(rows);
   constexpr std::size_t folded = folded_registers(rows);
@@ -482,25 +507,39 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void lane
   for (std::size_t q = 0; q < folded; ++q) sums[q] = fold_lanes<lane>(sums[q]);
 }
 
-// The code-word check on those sums: the lanes' first bytes tested.
+// The code-word check on those sums: the lanes' first bytes tested. Up to
+// 32 rows, with lanes of 8 bytes or more, the lanes are folded down to
+// their first qwords only and each register's qword sums tested by
+// qword_sum_bits.
 template <std::size_t rows, std::size_t columns, typename Symbol>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool parity_holds_by_byte(const Symbol* word,
                                                                     const parity_check_constants& constants) {
   typedef vector V;
   typedef TARVANE_GALOIS_X86(__m512i) zmm;
   constexpr std::size_t positions = folded_positions(rows);
+  constexpr std::size_t folded = folded_registers(rows);
+  constexpr std::uint64_t starts = lane_starts(positions, 64 / positions);
   zmm sums[parity_check_constants::registers(rows)];
-  lane_sums<true, rows, columns>(word, constants, sums);
-
   zmm any = V::zero();
 
-  constexpr std::size_t folded = folded_registers(rows);
+  if constexpr ((rows <= 32) && (positions >= 8)) {
+    lane_sums<true, rows, columns, false>(word, constants, sums);
 
-  TARVANE_GALOIS_UNROLL(16)
-  for (std::size_t q = 0; q < folded; ++q) any = TARVANE_GALOIS_X86(_mm512_or_si512)(any, sums[q]);
+    TARVANE_GALOIS_UNROLL(16)
+    for (std::size_t q = 0; q < folded; ++q) {
+      any = TARVANE_GALOIS_X86(_mm512_or_si512)(any, qword_sum_bits(fold_qwords<positions>(sums[q])));
+    }
 
-  constexpr std::uint64_t tested = lane_starts(positions, 64 / positions);
-  return TARVANE_GALOIS_X86(_mm512_mask_test_epi8_mask)(tested, any, any) == 0;
+    // The 8 bytes from each lane's start (starts has a bit every 8 or more).
+    return TARVANE_GALOIS_X86(_mm512_mask_test_epi8_mask)(starts * 0xFF, any, any) == 0;
+  } else {
+    lane_sums<true, rows, columns>(word, constants, sums);
+
+    TARVANE_GALOIS_UNROLL(16)
+    for (std::size_t q = 0; q < folded; ++q) any = TARVANE_GALOIS_X86(_mm512_or_si512)(any, sums[q]);
+
+    return TARVANE_GALOIS_X86(_mm512_mask_test_epi8_mask)(starts, any, any) == 0;
+  }
 }
 
 // The low n bytes of x (n at most 16) stored with stores of exactly those
@@ -568,14 +607,76 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void parity_by_byte(const Symbol* mess
 // rows): their rows' registers, at most 16, merged and folded together.
 constexpr std::size_t words_per_pass(const std::size_t rows) {
   if (parity_check_constants::lane_positions(rows) != 64) return 1;
-  return (rows <= 4) ? 8 / rows : ((rows <= 8) ? 2 : 1);
+  return 16 / rows;
+}
+
+// The unfolded sums of pass byte words with a row a vector, word w at
+// words + w * stride: sums[w * rows + r] holds row r's 64 partial sums of
+// word w, as lane_sums leaves them without fold. The chunks go in the
+// outer loop, two at a time: each block of coefficients is loaded once for
+// all the words (not once a word), and two products merge by one ternary
+// XOR.
+template <std::size_t rows, std::size_t columns, std::size_t pass>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void pass_sums(
+    const std::uint8_t* words, const std::size_t stride, const parity_check_constants& constants,
+    TARVANE_GALOIS_X86(__m512i) (&sums)[pass * rows]) {
+  typedef vector V;
+  typedef TARVANE_GALOIS_X86(__m512i) zmm;
+  static_assert(parity_check_constants::lane_positions(rows) == 64, "a row a vector");
+  constexpr std::size_t chunks = (columns + 63) / 64;
+  const zmm map = V::matrix(constants.field_map());
+  const std::uint8_t* blocks = constants.blocks();
+
+  // v = chunk c of word w, taken into the field of 0x11B (an out
+  // parameter: SIMDe's vectors are not returned from a lambda).
+  const auto chunk = [&](const std::size_t w, const std::size_t c, zmm& v) TARVANE_GALOIS_GFNI_KERNELS_TARGET {
+    const std::uint8_t* p = words + w * stride + 64 * c;
+    v = V::affine((64 * c + 64 <= columns) ? V::load(p) : V::load_partial(p, columns - 64 * c), map);
+  };
+
+  TARVANE_GALOIS_UNROLL(16)
+  for (std::size_t i = 0; i < pass * rows; ++i) sums[i] = V::zero();
+
+  std::size_t c = 0;
+
+  TARVANE_GALOIS_UNROLL(2)
+  for (; c + 2 <= chunks; c += 2) {
+    TARVANE_GALOIS_UNROLL(8)
+    for (std::size_t w = 0; w < pass; ++w) {
+      zmm first;
+      zmm second;
+      chunk(w, c, first);
+      chunk(w, c + 1, second);
+
+      TARVANE_GALOIS_UNROLL(8)
+      for (std::size_t r = 0; r < rows; ++r) {
+        sums[w * rows + r] = TARVANE_GALOIS_X86(_mm512_ternarylogic_epi64)(
+            sums[w * rows + r], TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(first, V::load(blocks + (c * rows + r) * 64)),
+            TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(second, V::load(blocks + ((c + 1) * rows + r) * 64)), 0x96);
+      }
+    }
+  }
+
+  if (c < chunks) {
+    TARVANE_GALOIS_UNROLL(8)
+    for (std::size_t w = 0; w < pass; ++w) {
+      zmm last;
+      chunk(w, c, last);
+
+      TARVANE_GALOIS_UNROLL(8)
+      for (std::size_t r = 0; r < rows; ++r) {
+        sums[w * rows + r] = V::bit_xor(
+            sums[w * rows + r], TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(last, V::load(blocks + (c * rows + r) * 64)));
+      }
+    }
+  }
 }
 
 // The parity of count byte words, word k at words + k * stride: its
 // columns message bytes first, its rows parity bytes written after them;
 // the word three on hinted to the cache. With a row a vector, several
-// words a pass (words_per_pass), so that one merge, fold and map back
-// serve them all; the rest one at a time.
+// words a pass (words_per_pass, pass_sums), so that one merge, fold and map
+// back serve them all; the rest one at a time.
 template <std::size_t rows, std::size_t columns>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void parity_words_by_byte(std::uint8_t* words, const std::size_t count,
                                                                     const std::size_t stride,
@@ -601,16 +702,11 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void parity_words_by_byte(std::uint8_t
     const zmm unmap = V::matrix(constants.field_unmap());
 
     for (; k + pass <= count; k += pass) {
-      zmm sums[all_rows];
-
       TARVANE_GALOIS_UNROLL(8)
-      for (std::size_t w = 0; w < pass; ++w) {
-        hint(k + w);
-        zmm word_sums[rows];
-        lane_sums<false, rows, columns, false>(words + (k + w) * stride, constants, word_sums);
-        for (std::size_t r = 0; r < rows; ++r) sums[w * rows + r] = word_sums[r];
-      }
+      for (std::size_t w = 0; w < pass; ++w) hint(k + w);
 
+      zmm sums[all_rows];
+      pass_sums<rows, columns, pass>(words + k * stride, stride, constants, sums);
       merge_tree<all_rows, 64>(sums);
       const zmm packed = V::affine(
           TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(~std::uint64_t{0}, gather, fold_lanes<lane>(sums[0])),

@@ -233,8 +233,9 @@ TEST(ParityCheck, EveryPathComputesTheParityOfAMessage) {
 // random coefficients: count words of n bytes at a stride of n + 3, their
 // parity bytes holding anything before, each word's parity afterwards that
 // of its own message by the plain version, every byte between the words
-// untouched; every count from 1 to 9, so that the words a pass takes
-// together and those left after the last pass are all met.
+// untouched; every count from 1 to 9, and 16, 17 and 33 (up to 16 words
+// a pass at one row), so that the words a pass takes together and those
+// left after the last pass are all met.
 template <std::size_t fec, std::size_t n = 255>
 void check_batch_parity(const field& f, std::mt19937& rng) {
   constexpr std::size_t columns = n - fec;
@@ -250,7 +251,8 @@ void check_batch_parity(const field& f, std::mt19937& rng) {
     const tarvane::galois::parity_check_constants constants(f, fec, columns, coefficient,
                                                             tarvane::galois::fast_parity_check(path));
 
-    for (std::size_t count = 1; count <= 9; ++count) {
+    const std::size_t counts[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17, 33};
+    for (const std::size_t count : counts) {
       std::vector<std::uint8_t> words(count * stride, 0xA5);
       std::vector<std::uint8_t> expected = words;
       for (std::size_t k = 0; k < count; ++k) {
@@ -281,6 +283,9 @@ TEST(ParityCheck, EveryPathComputesTheParityOfABatch) {
   check_batch_parity<4, 100>(f, rng);
   check_batch_parity<6, 64>(f, rng);
   check_batch_parity<1, 2>(f, rng);
+  // Messages of whole 64-byte chunks, an even and an odd count of them.
+  check_batch_parity<2, 130>(f, rng);
+  check_batch_parity<5, 197>(f, rng);
 }
 
 // The map into gf2p8mulb's field keeps every sum and product, in both fields.
