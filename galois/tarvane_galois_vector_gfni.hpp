@@ -105,7 +105,11 @@ struct avx512_gfni_vector {
   // A store past the caches (non-temporal); p a multiple of width.
   TARVANE_GALOIS_AVX512_GFNI_INLINE void stream(std::uint8_t* p, const reg v) {
     if constexpr (width == 64) {
+#if defined(TARVANE_GALOIS_GFNI_THROUGH_SIMDE)
+      store(p, v);  // SIMDe has no 512-bit streaming store; the bytes are the same
+#else
       TARVANE_GALOIS_X86(_mm512_stream_si512)(reinterpret_cast<zmm*>(p), v);
+#endif
     } else if constexpr (width == 32) {
       TARVANE_GALOIS_X86(_mm256_stream_si256)(reinterpret_cast<ymm*>(p), v);
     } else {
