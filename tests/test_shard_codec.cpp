@@ -176,7 +176,7 @@ TEST(ShardCodec, LongShardsEncodeAndReconstructAsTheCode) {
 
         const auto original = set.storage;
         bool marks[14] = {};
-        for (const std::size_t j : {0, 5, 11, 13}) {
+        for (const std::size_t j : {std::size_t{0}, std::size_t{5}, std::size_t{11}, std::size_t{13}}) {
           marks[j] = true;
           std::fill(set.pointers[j], set.pointers[j] + length, std::uint8_t{0x5A});
         }
