@@ -198,7 +198,10 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline int evaluate_word_matrix(const Symbol*
 // checking: stored (to out[r], or to differences[r] when given), their OR
 // over the rows stored to mask (ORed into it after the first row group),
 // and ORed into seen. When checking, out is differences (may be null).
-template <std::size_t rows, bool check, typename V>
+// When stream, a whole vector goes past the caches (out[r] + x aligned to
+// it): for outputs longer than the caches, whose lines are then not read
+// for ownership first.
+template <std::size_t rows, bool check, typename V, bool stream = false>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void dot_product_matrix_step(
     typename V::reg* sums, const std::uint8_t* const* expected, std::uint8_t* const* out, std::uint8_t* mask,
     const bool first, typename V::reg& seen, const std::size_t x, const std::size_t n) {
@@ -232,7 +235,11 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void dot_
 
   for (std::size_t r = 0; r < rows; ++r) {
     if (whole) {
-      V::store(out[r] + x, sums[r]);
+      if constexpr (stream) {
+        V::stream(out[r] + x, sums[r]);
+      } else {
+        V::store(out[r] + x, sums[r]);
+      }
     } else {
       V::store_partial(out[r] + x, sums[r], n);
     }
@@ -400,7 +407,7 @@ inline void dot_product_side_by_side(const std::uint8_t* const* tables, const st
 }
 
 // The step of the product and of its check (dot_product_matrix_step).
-template <std::size_t rows, bool check, typename V>
+template <std::size_t rows, bool check, typename V, bool stream>
 struct dot_product_matrix_store {
   const std::uint8_t* const* expected;
   std::uint8_t* const* out;
@@ -411,15 +418,17 @@ struct dot_product_matrix_store {
   TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE void operator()(typename V::reg* sums,
                                                                                   const std::size_t x,
                                                                                   const std::size_t n) {
-    dot_product_matrix_step<rows, check, V>(sums, expected, out, mask, first, seen, x, n);
+    dot_product_matrix_step<rows, check, V, stream>(sums, expected, out, mask, first, seen, x, n);
   }
 };
 
 // out[r][x] = sum over i of c(r, i) in[i][x] for rows rows (at most the
 // blocking's), with the matrices at tables[r * inputs + i], or, when
 // checking, those sums ^ expected[r][x] (see dot_product_matrix_step).
-// Returns, when checking, whether any d_r byte is non-zero.
-template <std::size_t rows, bool check, typename V = vector>
+// Returns, when checking, whether any d_r byte is non-zero. When stream,
+// the whole vectors of out are stored past the caches (see
+// dot_product_matrix_step).
+template <std::size_t rows, bool check, bool stream, typename V = vector>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_rows(const std::uint8_t* const* tables,
                                                                        const std::size_t inputs,
                                                                        const std::uint8_t* const* in,
@@ -430,7 +439,8 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_rows(const std
   alignas(64) std::uint8_t matrices[rows * 255 * 8];
   dot_product_side_by_side<rows>(tables, inputs, matrices);
 
-  dot_product_matrix_store<rows, check, V> step{expected, out, mask, first, V::broadcast_qword(~std::uint64_t{0})};
+  dot_product_matrix_store<rows, check, V, stream> step{expected, out, mask, first,
+                                                        V::broadcast_qword(~std::uint64_t{0})};
   dot_product_matrix_sweep<rows, V>(matrices, inputs, in, count, step);
 
   if constexpr (check) {
@@ -547,23 +557,23 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline correction_counts dot_product_correct_
 }
 
 // One group of row_count <= rows rows.
-template <bool check, std::size_t rows>
+template <bool check, bool stream, std::size_t rows>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_group(
     const std::uint8_t* const* tables, const std::size_t row_count, const std::size_t inputs,
     const std::uint8_t* const* in, const std::uint8_t* const* expected, std::uint8_t* const* out, std::uint8_t* mask,
     const bool first, const std::size_t count) {
   if constexpr (rows > 1) {
     if (row_count < rows) {
-      return dot_product_matrix_group<check, rows - 1>(tables, row_count, inputs, in, expected, out, mask, first,
-                                                       count);
+      return dot_product_matrix_group<check, stream, rows - 1>(tables, row_count, inputs, in, expected, out, mask,
+                                                               first, count);
     }
   }
-  return dot_product_matrix_rows<rows, check>(tables, inputs, in, expected, out, mask, first, count);
+  return dot_product_matrix_rows<rows, check, stream>(tables, inputs, in, expected, out, mask, first, count);
 }
 
 // The rows in as few groups of the blocking's rows as they need, of equal
 // sizes but one (20 rows are two groups of 10, not 16 and 4).
-template <bool check>
+template <bool check, bool stream = false>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix(const std::uint8_t* const* tables,
                                                                   const std::size_t row_count, const std::size_t inputs,
                                                                   const std::uint8_t* const* in,
@@ -576,11 +586,13 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix(const std::uin
 
   for (std::size_t r = 0; groups > 0; --groups) {
     const std::size_t rows = (row_count - r + groups - 1) / groups;
-    any |= dot_product_matrix_group<check, group>(tables + r * inputs, rows, inputs, in, check ? expected + r : nullptr,
-                                                  out ? out + r : nullptr, mask, r == 0, count);
+    any |= dot_product_matrix_group<check, stream, group>(tables + r * inputs, rows, inputs, in,
+                                                          check ? expected + r : nullptr, out ? out + r : nullptr, mask,
+                                                          r == 0, count);
     r += rows;
   }
 
+  if constexpr (stream) vector::store_fence();
   return any;
 }
 
@@ -609,6 +621,22 @@ struct matrix_set : plain_kernels<Set> {
   static void dot_product(const std::uint8_t* const* tables, const std::size_t rows, const std::size_t inputs,
                           const std::uint8_t* const* in, std::uint8_t* const* out, const std::size_t count) {
     dot_product_matrix<false>(tables, rows, inputs, in, nullptr, out, nullptr, count);
+  }
+
+  // The whole vectors past the caches where every output is aligned to
+  // them, the last partial one stored as usual; all stores done (ordered
+  // before any later one) on return.
+  static void dot_product_streaming(const std::uint8_t* const* tables, const std::size_t rows, const std::size_t inputs,
+                                    const std::uint8_t* const* in, std::uint8_t* const* out, const std::size_t count) {
+    bool aligned = true;
+    for (std::size_t r = 0; r < rows; ++r) {
+      aligned = aligned && (reinterpret_cast<std::uintptr_t>(out[r]) % vector::bytes == 0);
+    }
+    if (!aligned) {
+      dot_product_matrix<false>(tables, rows, inputs, in, nullptr, out, nullptr, count);
+      return;
+    }
+    dot_product_matrix<false, true>(tables, rows, inputs, in, nullptr, out, nullptr, count);
   }
 
   static bool dot_product_check(const std::uint8_t* const* tables, const std::size_t rows, const std::size_t inputs,

@@ -188,6 +188,15 @@ inline void dot_product(const kernel_path path, const std::uint8_t* const* table
   dispatch(path, [&](auto set) { decltype(set)::dot_product(tables, rows, inputs, in, out, count); });
 }
 
+// The same for outputs longer than the caches, read long after: stored
+// past them where the path can (GFNI paths, outputs aligned to the
+// vectors), the same bytes as dot_product.
+inline void dot_product_streaming(const kernel_path path, const std::uint8_t* const* tables, const std::size_t rows,
+                                  const std::size_t inputs, const std::uint8_t* const* in, std::uint8_t* const* out,
+                                  const std::size_t count) {
+  dispatch(path, [&](auto set) { decltype(set)::dot_product_streaming(tables, rows, inputs, in, out, count); });
+}
+
 // The product compared with expected rows (see dot_product_check_scalar):
 // differences[r] = out_r ^ expected[r] when differences is given, their OR
 // over the rows in mask when mask is given; whether any is non-zero.

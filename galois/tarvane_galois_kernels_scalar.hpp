@@ -7,6 +7,7 @@
 //   multiply_accumulate<groups>   out[i] ^= sum over j of column_j[i] s_j
 //   scaled_add, scale             dst ^= c src, dst = c src
 //   dot_product                   out[r] = sum over i of c(r, i) in[i]
+//   dot_product_streaming         the same, out stored past the caches
 //   dot_product_check             the same ^ expected[r], and their OR
 //   dot_product_correct           the check with one shard corrected in
 //                                 place (up to correct_rows rows)
@@ -96,6 +97,13 @@ struct plain_kernels {
   static void dot_product(const std::uint8_t* const* tables, const std::size_t rows, const std::size_t inputs,
                           const std::uint8_t* const* in, std::uint8_t* const* out, const std::size_t count) {
     dot_product_scalar(tables, rows, inputs, in, out, count);
+  }
+
+  // The same, the outputs to be read long after (stored past the caches
+  // where the set can): the set's own dot product unless it has this one.
+  static void dot_product_streaming(const std::uint8_t* const* tables, const std::size_t rows, const std::size_t inputs,
+                                    const std::uint8_t* const* in, std::uint8_t* const* out, const std::size_t count) {
+    Set::dot_product(tables, rows, inputs, in, out, count);
   }
 
   static bool dot_product_check(const std::uint8_t* const* tables, const std::size_t rows, const std::size_t inputs,

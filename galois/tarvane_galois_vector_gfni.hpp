@@ -99,6 +99,24 @@ struct avx512_gfni_vector {
     }
   }
 
+  // Every store before ordered before any after (after streaming ones).
+  TARVANE_GALOIS_AVX512_GFNI_INLINE void store_fence() { TARVANE_GALOIS_X86(_mm_sfence)(); }
+
+  // A store past the caches (non-temporal); p a multiple of width.
+  TARVANE_GALOIS_AVX512_GFNI_INLINE void stream(std::uint8_t* p, const reg v) {
+    if constexpr (width == 64) {
+#if defined(TARVANE_GALOIS_GFNI_THROUGH_SIMDE)
+      store(p, v);  // SIMDe has no 512-bit streaming store; the bytes are the same
+#else
+      TARVANE_GALOIS_X86(_mm512_stream_si512)(reinterpret_cast<zmm*>(p), v);
+#endif
+    } else if constexpr (width == 32) {
+      TARVANE_GALOIS_X86(_mm256_stream_si256)(reinterpret_cast<ymm*>(p), v);
+    } else {
+      TARVANE_GALOIS_X86(_mm_stream_si128)(reinterpret_cast<xmm*>(p), v);
+    }
+  }
+
   TARVANE_GALOIS_AVX512_GFNI_INLINE void store(std::uint8_t* p, const reg v) {
     if constexpr (width == 64) {
       TARVANE_GALOIS_X86(_mm512_storeu_si512)(p, v);
@@ -422,6 +440,18 @@ struct avx2_gfni_vector {
       return TARVANE_GALOIS_X86(_mm256_loadu_si256)(reinterpret_cast<const ymm*>(p));
     } else {
       return TARVANE_GALOIS_X86(_mm_loadu_si128)(reinterpret_cast<const xmm*>(p));
+    }
+  }
+
+  // Every store before ordered before any after (after streaming ones).
+  TARVANE_GALOIS_AVX2_GFNI_INLINE void store_fence() { TARVANE_GALOIS_X86(_mm_sfence)(); }
+
+  // A store past the caches (non-temporal); p a multiple of width.
+  TARVANE_GALOIS_AVX2_GFNI_INLINE void stream(std::uint8_t* p, const reg v) {
+    if constexpr (width == 32) {
+      TARVANE_GALOIS_X86(_mm256_stream_si256)(reinterpret_cast<ymm*>(p), v);
+    } else {
+      TARVANE_GALOIS_X86(_mm_stream_si128)(reinterpret_cast<xmm*>(p), v);
     }
   }
 

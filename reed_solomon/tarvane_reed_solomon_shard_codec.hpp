@@ -90,6 +90,14 @@ class shard_codec {
     parity_rows_ = prepare(rows.data(), m_, k_);
   }
 
+  // Shards from this length on are written past the caches by encode and
+  // reconstruct where they are aligned to the vectors
+  // (galois::dot_product_streaming): two of them already fill a core's
+  // level-2 cache and its share of the level-3 one, so that the lines
+  // written would be read from memory for ownership first and be gone
+  // again before anything reads them.
+  static constexpr std::size_t streaming_length = 512 * 1024;
+
   inline std::size_t data_shards() const { return k_; }
   inline std::size_t parity_shards() const { return m_; }
   inline std::size_t total_shards() const { return k_ + m_; }
@@ -99,8 +107,9 @@ class shard_codec {
 
   // Writes the m parity shards from the k data shards.
   void encode(const std::uint8_t* const* data, std::uint8_t* const* parity, const std::size_t length) const {
+    const bool stream = streams(length);
     for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
-      apply(parity_rows_, data, parity, offset, count);
+      apply(parity_rows_, data, parity, offset, offset, count, stream);
     });
   }
 
@@ -132,8 +141,9 @@ class shard_codec {
     for (std::size_t t = 0; t < sources.size(); ++t) in[t] = shards[sources[t]];
     for (std::size_t t = 0; t < lost.size(); ++t) out[t] = shards[lost[t]];
 
+    const bool stream = streams(length);
     for_each_block(length, k_, [&](const std::size_t offset, const std::size_t count) {
-      apply(matrix, in.data(), out.data(), offset, count);
+      apply(matrix, in.data(), out.data(), offset, offset, count, stream);
     });
 
     return true;
@@ -640,20 +650,28 @@ class shard_codec {
     return prepared;
   }
 
+  static bool streams(const std::size_t length) { return length >= streaming_length; }
+
   // out[r][out_offset ..] = sum over i of entry (r, i) * in[i][offset ..],
-  // count bytes of each; out_offset is offset unless given.
+  // count bytes of each; out_offset is offset unless given; past the
+  // caches when stream.
   void apply(const prepared_matrix& matrix, const std::uint8_t* const* in, std::uint8_t* const* out,
              const std::size_t offset, const std::size_t count) const {
-    apply(matrix, in, out, offset, offset, count);
+    apply(matrix, in, out, offset, offset, count, false);
   }
 
   void apply(const prepared_matrix& matrix, const std::uint8_t* const* in, std::uint8_t* const* out,
-             const std::size_t offset, const std::size_t out_offset, const std::size_t count) const {
+             const std::size_t offset, const std::size_t out_offset, const std::size_t count, const bool stream) const {
     const std::uint8_t* inputs[256];
     std::uint8_t* outputs[256];
     for (std::size_t i = 0; i < matrix.columns; ++i) inputs[i] = in[i] + offset;
     for (std::size_t r = 0; r < matrix.rows; ++r) outputs[r] = out[r] + out_offset;
-    galois::dot_product(code_.kernel(), matrix.tables.data(), matrix.rows, matrix.columns, inputs, outputs, count);
+    if (stream) {
+      galois::dot_product_streaming(code_.kernel(), matrix.tables.data(), matrix.rows, matrix.columns, inputs, outputs,
+                                    count);
+    } else {
+      galois::dot_product(code_.kernel(), matrix.tables.data(), matrix.rows, matrix.columns, inputs, outputs, count);
+    }
   }
 
   // Whether any column of the block (count columns from offset) is not a

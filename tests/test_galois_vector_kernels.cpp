@@ -447,6 +447,73 @@ TEST(DotProduct, BlockEdgesMatchDirectArithmetic) {
   }
 }
 
+// The product with its outputs stored past the caches
+// (dot_product_streaming) against direct arithmetic: every output aligned
+// to 64 bytes, to 32 only (whole vectors past the caches on 32-byte paths,
+// ordinary stores on 64-byte ones), and all aligned but one; counts around
+// the vectors and the two-vector blocks, and long ones with a partial last
+// vector. The bytes around every output stay as they were.
+TEST(DotProduct, StreamingMatchesDirectArithmeticAlignedOrNot) {
+  const field f(8, 9, polynomial);
+  std::mt19937 rng(16);
+  const struct {
+    std::size_t rows, inputs, count;
+  } cases[] = {{1, 3, 1},    {4, 10, 63},  {4, 10, 64},   {3, 17, 65},  {5, 2, 127},
+               {4, 10, 128}, {16, 5, 129}, {17, 4, 4096}, {2, 9, 5000}, {55, 3, 257}};
+  const struct {
+    const char* name;
+    std::size_t align, misaligned_row;  // misaligned_row: one row 1 byte on, or none (>= rows)
+  } placements[] = {{"64-byte aligned", 64, 255}, {"32-byte aligned", 32, 255}, {"one row off", 64, 0}};
+
+  for (const kernel_path path : paths_under_test()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    const tarvane::galois::scalar_constants products = tarvane::galois::make_scalar_constants(f, path);
+
+    for (const auto& test : cases) {
+      std::vector<std::uint8_t> matrix(test.rows * test.inputs);
+      for (auto& c : matrix) c = static_cast<std::uint8_t>(rng());
+      std::vector<const std::uint8_t*> tables(matrix.size());
+      for (std::size_t e = 0; e < matrix.size(); ++e) tables[e] = products.table(matrix[e]);
+
+      std::vector<std::vector<std::uint8_t>> in(test.inputs, std::vector<std::uint8_t>(test.count + 8));
+      std::vector<const std::uint8_t*> inputs;
+      for (std::size_t i = 0; i < test.inputs; ++i) {
+        for (auto& b : in[i]) b = static_cast<std::uint8_t>(rng());
+        inputs.push_back(in[i].data() + i % 5);
+      }
+
+      for (const auto& place : placements) {
+        SCOPED_TRACE(std::string(place.name) + ", rows " + std::to_string(test.rows) + ", inputs " +
+                     std::to_string(test.inputs) + ", count " + std::to_string(test.count));
+        // Each output at offset o of its buffer: o % 64 == align % 64 (64
+        // when 64-aligned: 0), 1 more for the misaligned row.
+        constexpr std::size_t room = 192;
+        std::vector<std::vector<std::uint8_t>> out(test.rows, std::vector<std::uint8_t>(test.count + 2 * room, 0xA5));
+        std::vector<std::vector<std::uint8_t>> want = out;
+        std::vector<std::uint8_t*> outputs;
+        std::vector<std::size_t> offsets;
+
+        for (std::size_t r = 0; r < test.rows; ++r) {
+          const auto base = reinterpret_cast<std::uintptr_t>(out[r].data());
+          std::size_t at = (64 - base % 64) % 64 + 64 + (place.align % 64);
+          if (r == place.misaligned_row) ++at;
+          offsets.push_back(at);
+          outputs.push_back(out[r].data() + at);
+          for (std::size_t x = 0; x < test.count; ++x) {
+            int sum = 0;
+            for (std::size_t i = 0; i < test.inputs; ++i) sum ^= f.mul(matrix[r * test.inputs + i], inputs[i][x]);
+            want[r][at + x] = static_cast<std::uint8_t>(sum);
+          }
+        }
+
+        tarvane::galois::dot_product_streaming(path, tables.data(), test.rows, test.inputs, inputs.data(),
+                                               outputs.data(), test.count);
+        ASSERT_EQ(out, want);
+      }
+    }
+  }
+}
+
 // A matrix times many byte words, in place (matrix_words), against direct
 // arithmetic: word counts around the groups of 64 words, rows and columns
 // around the 64-byte blocks (shortened codes' odd message lengths, more

@@ -34,12 +34,14 @@ std::vector<kernel_path> paths() {
   return p;
 }
 
-// n shards of length bytes, each at its own odd offset into its storage.
+// n shards of length bytes, each at its own odd offset into its storage,
+// or, when aligned, at a multiple of 64 bytes.
 struct shard_set {
-  shard_set(const std::size_t n, const std::size_t length, std::mt19937& random)
-      : storage(n, std::vector<std::uint8_t>(length + 8)), pointers(n) {
+  shard_set(const std::size_t n, const std::size_t length, std::mt19937& random, const bool aligned = false)
+      : storage(n, std::vector<std::uint8_t>(length + 72)), pointers(n) {
     for (std::size_t j = 0; j < n; ++j) {
-      pointers[j] = storage[j].data() + 1 + (j % 7);
+      const auto base = reinterpret_cast<std::uintptr_t>(storage[j].data());
+      pointers[j] = storage[j].data() + (aligned ? (64 - base % 64) % 64 : 1 + (j % 7));
       for (std::size_t c = 0; c < length; ++c) pointers[j][c] = static_cast<std::uint8_t>(random());
     }
   }
@@ -137,6 +139,49 @@ TEST(ShardCodec, ReconstructRestoresUpToMMissingAndRefusesMore) {
             set.storage = original;
           }
         }
+      }
+    }
+  }
+}
+
+// Shards from streaming_length on are written past the caches where they
+// are aligned to the vectors: lengths just below, at and above it (a
+// partial last vector), shards aligned or at odd offsets, and every
+// parity shard but one aligned; encode checked column by column with the
+// code near the ends and across the middle, reconstruct of two data and
+// two parity shards back to the original bytes.
+TEST(ShardCodec, LongShardsEncodeAndReconstructAsTheCode) {
+  std::mt19937 random(12);
+  const std::size_t l = shard_codec::streaming_length;
+
+  for (const kernel_path path : paths()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    const shard_codec codec(10, 4, path);
+    const std::size_t n = 14;
+
+    for (const std::size_t length : {l - 1, l, l + 33}) {
+      for (const int placement : {0, 1, 2}) {
+        SCOPED_TRACE("length " + std::to_string(length) + ", placement " + std::to_string(placement));
+        shard_set set(n, length, random, placement != 1);
+        if (placement == 2) ++set.pointers[12];  // inside its storage's room
+        encode(codec, set, length);
+
+        for (std::size_t c = 0; c < length; c = (c < 4096 || c + 4096 >= length) ? c + 1 : c + 997) {
+          std::vector<std::uint8_t> word(n);
+          for (std::size_t j = 0; j < n; ++j) word[j] = set.pointers[j][c];
+          std::vector<std::uint8_t> expected = word;
+          codec.code().encode(expected.data());
+          ASSERT_EQ(word, expected) << "column " << c;
+        }
+
+        const auto original = set.storage;
+        bool marks[14] = {};
+        for (const std::size_t j : {std::size_t{0}, std::size_t{5}, std::size_t{11}, std::size_t{13}}) {
+          marks[j] = true;
+          std::fill(set.pointers[j], set.pointers[j] + length, std::uint8_t{0x5A});
+        }
+        ASSERT_TRUE(codec.reconstruct(set.shards(), marks, length));
+        ASSERT_TRUE(set.storage == original);
       }
     }
   }
