@@ -370,6 +370,31 @@ TEST(DotProduct, CheckMatchesDirectArithmetic) {
   }
 }
 
+// Random coefficients with their product tables, and random inputs of
+// count bytes, each in a buffer 8 bytes longer, input i starting i % spread
+// bytes into it: the operands of a product compared with direct arithmetic.
+struct product_operands {
+  std::vector<std::uint8_t> matrix;
+  std::vector<const std::uint8_t*> tables;
+  std::vector<std::vector<std::uint8_t>> in;
+  std::vector<const std::uint8_t*> inputs;
+};
+
+product_operands random_operands(const tarvane::galois::scalar_constants& products, const std::size_t rows,
+                                 const std::size_t inputs, const std::size_t count, const std::size_t spread,
+                                 std::mt19937& rng) {
+  product_operands operands;
+  operands.matrix.resize(rows * inputs);
+  for (auto& c : operands.matrix) c = static_cast<std::uint8_t>(rng());
+  for (const std::uint8_t c : operands.matrix) operands.tables.push_back(products.table(c));
+  operands.in.assign(inputs, std::vector<std::uint8_t>(count + 8));
+  for (std::size_t i = 0; i < inputs; ++i) {
+    for (auto& b : operands.in[i]) b = static_cast<std::uint8_t>(rng());
+    operands.inputs.push_back(operands.in[i].data() + i % spread);
+  }
+  return operands;
+}
+
 // The edges of the register blocking (rows in groups of up to eight, or
 // four on 32-byte vectors, over two vectors side by side; inputs in pairs):
 // counts around one and two vectors of 32 and 64 bytes, rows splitting into
@@ -389,18 +414,8 @@ TEST(DotProduct, BlockEdgesMatchDirectArithmetic) {
     const tarvane::galois::scalar_constants products = tarvane::galois::make_scalar_constants(f, path);
 
     for (const auto& test : cases) {
-      std::vector<std::uint8_t> matrix(test.rows * test.inputs);
-      for (auto& c : matrix) c = static_cast<std::uint8_t>(rng());
-      std::vector<const std::uint8_t*> tables(matrix.size());
-      for (std::size_t e = 0; e < matrix.size(); ++e) tables[e] = products.table(matrix[e]);
-
       // Input i starts i % 7 bytes into its buffer, output r (r * 3) % 5 + 1.
-      std::vector<std::vector<std::uint8_t>> in(test.inputs, std::vector<std::uint8_t>(test.count + 8));
-      std::vector<const std::uint8_t*> inputs;
-      for (std::size_t i = 0; i < test.inputs; ++i) {
-        for (auto& b : in[i]) b = static_cast<std::uint8_t>(rng());
-        inputs.push_back(in[i].data() + i % 7);
-      }
+      const auto [matrix, tables, in, inputs] = random_operands(products, test.rows, test.inputs, test.count, 7, rng);
 
       std::vector<std::vector<std::uint8_t>> want(test.rows, std::vector<std::uint8_t>(test.count + 8, 0xA5));
       for (std::size_t r = 0; r < test.rows; ++r) {
@@ -470,17 +485,7 @@ TEST(DotProduct, StreamingMatchesDirectArithmeticAlignedOrNot) {
     const tarvane::galois::scalar_constants products = tarvane::galois::make_scalar_constants(f, path);
 
     for (const auto& test : cases) {
-      std::vector<std::uint8_t> matrix(test.rows * test.inputs);
-      for (auto& c : matrix) c = static_cast<std::uint8_t>(rng());
-      std::vector<const std::uint8_t*> tables(matrix.size());
-      for (std::size_t e = 0; e < matrix.size(); ++e) tables[e] = products.table(matrix[e]);
-
-      std::vector<std::vector<std::uint8_t>> in(test.inputs, std::vector<std::uint8_t>(test.count + 8));
-      std::vector<const std::uint8_t*> inputs;
-      for (std::size_t i = 0; i < test.inputs; ++i) {
-        for (auto& b : in[i]) b = static_cast<std::uint8_t>(rng());
-        inputs.push_back(in[i].data() + i % 5);
-      }
+      const auto [matrix, tables, in, inputs] = random_operands(products, test.rows, test.inputs, test.count, 5, rng);
 
       for (const auto& place : placements) {
         SCOPED_TRACE(std::string(place.name) + ", rows " + std::to_string(test.rows) + ", inputs " +
