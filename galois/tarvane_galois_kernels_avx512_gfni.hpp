@@ -220,7 +220,7 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_G
 // ternary XOR. group is called for g = begin, begin + 1, ... in turn.
 template <std::size_t registers, typename Group>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void add_groups(
-    TARVANE_GALOIS_X86(__m512i) (&sums)[registers], Group& group, const std::uint8_t* blocks, const std::size_t begin,
+    TARVANE_GALOIS_X86(__m512i) * sums, Group& group, const std::uint8_t* blocks, const std::size_t begin,
     const std::size_t end) {
   typedef vector V;
   typedef TARVANE_GALOIS_X86(__m512i) zmm;
@@ -637,37 +637,12 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void pass
   TARVANE_GALOIS_UNROLL(16)
   for (std::size_t i = 0; i < pass * rows; ++i) sums[i] = V::zero();
 
-  std::size_t c = 0;
-
   TARVANE_GALOIS_UNROLL(2)
-  for (; c + 2 <= chunks; c += 2) {
+  for (std::size_t c = 0; c < chunks; c += 2) {
     TARVANE_GALOIS_UNROLL(8)
     for (std::size_t w = 0; w < pass; ++w) {
-      zmm first;
-      zmm second;
-      chunk(w, c, first);
-      chunk(w, c + 1, second);
-
-      TARVANE_GALOIS_UNROLL(8)
-      for (std::size_t r = 0; r < rows; ++r) {
-        sums[w * rows + r] = TARVANE_GALOIS_X86(_mm512_ternarylogic_epi64)(
-            sums[w * rows + r], TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(first, V::load(blocks + (c * rows + r) * 64)),
-            TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(second, V::load(blocks + ((c + 1) * rows + r) * 64)), 0x96);
-      }
-    }
-  }
-
-  if (c < chunks) {
-    TARVANE_GALOIS_UNROLL(8)
-    for (std::size_t w = 0; w < pass; ++w) {
-      zmm last;
-      chunk(w, c, last);
-
-      TARVANE_GALOIS_UNROLL(8)
-      for (std::size_t r = 0; r < rows; ++r) {
-        sums[w * rows + r] = V::bit_xor(
-            sums[w * rows + r], TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(last, V::load(blocks + (c * rows + r) * 64)));
-      }
+      const auto word_chunk = [&](const std::size_t g, zmm& v) TARVANE_GALOIS_GFNI_KERNELS_TARGET { chunk(w, g, v); };
+      add_groups<rows>(sums + w * rows, word_chunk, blocks, c, std::min(c + 2, chunks));
     }
   }
 }
