@@ -307,6 +307,32 @@ inline void parity(const kernel_path path, const Symbol* message, const parity_c
   });
 }
 
+// The function parity calls for path and constants, for callers that keep
+// it and call it through a pointer (one call a word, not a dispatch and
+// the layers above it).
+template <typename Symbol>
+using parity_function = void (*)(const Symbol*, const parity_check_constants&, std::uint8_t*);
+
+template <std::size_t rows, std::size_t columns, typename Symbol>
+inline parity_function<Symbol> parity_kernel(const kernel_path path, const parity_check_constants& constants) {
+  return dispatch(path, [&](auto set) -> parity_function<Symbol> {
+    if constexpr (decltype(set)::fast_parity_check) {
+      if (!constants.products_by_byte()) return &parity_plain<rows, columns, Symbol>;
+    }
+    return &decltype(set)::template parity<rows, columns, Symbol>;
+  });
+}
+
+// Such a function with its constants; empty where there is none to call.
+template <typename Symbol>
+struct parity_call {
+  parity_function<Symbol> kernel = nullptr;
+  const parity_check_constants* constants = nullptr;
+
+  explicit operator bool() const { return kernel != nullptr; }
+  void operator()(const Symbol* message, std::uint8_t* out) const { kernel(message, *constants, out); }
+};
+
 // The same for count byte words, word k at words + k * stride: its columns
 // message bytes first, its rows parity bytes written after them.
 template <std::size_t rows, std::size_t columns>

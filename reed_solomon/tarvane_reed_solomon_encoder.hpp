@@ -32,6 +32,7 @@
 #include "../galois/tarvane_galois_field_element.hpp"
 #include "../galois/tarvane_galois_field_polynomial.hpp"
 #include "../galois/tarvane_galois_kernel_path.hpp"
+#include "../galois/tarvane_galois_kernel_sets.hpp"
 #include "../galois/tarvane_galois_scalar_constants.hpp"
 #include "tarvane_reed_solomon_block.hpp"
 #include "tarvane_reed_solomon_code_properties.hpp"
@@ -144,6 +145,16 @@ class encoder {
   inline bool is_fast() const { return (matrix_ != nullptr) || (root_value_parity_ != nullptr); }
   // The kernel path encode runs on; scalar for the polynomial division.
   inline galois::kernel_path kernel() const { return is_fast() ? path_ : galois::kernel_path::scalar; }
+
+  // The one kernel call that encode of a byte word comes down to, where it
+  // does (the parity on the code-word check's constants): call(message,
+  // parity) writes what encode writes. Empty otherwise.
+  galois::parity_call<std::uint8_t> byte_parity() const {
+    if constexpr (uses_root_value_parity) {
+      if (root_value_parity_) return galois::parity_call<std::uint8_t>();
+    }
+    return matrix_ ? matrix_->byte_parity() : galois::parity_call<std::uint8_t>();
+  }
 
  private:
   // Asks for word k of a batch in the cache, if there is one.

@@ -181,6 +181,16 @@ class parity_matrix {
   inline const galois::column_constants& columns() const { return columns_; }
   // Whether parity() runs on the code-word check's constants.
   inline bool by_byte() const { return by_byte_ != nullptr; }
+  // The kernel call parity() comes down to for bytes there; empty
+  // otherwise.
+  galois::parity_call<std::uint8_t> byte_parity() const {
+    galois::parity_call<std::uint8_t> call;
+    if (by_byte_) {
+      call.kernel = galois::parity_kernel<fec_length, data_length, std::uint8_t>(path_, *by_byte_);
+      call.constants = by_byte_.get();
+    }
+    return call;
+  }
   // Whether parity_words takes count words together through their columns
   // (galois::matrix_words), which beats each word's own parity there.
   inline bool by_columns(const std::size_t count) const { return (columns_from_ != 0) && (count >= columns_from_); }

@@ -29,6 +29,7 @@
 
 #include "../galois/tarvane_galois_builtins.hpp"
 #include "../galois/tarvane_galois_kernel_path.hpp"
+#include "../galois/tarvane_galois_kernel_sets.hpp"
 #include "../galois/tarvane_galois_matrix_product.hpp"
 #include "tarvane_reed_solomon_code_parameters.hpp"
 #include "tarvane_reed_solomon_codec.hpp"
@@ -107,6 +108,10 @@ class form {
   using direct_listed = runtime_result (*)(const void* decoder, std::uint8_t* word, const Position* erasures,
                                            std::size_t count);
   struct direct_calls {
+    // The parity kernel itself where the encoder's byte form is one call
+    // of it (its message then data_length bytes long), else encode.
+    galois::parity_call<std::uint8_t> parity;
+    std::size_t data_length = 0;
     direct_encode encode = nullptr;
     const void* encoder = nullptr;
     direct_decode decode = nullptr;
@@ -221,6 +226,8 @@ class compiled_form final : public form {
     direct_calls calls;
     if (pad_ != 0) return calls;
 
+    calls.parity = codec_.encoder().byte_parity();
+    calls.data_length = 255 - fec_length;
     calls.encode = &encode_whole;
     calls.encoder = &codec_.encoder();
     calls.decode = &decode_whole;
@@ -329,7 +336,9 @@ class basic_runtime_codec {
 
   // Writes the parity bytes of a word of code_length bytes, message first.
   bool encode(std::uint8_t* word) const {
-    if (direct_.encode) {
+    if (direct_.parity) {
+      direct_.parity(word, word + direct_.data_length);
+    } else if (direct_.encode) {
       direct_.encode(direct_.encoder, word);
     } else {
       form_->encode(word);
@@ -339,7 +348,11 @@ class basic_runtime_codec {
 
   // The fec_length parity bytes of data_length message bytes.
   bool encode(const std::uint8_t* message, std::uint8_t* parity) const {
-    form_->encode(message, parity);
+    if (direct_.parity) {
+      direct_.parity(message, parity);
+    } else {
+      form_->encode(message, parity);
+    }
     return true;
   }
 
