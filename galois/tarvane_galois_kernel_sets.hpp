@@ -276,15 +276,22 @@ inline void parity_from_values_two(const kernel_path path, Symbol* first, Symbol
   });
 }
 
+// Whether the parity check's kernels of Set leave constants to the plain
+// versions: a fast set's need the constants' gf2p8mulb form.
+template <typename Set>
+inline bool leaves_parity_to_plain(const parity_check_constants& constants) {
+  if constexpr (Set::fast_parity_check) return !constants.products_by_byte();
+  static_cast<void>(constants);
+  return false;
+}
+
 // Whether the word of columns + rows symbols is a code word: its parity
 // symbols the sums of its message (parity_check_constants). A fast path
 // needs the constants' gf2p8mulb form; without it the plain version runs.
 template <std::size_t rows, std::size_t columns, typename Symbol>
 inline bool parity_holds(const kernel_path path, const Symbol* word, const parity_check_constants& constants) {
   return dispatch(path, [&](auto set) {
-    if constexpr (decltype(set)::fast_parity_check) {
-      if (!constants.products_by_byte()) return parity_holds_plain<rows, columns>(word, constants);
-    }
+    if (leaves_parity_to_plain<decltype(set)>(constants)) return parity_holds_plain<rows, columns>(word, constants);
     return decltype(set)::template parity_holds<rows, columns>(word, constants);
   });
 }
@@ -297,11 +304,9 @@ template <std::size_t rows, std::size_t columns, typename Symbol>
 inline void parity(const kernel_path path, const Symbol* message, const parity_check_constants& constants,
                    std::uint8_t* out) {
   dispatch(path, [&](auto set) {
-    if constexpr (decltype(set)::fast_parity_check) {
-      if (!constants.products_by_byte()) {
-        parity_plain<rows, columns>(message, constants, out);
-        return;
-      }
+    if (leaves_parity_to_plain<decltype(set)>(constants)) {
+      parity_plain<rows, columns>(message, constants, out);
+      return;
     }
     decltype(set)::template parity<rows, columns>(message, constants, out);
   });
@@ -316,9 +321,7 @@ using parity_function = void (*)(const Symbol*, const parity_check_constants&, s
 template <std::size_t rows, std::size_t columns, typename Symbol>
 inline parity_function<Symbol> parity_kernel(const kernel_path path, const parity_check_constants& constants) {
   return dispatch(path, [&](auto set) -> parity_function<Symbol> {
-    if constexpr (decltype(set)::fast_parity_check) {
-      if (!constants.products_by_byte()) return &parity_plain<rows, columns, Symbol>;
-    }
+    if (leaves_parity_to_plain<decltype(set)>(constants)) return &parity_plain<rows, columns, Symbol>;
     return &decltype(set)::template parity<rows, columns, Symbol>;
   });
 }
@@ -339,11 +342,9 @@ template <std::size_t rows, std::size_t columns>
 inline void parity_words(const kernel_path path, std::uint8_t* words, const std::size_t count, const std::size_t stride,
                          const parity_check_constants& constants) {
   dispatch(path, [&](auto set) {
-    if constexpr (decltype(set)::fast_parity_check) {
-      if (!constants.products_by_byte()) {
-        plain_kernels<scalar_kernels>::parity_words<rows, columns>(words, count, stride, constants);
-        return;
-      }
+    if (leaves_parity_to_plain<decltype(set)>(constants)) {
+      plain_kernels<scalar_kernels>::parity_words<rows, columns>(words, count, stride, constants);
+      return;
     }
     decltype(set)::template parity_words<rows, columns>(words, count, stride, constants);
   });
