@@ -279,43 +279,127 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_G
   }
 }
 
-// The rows of x and then of y, span bytes each (two to 64), each row's
-// two halves added: span / 2 bytes a row in one register, in that order.
-// Rows of 64 bytes are split by 16-byte piece shuffles, which need no
-// index register (the masked form: GCC 12 reports the plain one's source as
-// uninitialized); shorter ones by byte permutes of the two registers (which
-// measured faster than piece shuffles for rows of 32 bytes at 12 rows).
+// A register's worth of bytes, as a 64-byte aligned table built at compile
+// time (index vectors for byte and qword permutes).
+struct byte_table {
+  alignas(64) std::uint8_t bytes[64];
+};
+
+// The merge's index for rows of span bytes: byte p of the result from the
+// other half of p's row, of x in a row's low half, of y in its high half.
+constexpr byte_table swap_halves_index(const std::size_t span) {
+  byte_table t{};
+  const std::size_t half = span / 2;
+  for (std::size_t p = 0; p < 64; ++p) {
+    t.bytes[p] = static_cast<std::uint8_t>((p % span < half) ? p + half : 64 + p - half);
+  }
+  return t;
+}
+
+// The same as qwords (span 16 or 32).
+constexpr byte_table swap_halves_qword_index(const std::size_t span) {
+  byte_table t{};
+  const std::size_t half = span / 16;
+  for (std::size_t q = 0; q < 8; ++q) {
+    t.bytes[8 * q] = static_cast<std::uint8_t>((q % (2 * half) < half) ? q + half : 8 + q - half);
+  }
+  return t;
+}
+
 template <std::size_t span>
+struct merge_index {
+  static constexpr byte_table bytes = swap_halves_index(span);
+  static constexpr byte_table qwords = swap_halves_qword_index(span);
+};
+
+// Bits of the bytes in the high half of their row, rows of span bytes.
+constexpr std::uint64_t high_halves(const std::size_t span) {
+  std::uint64_t bits = 0;
+  for (std::size_t p = 0; p < 64; ++p) {
+    if (p % span >= span / 2) bits |= std::uint64_t{1} << p;
+  }
+  return bits;
+}
+
+// Bits of the qwords in the high half of their row (rows of 16 bytes or more).
+constexpr std::uint8_t high_half_qwords(const std::size_t span) {
+  std::uint8_t bits = 0;
+  for (std::size_t q = 0; q < 8; ++q) {
+    if ((8 * q) % span >= span / 2) bits = static_cast<std::uint8_t>(bits | (1u << q));
+  }
+  return bits;
+}
+
+// The rows of x and of y, span bytes each (two to 64), each row's two halves
+// added into span / 2 bytes: x's row j into row 2 j of the result, y's into
+// row 2 j + 1. Row j of x keeps its low half's place and y's row j its high
+// half's, so one permute of the two registers (the other halves: a 16-byte
+// piece shuffle for rows of 64 bytes, which needs no index register, a qword
+// permute for 32 and 16, a byte permute below) and a blend by a mask line
+// the halves up for one XOR; the order of a row's partial sums does not
+// matter, they are all added in the end. y_zero: y is zero (an odd register
+// merged alone), the blend a zero mask on the XOR. The masked shuffle: GCC 12
+// reports the plain one's source as uninitialized.
+template <std::size_t span, bool y_zero = false>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline TARVANE_GALOIS_X86(__m512i)
     merge_rows(const TARVANE_GALOIS_X86(__m512i) x, const TARVANE_GALOIS_X86(__m512i) y) {
+  static_assert((span >= 2) && (span <= 64) && (span & (span - 1)) == 0, "rows of 2 to 64 bytes");
+  typedef TARVANE_GALOIS_X86(__m512i) zmm;
+  zmm other;
   if constexpr (span == 64) {
-    // Pieces 0, 1 of x and of y; then pieces 2, 3.
-    return vector::bit_xor(TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, y, 0x44),
-                           TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, y, 0xEE));
+    // Pieces 2, 3 of x, then 0, 1 of y.
+    other = TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, x, y, 0x4E);
+  } else if constexpr (span >= 16) {
+    other = TARVANE_GALOIS_X86(_mm512_permutex2var_epi64)(x, vector::load(merge_index<span>::qwords.bytes), y);
+  } else {
+    other = TARVANE_GALOIS_X86(_mm512_permutex2var_epi8)(x, vector::load(merge_index<span>::bytes.bytes), y);
   }
-  constexpr std::size_t half = span / 2;
-  alignas(64) std::uint8_t low[64];
-  alignas(64) std::uint8_t high[64];
-  for (std::size_t b = 0; b < 64; ++b) {
-    low[b] = static_cast<std::uint8_t>((b / half) * span + b % half);
-    high[b] = static_cast<std::uint8_t>((b / half) * span + half + b % half);
+  if constexpr (span >= 16) {
+    constexpr std::uint8_t high = high_half_qwords(span);
+    if constexpr (y_zero) return TARVANE_GALOIS_X86(_mm512_maskz_xor_epi64)(static_cast<std::uint8_t>(~high), x, other);
+    return vector::bit_xor(TARVANE_GALOIS_X86(_mm512_mask_blend_epi64)(high, x, y), other);
+  } else {
+    constexpr std::uint64_t high = high_halves(span);
+    if constexpr (y_zero) return vector::bit_xor(TARVANE_GALOIS_X86(_mm512_maskz_mov_epi8)(~high, x), other);
+    return vector::bit_xor(TARVANE_GALOIS_X86(_mm512_mask_blend_epi8)(high, x, y), other);
   }
-  return vector::bit_xor(TARVANE_GALOIS_X86(_mm512_permutex2var_epi8)(x, vector::load(low), y),
-                         TARVANE_GALOIS_X86(_mm512_permutex2var_epi8)(x, vector::load(high), y));
 }
 
 // count registers of one row each, span bytes a row, merged pairwise
-// (merge_rows) until one register holds them all, in order.
+// (merge_rows) until one register holds them all (merged_row: in which
+// place).
 template <std::size_t count, std::size_t span>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void merge_tree(TARVANE_GALOIS_X86(__m512i) *
                                                                                        sums) {
   if constexpr (count > 1) {
     TARVANE_GALOIS_UNROLL(8)
     for (std::size_t i = 0; i < count / 2; ++i) sums[i] = merge_rows<span>(sums[2 * i], sums[2 * i + 1]);
-    if constexpr (count % 2 != 0) sums[count / 2] = merge_rows<span>(sums[count - 1], vector::zero());
+    if constexpr (count % 2 != 0) sums[count / 2] = merge_rows<span, true>(sums[count - 1], vector::zero());
     merge_tree<(count + 1) / 2, span / 2>(sums);
   }
 }
+
+// The row of the merged register (merge_tree of count registers) that
+// register i's row becomes: each merge sends row j of an even register to
+// row 2 j, of an odd one to 2 j + 1.
+constexpr std::size_t merged_row(std::size_t count, std::size_t i) {
+  std::size_t row = 0;
+  for (; count > 1; count = (count + 1) / 2, i /= 2) row = 2 * row + i % 2;
+  return row;
+}
+
+// Byte i from the first byte of lane i, lanes of lane bytes, for count
+// lanes.
+constexpr byte_table lane_firsts_index(const std::size_t count, const std::size_t lane) {
+  byte_table t{};
+  for (std::size_t i = 0; i < count; ++i) t.bytes[i] = static_cast<std::uint8_t>(i * lane);
+  return t;
+}
+
+template <std::size_t count, std::size_t lane>
+struct lane_firsts {
+  static constexpr byte_table index = lane_firsts_index(count, lane);
+};
 
 // The bytes a row's sum takes in one register once count registers of a
 // row each are merged (merge_tree): 64 over count rounded up to a power of
@@ -566,92 +650,213 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void stor
   }
 }
 
-// The parity of the columns message symbols from those sums: the lanes'
-// first bytes moved together (a byte permute), mapped back out of the field
-// of 0x11B and stored, rows bytes in all.
+// With a row a vector (paired_parity): the pairs of rows that share a
+// register, from 5 rows (for fewer, the shuffle of each chunk that pairing
+// takes costs more than the merges it saves: every row its own register),
+// and the registers a word takes: one a pair, one for each row left.
+constexpr std::size_t row_pairs(const std::size_t rows) { return (rows > 4) ? rows / 2 : 0; }
+
+constexpr std::size_t pair_registers(const std::size_t rows) { return rows - row_pairs(rows); }
+
+// Merges from count registers down to one (merge_tree).
+constexpr std::size_t merge_levels(std::size_t count) {
+  std::size_t levels = 0;
+  for (; count > 1; count = (count + 1) / 2) ++levels;
+  return levels;
+}
+
+// The bytes a row's sum takes once paired_parity of pass words has merged
+// its registers: rows of 32 bytes after pairing, of 64 without.
+constexpr std::size_t paired_lane(const std::size_t pass, const std::size_t rows) {
+  const std::size_t count = pass * pair_registers(rows);
+  return (row_pairs(rows) > 0) ? merged_positions(2 * count) : merged_positions(count);
+}
+
+// Byte w rows + r from the first byte of the lane where paired_parity of
+// pass words leaves row r of word w: a paired row's half of its register
+// (the top bit of the lane's number), and the register's row after
+// merge_tree. A row of its own is in the low half once merged against zero.
+constexpr byte_table paired_firsts_index(const std::size_t pass, const std::size_t rows) {
+  byte_table t{};
+  const std::size_t pairs = row_pairs(rows);
+  const std::size_t count = pass * pair_registers(rows);
+  for (std::size_t w = 0; w < pass; ++w) {
+    for (std::size_t r = 0; r < rows; ++r) {
+      const std::size_t base = w * pair_registers(rows);
+      const std::size_t row = (r < 2 * pairs)
+                                  ? (r % 2) * (std::size_t{1} << merge_levels(count)) + merged_row(count, base + r / 2)
+                                  : merged_row(count, base + pairs + (r - 2 * pairs));
+      t.bytes[w * rows + r] = static_cast<std::uint8_t>(row * paired_lane(pass, rows));
+    }
+  }
+  return t;
+}
+
+template <std::size_t pass, std::size_t rows>
+struct paired_firsts {
+  static constexpr byte_table index = paired_firsts_index(pass, rows);
+};
+
+// The parity of pass words with a row a vector (up to 16 rows), word w's
+// columns message symbols at words + w * stride: in packed, word w's rows
+// bytes from byte w rows on. The chunks, taken into the field of 0x11B,
+// go in the outer loop, two at a time, so that each block is loaded once
+// for all the words. Paired rows (row_pairs) go two a register
+// (pair_blocks): the chunk and the chunk with its halves swapped (one
+// shuffle, for all the rows) times the pair's two blocks, added by one
+// ternary XOR, so that no merge of the two rows' registers is left to do;
+// a row of its own takes two chunks' products a ternary XOR, and is merged
+// against zero where the others are paired. Then the registers merged
+// (merge_tree), the lanes folded, their first bytes gathered and mapped
+// back.
+template <std::size_t rows, std::size_t columns, std::size_t pass, typename Symbol>
+TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void paired_parity(
+    const Symbol* words, const std::size_t stride, const parity_check_constants& constants,
+    TARVANE_GALOIS_X86(__m512i) & packed) {
+  typedef vector V;
+  typedef TARVANE_GALOIS_X86(__m512i) zmm;
+  static_assert(parity_check_constants::lane_positions(rows) == 64, "a row a vector");
+  static_assert(pass * rows <= 32, "at most 32 rows' sums in a register");
+  constexpr std::size_t chunks = (columns + 63) / 64;
+  constexpr std::size_t pairs = row_pairs(rows);
+  constexpr std::size_t per_word = pair_registers(rows);
+  constexpr std::size_t count = pass * per_word;
+  const zmm map = V::matrix(constants.field_map());
+  const std::uint8_t* pair_blocks = constants.pair_blocks();
+  const std::uint8_t* blocks = constants.blocks();
+  zmm sums[count];
+  if constexpr (pairs == 0) {
+    TARVANE_GALOIS_UNROLL(16)
+    for (std::size_t i = 0; i < count; ++i) sums[i] = V::zero();
+  }
+
+  // v = chunk c of word w in the field of 0x11B (an out parameter: SIMDe's
+  // vectors are not returned from a lambda).
+  const auto chunk = [&](const std::size_t w, const std::size_t c, zmm& v) TARVANE_GALOIS_GFNI_KERNELS_TARGET {
+    const Symbol* p = words + w * stride + 64 * c;
+    v = V::affine((64 * c + 64 <= columns) ? V::load_symbols(p) : V::load_symbols_partial(p, columns - 64 * c), map);
+  };
+  // sum = the two products, added to it after the first chunks.
+  const auto add = [&](zmm& sum, const bool first, const zmm x, const zmm y) TARVANE_GALOIS_GFNI_KERNELS_TARGET {
+    sum = first ? V::bit_xor(x, y) : TARVANE_GALOIS_X86(_mm512_ternarylogic_epi64)(sum, x, y, 0x96);
+  };
+
+  TARVANE_GALOIS_UNROLL(2)
+  for (std::size_t c = 0; c < chunks; c += 2) {
+    const bool two = (c + 1 < chunks);
+
+    TARVANE_GALOIS_UNROLL(16)
+    for (std::size_t w = 0; w < pass; ++w) {
+      zmm straight[2];
+      chunk(w, c, straight[0]);
+      straight[1] = V::zero();
+      if (two) chunk(w, c + 1, straight[1]);
+
+      if constexpr (pairs > 0) {
+        TARVANE_GALOIS_UNROLL(2)
+        for (std::size_t h = 0; h < 2; ++h) {
+          if ((h == 1) && !two) break;
+          const zmm swapped = TARVANE_GALOIS_X86(_mm512_maskz_shuffle_i64x2)(0xFF, straight[h], straight[h], 0x4E);
+
+          TARVANE_GALOIS_UNROLL(8)
+          for (std::size_t q = 0; q < pairs; ++q) {
+            const std::uint8_t* block = pair_blocks + 2 * ((c + h) * pairs + q) * 64;
+            add(sums[w * per_word + q], c + h == 0,
+                TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(straight[h], V::load(block)),
+                TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(swapped, V::load(block + 64)));
+          }
+        }
+      }
+
+      // The rows of their own (a row a vector: rows blocks a chunk).
+      TARVANE_GALOIS_UNROLL(8)
+      for (std::size_t r = 2 * pairs; r < rows; ++r) {
+        const zmm first = TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(straight[0], V::load(blocks + (c * rows + r) * 64));
+        const zmm second =
+            two ? TARVANE_GALOIS_X86(_mm512_gf2p8mul_epi8)(straight[1], V::load(blocks + ((c + 1) * rows + r) * 64))
+                : V::zero();
+        add(sums[w * per_word + pairs + (r - 2 * pairs)], (pairs > 0) && (c == 0), first, second);
+      }
+    }
+  }
+
+  if constexpr (pairs > 0) {
+    TARVANE_GALOIS_UNROLL(16)
+    for (std::size_t w = 0; w < pass; ++w) {
+      TARVANE_GALOIS_UNROLL(2)
+      for (std::size_t i = pairs; i < per_word; ++i) {
+        sums[w * per_word + i] = merge_rows<64, true>(sums[w * per_word + i], V::zero());
+      }
+    }
+    merge_tree<count, 32>(sums);
+  } else {
+    merge_tree<count, 64>(sums);
+  }
+
+  const zmm gather = V::load(paired_firsts<pass, rows>::index.bytes);
+  packed = V::affine(TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(~std::uint64_t{0}, gather,
+                                                                       fold_lanes<paired_lane(pass, rows)>(sums[0])),
+                     V::matrix(constants.field_unmap()));
+}
+
+// The parity of the columns message symbols: with a row a vector by
+// paired_parity, otherwise from lane_sums' sums, the lanes' first bytes
+// moved together (a byte permute) and mapped back out of the field of
+// 0x11B; stored, rows bytes in all.
 template <std::size_t rows, std::size_t columns, typename Symbol>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void parity_by_byte(const Symbol* message,
                                                               const parity_check_constants& constants,
                                                               std::uint8_t* parity) {
   typedef vector V;
   typedef TARVANE_GALOIS_X86(__m512i) zmm;
-  constexpr std::size_t positions = folded_positions(rows);
-  constexpr std::size_t per_vector = 64 / positions;
-  constexpr std::size_t registers = folded_registers(rows);
-  zmm sums[parity_check_constants::registers(rows)];
-  lane_sums<false, rows, columns>(message, constants, sums);
 
-  // Byte k from byte k positions, the first of lane k.
-  alignas(64) std::uint8_t lane_firsts[64] = {};
-  for (std::size_t k = 0; k < per_vector; ++k) lane_firsts[k] = static_cast<std::uint8_t>(k * positions);
-  const zmm gather = V::load(lane_firsts);
-  const zmm unmap = V::matrix(constants.field_unmap());
+  if constexpr (parity_check_constants::lane_positions(rows) == 64) {
+    zmm packed;
+    paired_parity<rows, columns, 1>(message, 0, constants, packed);
+    store_exactly<rows>(parity, TARVANE_GALOIS_X86(_mm512_maskz_extracti32x4_epi32)(0xF, packed, 0));
+  } else {
+    constexpr std::size_t positions = folded_positions(rows);
+    constexpr std::size_t per_vector = 64 / positions;
+    constexpr std::size_t registers = folded_registers(rows);
+    zmm sums[parity_check_constants::registers(rows)];
+    lane_sums<false, rows, columns>(message, constants, sums);
 
-  // All but the last register hold per_vector rows.
-  constexpr std::size_t last = rows - (registers - 1) * per_vector;
+    // Byte k from the first byte of lane k.
+    const zmm gather = V::load(lane_firsts<per_vector, positions>::index.bytes);
+    const zmm unmap = V::matrix(constants.field_unmap());
 
-  TARVANE_GALOIS_UNROLL(16)
-  for (std::size_t q = 0; q < registers; ++q) {
-    const zmm packed =
-        V::affine(TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(~std::uint64_t{0}, gather, sums[q]), unmap);
-    const TARVANE_GALOIS_X86(__m128i) low = TARVANE_GALOIS_X86(_mm512_maskz_extracti32x4_epi32)(0xF, packed, 0);
-    if (q + 1 < registers) {
-      store_exactly<per_vector>(parity + q * per_vector, low);
-    } else {
-      store_exactly<last>(parity + q * per_vector, low);
+    // All but the last register hold per_vector rows.
+    constexpr std::size_t last = rows - (registers - 1) * per_vector;
+
+    TARVANE_GALOIS_UNROLL(16)
+    for (std::size_t q = 0; q < registers; ++q) {
+      const zmm packed =
+          V::affine(TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(~std::uint64_t{0}, gather, sums[q]), unmap);
+      const TARVANE_GALOIS_X86(__m128i) low = TARVANE_GALOIS_X86(_mm512_maskz_extracti32x4_epi32)(0xF, packed, 0);
+      if (q + 1 < registers) {
+        store_exactly<per_vector>(parity + q * per_vector, low);
+      } else {
+        store_exactly<last>(parity + q * per_vector, low);
+      }
     }
   }
 }
 
-// Words a pass of parity_words_by_byte takes with a row a vector (up to 8
-// rows): their rows' registers, at most 16, merged and folded together.
+// Words a pass of parity_words_by_byte takes with a row a vector: their
+// registers at most 16 (more would not stay in registers), their rows at
+// most 32 (two bytes a row in the merged register).
 constexpr std::size_t words_per_pass(const std::size_t rows) {
   if (parity_check_constants::lane_positions(rows) != 64) return 1;
-  return 16 / rows;
-}
-
-// The unfolded sums of pass byte words with a row a vector, word w at
-// words + w * stride: sums[w * rows + r] holds row r's 64 partial sums of
-// word w, as lane_sums leaves them without fold. The chunks go in the
-// outer loop, two at a time: each block of coefficients is loaded once for
-// all the words (not once a word), and two products merge by one ternary
-// XOR.
-template <std::size_t rows, std::size_t columns, std::size_t pass>
-TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void pass_sums(
-    const std::uint8_t* words, const std::size_t stride, const parity_check_constants& constants,
-    TARVANE_GALOIS_X86(__m512i) (&sums)[pass * rows]) {
-  typedef vector V;
-  typedef TARVANE_GALOIS_X86(__m512i) zmm;
-  static_assert(parity_check_constants::lane_positions(rows) == 64, "a row a vector");
-  constexpr std::size_t chunks = (columns + 63) / 64;
-  const zmm map = V::matrix(constants.field_map());
-  const std::uint8_t* blocks = constants.blocks();
-
-  // v = chunk c of word w, taken into the field of 0x11B (an out
-  // parameter: SIMDe's vectors are not returned from a lambda).
-  const auto chunk = [&](const std::size_t w, const std::size_t c, zmm& v) TARVANE_GALOIS_GFNI_KERNELS_TARGET {
-    const std::uint8_t* p = words + w * stride + 64 * c;
-    v = V::affine((64 * c + 64 <= columns) ? V::load(p) : V::load_partial(p, columns - 64 * c), map);
-  };
-
-  TARVANE_GALOIS_UNROLL(16)
-  for (std::size_t i = 0; i < pass * rows; ++i) sums[i] = V::zero();
-
-  TARVANE_GALOIS_UNROLL(2)
-  for (std::size_t c = 0; c < chunks; c += 2) {
-    TARVANE_GALOIS_UNROLL(8)
-    for (std::size_t w = 0; w < pass; ++w) {
-      const auto word_chunk = [&](const std::size_t g, zmm& v) TARVANE_GALOIS_GFNI_KERNELS_TARGET { chunk(w, g, v); };
-      add_groups<rows>(sums + w * rows, word_chunk, blocks, c, std::min(c + 2, chunks));
-    }
-  }
+  const std::size_t by_registers = 16 / pair_registers(rows);
+  const std::size_t by_rows = 32 / rows;
+  return std::max<std::size_t>(1, std::min(by_registers, by_rows));
 }
 
 // The parity of count byte words, word k at words + k * stride: its
 // columns message bytes first, its rows parity bytes written after them;
 // the word three on hinted to the cache. With a row a vector, several
-// words a pass (words_per_pass, pass_sums), so that one merge, fold and map
-// back serve them all; the rest one at a time.
+// words a pass (words_per_pass, paired_parity), so that one merge, fold and
+// map back serve them all; the rest one at a time.
 template <std::size_t rows, std::size_t columns>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void parity_words_by_byte(std::uint8_t* words, const std::size_t count,
                                                                     const std::size_t stride,
@@ -663,35 +868,26 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void parity_words_by_byte(std::uint8_t
   std::size_t k = 0;
 
   if constexpr (pass > 1) {
-    typedef vector V;
     typedef TARVANE_GALOIS_X86(__m512i) zmm;
-    constexpr std::size_t all_rows = pass * rows;
-    static_assert(all_rows <= 16, "at most 16 rows' sums in a register");
-    constexpr std::size_t lane = merged_positions(all_rows);
-
-    // Byte i from byte i lane, the first of lane i: word w's parity at
-    // bytes w rows on.
-    alignas(64) std::uint8_t lane_firsts[64] = {};
-    for (std::size_t i = 0; i < all_rows; ++i) lane_firsts[i] = static_cast<std::uint8_t>(i * lane);
-    const zmm gather = V::load(lane_firsts);
-    const zmm unmap = V::matrix(constants.field_unmap());
 
     for (; k + pass <= count; k += pass) {
-      TARVANE_GALOIS_UNROLL(8)
+      TARVANE_GALOIS_UNROLL(16)
       for (std::size_t w = 0; w < pass; ++w) hint(k + w);
 
-      zmm sums[all_rows];
-      pass_sums<rows, columns, pass>(words + k * stride, stride, constants, sums);
-      merge_tree<all_rows, 64>(sums);
-      const zmm packed = V::affine(
-          TARVANE_GALOIS_X86(_mm512_maskz_permutexvar_epi8)(~std::uint64_t{0}, gather, fold_lanes<lane>(sums[0])),
-          unmap);
-      alignas(16) std::uint8_t parity[16];
-      TARVANE_GALOIS_X86(_mm_store_si128)
-      (reinterpret_cast<TARVANE_GALOIS_X86(__m128i)*>(parity),
-       TARVANE_GALOIS_X86(_mm512_maskz_extracti32x4_epi32)(0xF, packed, 0));
+      zmm packed;
+      paired_parity<rows, columns, pass>(words + k * stride, stride, constants, packed);
+      alignas(32) std::uint8_t parity[32];
+      if constexpr (pass * rows <= 16) {
+        TARVANE_GALOIS_X86(_mm_store_si128)
+        (reinterpret_cast<TARVANE_GALOIS_X86(__m128i)*>(parity),
+         TARVANE_GALOIS_X86(_mm512_maskz_extracti32x4_epi32)(0xF, packed, 0));
+      } else {
+        TARVANE_GALOIS_X86(_mm256_store_si256)
+        (reinterpret_cast<TARVANE_GALOIS_X86(__m256i)*>(parity),
+         TARVANE_GALOIS_X86(_mm512_maskz_extracti64x4_epi64)(0xF, packed, 0));
+      }
 
-      TARVANE_GALOIS_UNROLL(8)
+      TARVANE_GALOIS_UNROLL(16)
       for (std::size_t w = 0; w < pass; ++w) std::memcpy(words + (k + w) * stride + columns, parity + w * rows, rows);
     }
   }

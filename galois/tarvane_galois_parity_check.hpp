@@ -22,7 +22,9 @@
 //   register q of the rows at block g * registers + q. Built only where the
 //   field has such a map, and for a path whose set reads them. The same
 //   sums without the parity symbols are the parity's images: the inverse
-//   map (field_unmap) takes them back (parity_by_byte).
+//   map (field_unmap) takes them back (parity_by_byte). With a row a vector
+//   the parity also has blocks of its own (pair_blocks): two rows a
+//   register, the first in the low 32 bytes, the second in the high ones.
 #ifndef TARVANE_GALOIS_PARITY_CHECK_HPP
 #define TARVANE_GALOIS_PARITY_CHECK_HPP
 
@@ -122,6 +124,16 @@ class parity_check_constants {
   inline std::uint8_t image(const std::uint8_t v) const { return images_[v]; }
   // 64-byte aligned.
   inline const std::uint8_t* blocks() const { return blocks_.data() + blocks_offset_; }
+  // With a row a vector, the parity's blocks of rows 2 p and 2 p + 1 for
+  // message chunk c (64-byte aligned): at 2 (c * pairs + p), bytes b < 32
+  // row 2 p's coefficients and the others row 2 p + 1's, of the chunk's
+  // positions as they are; at 2 (c * pairs + p) + 1, of the chunk's
+  // positions with its halves swapped (byte b times position b + 32 of the
+  // chunk below 32, b - 32 from 32). A chunk times the first plus the
+  // swapped chunk times the second adds both rows' products of the chunk in
+  // one register, half a register a row (pairs: rows / 2; an odd last row
+  // reads blocks()).
+  inline const std::uint8_t* pair_blocks() const { return pair_blocks_.data(); }
   // Byte b: b / lane_positions, the row of b's lane among a vector's rows;
   // then byte b: b % lane_positions, its position in the lane.
   inline const std::uint8_t* lane_rows() const { return lane_rows_; }
@@ -211,9 +223,31 @@ class parity_check_constants {
       }
     }
 
+    if (positions == 64) build_pair_blocks();
+
     for (std::size_t b = 0; b < 64; ++b) {
       lane_rows_[b] = static_cast<std::uint8_t>(b / positions);
       lane_rows_[64 + b] = static_cast<std::uint8_t>(b % positions);
+    }
+  }
+
+  void build_pair_blocks() {
+    const std::size_t pairs = rows_ / 2;
+    const std::size_t chunks = groups(rows_, columns_);
+    pair_blocks_ = aligned_buffer(2 * chunks * pairs * 64);
+
+    for (std::size_t c = 0; c < chunks; ++c) {
+      for (std::size_t p = 0; p < pairs; ++p) {
+        std::uint8_t* block = pair_blocks_.data() + 2 * (c * pairs + p) * 64;
+
+        for (std::size_t b = 0; b < 64; ++b) {
+          const std::size_t r = 2 * p + b / 32;
+          const std::size_t j = 64 * c + b;
+          const std::size_t swapped = (b < 32) ? j + 32 : j - 32;
+          if (j < columns_) block[b] = images_[coefficient(r, j)];
+          if (swapped < columns_) block[64 + b] = images_[coefficient(r, swapped)];
+        }
+      }
     }
   }
 
@@ -227,6 +261,7 @@ class parity_check_constants {
   alignas(64) std::uint8_t lane_rows_[128] = {};
   aligned_buffer blocks_;
   std::size_t blocks_offset_ = 0;
+  aligned_buffer pair_blocks_;
 };
 
 // Whether the word of columns + rows symbols (32-bit, the low byte read, or

@@ -233,9 +233,10 @@ TEST(ParityCheck, EveryPathComputesTheParityOfAMessage) {
 // random coefficients: count words of n bytes at a stride of n + 3, their
 // parity bytes holding anything before, each word's parity afterwards that
 // of its own message by the plain version, every byte between the words
-// untouched; every count from 1 to 9, and 16, 17 and 33 (up to 16 words
-// a pass at one row), so that the words a pass takes together and those
-// left after the last pass are all met.
+// untouched; every count from 1 to 11, and 16, 17 and 33 (up to 16 words
+// a pass at one row, 2 to 5 where rows share registers two a register),
+// so that the words a pass takes together, two passes and those left after
+// the last pass are all met.
 template <std::size_t fec, std::size_t n = 255>
 void check_batch_parity(const field& f, std::mt19937& rng) {
   constexpr std::size_t columns = n - fec;
@@ -251,7 +252,7 @@ void check_batch_parity(const field& f, std::mt19937& rng) {
     const tarvane::galois::parity_check_constants constants(f, fec, columns, coefficient,
                                                             tarvane::galois::fast_parity_check(path));
 
-    const std::size_t counts[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17, 33};
+    const std::size_t counts[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17, 33};
     for (const std::size_t count : counts) {
       std::vector<std::uint8_t> words(count * stride, 0xA5);
       std::vector<std::uint8_t> expected = words;
@@ -276,7 +277,7 @@ void check_batch_parity_for(const field& f, std::mt19937& rng, std::index_sequen
 TEST(ParityCheck, EveryPathComputesTheParityOfABatch) {
   const field f(8, 9, polynomial);
   std::mt19937 rng(37);
-  check_batch_parity_for(f, rng, std::index_sequence<1, 2, 3, 4, 5, 6, 7, 8, 10, 16>{});
+  check_batch_parity_for(f, rng, std::index_sequence<1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16>{});
   // Shortened codes, odd message lengths and those around a vector's.
   check_batch_parity<2, 66>(f, rng);
   check_batch_parity<3, 65>(f, rng);
@@ -286,6 +287,11 @@ TEST(ParityCheck, EveryPathComputesTheParityOfABatch) {
   // Messages of whole 64-byte chunks, an even and an odd count of them.
   check_batch_parity<2, 130>(f, rng);
   check_batch_parity<5, 197>(f, rng);
+  // Rows two a register: a message of one part chunk, of three chunks (an
+  // odd last one, with an odd row left), of three whole ones.
+  check_batch_parity<12, 52>(f, rng);
+  check_batch_parity<7, 136>(f, rng);
+  check_batch_parity<9, 201>(f, rng);
 }
 
 // The map into gf2p8mulb's field keeps every sum and product, in both fields.
