@@ -486,6 +486,8 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_rows(const std
 // are counted in byte lanes, added up every 255 vectors. When ones, row 0
 // comes as the XOR of the inputs and the error is the sum of every symbol
 // (see dot_product_correct_ones_scalar): no inverse, row 0 not confirmed.
+// The changes, read only to undo the correction, go past the caches where
+// change is aligned to the vectors (stream_change).
 template <std::size_t rows, typename V, bool ones = false>
 struct dot_product_correct_step {
   static constexpr bool ones_row = ones;
@@ -496,6 +498,7 @@ struct dot_product_correct_step {
   std::uint8_t* target;
   std::uint8_t* change;
   std::uint8_t* residue;
+  bool stream_change;
   typename V::reg unchanged_lanes;
   std::size_t steps;
   correction_counts counts;
@@ -534,7 +537,11 @@ struct dot_product_correct_step {
     const bool unexplained_here = V::nonzero_lanes(left) != 0;
     if (whole) {
       V::store(target + x, V::bit_xor(V::load(target + x), applied));
-      V::store(change + x, applied);
+      if (stream_change) {
+        V::stream(change + x, applied);
+      } else {
+        V::store(change + x, applied);
+      }
       if (unexplained_here) V::store(residue + x, left);
     } else {
       V::store_partial(target + x, V::bit_xor(V::load_partial(target + x, n), applied), n);
@@ -569,10 +576,12 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline correction_counts dot_product_correct_
   dot_product_side_by_side<rows, ones ? 1 : 0>(tables, inputs, matrices);
   for (std::size_t r = ones ? 1 : 0; r < rows; ++r) std::memcpy(effect_matrices + r * 8, effects[r], 8);
 
+  const bool stream_change = reinterpret_cast<std::uintptr_t>(change) % V::bytes == 0;
   dot_product_correct_step<rows, V, ones> step{
-      expected, effect_matrices,    ones ? nullptr : inverse, chosen, target, change, residue, V::zero(),
+      expected, effect_matrices,    ones ? nullptr : inverse, chosen, target, change, residue, stream_change, V::zero(),
       0,        correction_counts()};
   dot_product_matrix_sweep<rows, V>(matrices, inputs, in, count, step);
+  if (stream_change) V::store_fence();
   step.flush();
   return step.counts;
 }

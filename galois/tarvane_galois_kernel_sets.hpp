@@ -219,6 +219,9 @@ inline std::size_t dot_product_correct_rows(const kernel_path path) {
 
 // The check with one shard corrected in place (see
 // dot_product_correct_scalar), for rows up to dot_product_correct_rows.
+// The GFNI paths store change past the caches where it is aligned to their
+// vectors (it is read only to undo the correction), all stores done on
+// return.
 inline correction_counts dot_product_correct(const kernel_path path, const std::uint8_t* const* tables,
                                              const std::size_t rows, const std::size_t inputs,
                                              const std::uint8_t* const* in, const std::uint8_t* const* expected,

@@ -222,8 +222,11 @@ class shard_codec {
     enum class naming { pending, named, none };
     naming state = (lost.size() < m_) ? naming::pending : naming::none;
     std::vector<std::size_t> suspect_list;
-    std::vector<std::unique_ptr<std::uint8_t[]>> changes;  // a suspect's changes, in its order
-    std::vector<std::size_t> corrected(n, 0);              // bytes changed in place, by shard
+    // A suspect's changes, in its order, at 64-byte boundaries in their
+    // buffers (the one-pass correction stores them past the caches there).
+    std::vector<std::unique_ptr<std::uint8_t[]>> change_buffers;
+    std::vector<std::uint8_t*> changes;
+    std::vector<std::size_t> corrected(n, 0);  // bytes changed in place, by shard
     erasure_solve solve;
     one_suspect single;
     bool fused = false;
@@ -248,7 +251,9 @@ class shard_codec {
       if (state != naming::named) return;
 
       for (const std::size_t j : suspect_list) {
-        changes.emplace_back(new std::uint8_t[std::max<std::size_t>(length, 1)]);
+        change_buffers.emplace_back(new std::uint8_t[length + 64]);
+        const auto base = reinterpret_cast<std::uintptr_t>(change_buffers.back().get());
+        changes.push_back(change_buffers.back().get() + (64 - base % 64) % 64);
         erased.push_back(j);
       }
       fused = lost.empty() && (suspect_list.size() == 1) && (m_ <= galois::dot_product_correct_rows(code_.kernel()));
@@ -298,8 +303,7 @@ class shard_codec {
 
       if (fused) {
         const std::size_t j = suspect_list[0];
-        const galois::correction_counts counts =
-            correct_in_place(single, shards, j, changes[0].get(), residue, begin, span);
+        const galois::correction_counts counts = correct_in_place(single, shards, j, changes[0], residue, begin, span);
         damaged_count += counts.corrected;
         corrected[j] += counts.corrected;
         staged.emplace_back(begin, span);
@@ -332,7 +336,7 @@ class shard_codec {
       // Beyond capacity: the suspects' bytes back as they were passed in.
       for (std::size_t t = 0; t < changes.size(); ++t) {
         std::uint8_t* shard = shards[suspect_list[t]];
-        const std::uint8_t* change = changes[t].get();
+        const std::uint8_t* change = changes[t];
         for (const auto& b : staged) {
           for (std::size_t c = b.first; c < b.first + b.second; ++c) shard[c] ^= change[c];
         }
@@ -474,7 +478,7 @@ class shard_codec {
   void correct_block(const erasure_solve& solve, const std::size_t lost_count, const std::vector<std::size_t>& erased,
                      const std::uint8_t* differences, std::uint8_t* change_rows, std::uint8_t* residue,
                      std::uint8_t* const* shards, std::uint8_t* const* targets,
-                     const std::vector<std::unique_ptr<std::uint8_t[]>>& changes, std::vector<std::size_t>& corrected,
+                     const std::vector<std::uint8_t*>& changes, std::vector<std::size_t>& corrected,
                      const std::size_t offset, const std::size_t count, column_runs& undecided) const {
     const std::size_t e_count = erased.size();
     const std::uint8_t* chosen[256];
@@ -502,7 +506,7 @@ class shard_codec {
 
     for (std::size_t t = lost_count; t < e_count; ++t) {
       std::uint8_t* shard = shards[erased[t]] + offset;
-      std::uint8_t* kept = changes[t - lost_count].get() + offset;
+      std::uint8_t* kept = changes[t - lost_count] + offset;
       const std::uint8_t* change = change_in[t];
       if (left) {
         for (std::size_t c = 0; c < count; ++c) kept[c] = (residue[c] == 0) ? change[c] : 0;

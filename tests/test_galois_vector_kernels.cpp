@@ -558,6 +558,14 @@ void check_matrix_words(const field& f, std::mt19937& rng) {
   }
 }
 
+// Where a correction's changes go in their buffer: one byte in, or, when
+// aligned, at the second 64-byte boundary.
+std::size_t change_offset(const std::vector<std::uint8_t>& buffer, const bool aligned) {
+  if (!aligned) return 1;
+  const auto base = reinterpret_cast<std::uintptr_t>(buffer.data());
+  return (64 - base % 64) % 64 + 64;
+}
+
 // The check that corrects one shard in place (repair's usual case): shards
 // that are code words of the rows, then the target (a data input or a
 // stored row) changed in some columns, which it must restore, and another
@@ -639,7 +647,11 @@ TEST(DotProduct, CorrectMatchesDirectArithmetic) {
 
       // Direct arithmetic.
       std::vector<std::uint8_t> want_target(target, target + test.count);
-      std::vector<std::uint8_t> want_change(test.count + 8, 0xA5);
+      // The changes one byte into their buffer, or, for even counts, at a
+      // 64-byte boundary (where the GFNI paths store them past the caches).
+      std::vector<std::uint8_t> change(test.count + 136, 0xA5);
+      const std::size_t change_at = change_offset(change, test.count % 2 == 0);
+      std::vector<std::uint8_t> want_change(test.count + 136, 0xA5);
       std::vector<std::uint8_t> want_residue(test.count + 8, 0);
       tarvane::galois::correction_counts want;
       std::size_t damaged = 0;
@@ -657,7 +669,7 @@ TEST(DotProduct, CorrectMatchesDirectArithmetic) {
         for (std::size_t r = 0; r < test.rows; ++r) left |= d[r] ^ f.mul(effect[r], e);
         const int applied = (left == 0) ? e : 0;
         want_target[x] = static_cast<std::uint8_t>(want_target[x] ^ applied);
-        want_change[x + 1] = static_cast<std::uint8_t>(applied);
+        want_change[x + change_at] = static_cast<std::uint8_t>(applied);
         want_residue[x + 2] = static_cast<std::uint8_t>(left);
         want.corrected += (applied != 0) ? 1 : 0;
         want.unexplained = want.unexplained || (left != 0);
@@ -667,13 +679,12 @@ TEST(DotProduct, CorrectMatchesDirectArithmetic) {
         with_residue += (left != 0) ? 1 : 0;
       }
 
-      std::vector<std::uint8_t> change(test.count + 8, 0xA5);
       std::vector<std::uint8_t> residue(test.count + 8, 0);
       const std::vector<const std::uint8_t*> in_view(inputs.begin(), inputs.end());
       const std::vector<const std::uint8_t*> stored_view(stored.begin(), stored.end());
       const tarvane::galois::correction_counts got = tarvane::galois::dot_product_correct(
           path, tables.data(), test.rows, test.inputs, in_view.data(), stored_view.data(), effects.data(), chosen,
-          products.table(inverse), target, change.data() + 1, residue.data() + 2, test.count);
+          products.table(inverse), target, change.data() + change_at, residue.data() + 2, test.count);
 
       EXPECT_EQ(got.corrected, want.corrected);
       EXPECT_EQ(damaged, want.corrected + with_residue);
@@ -902,7 +913,11 @@ TEST(DotProduct, CorrectOnesMatchesDirectArithmetic) {
 
       // Direct arithmetic.
       std::vector<std::uint8_t> want_target(target, target + test.count);
-      std::vector<std::uint8_t> want_change(test.count + 8, 0xA5);
+      // The changes one byte into their buffer, or, for even counts, at a
+      // 64-byte boundary (where the GFNI paths store them past the caches).
+      std::vector<std::uint8_t> change(test.count + 136, 0xA5);
+      const std::size_t change_at = change_offset(change, test.count % 2 == 0);
+      std::vector<std::uint8_t> want_change(test.count + 136, 0xA5);
       std::vector<std::uint8_t> want_residue(test.count + 8, 0);
       tarvane::galois::correction_counts want;
       for (std::size_t x = 0; x < test.count; ++x) {
@@ -917,19 +932,18 @@ TEST(DotProduct, CorrectOnesMatchesDirectArithmetic) {
         }
         const int applied = (left == 0) ? e : 0;
         want_target[x] = static_cast<std::uint8_t>(want_target[x] ^ applied);
-        want_change[x + 1] = static_cast<std::uint8_t>(applied);
+        want_change[x + change_at] = static_cast<std::uint8_t>(applied);
         want_residue[x + 2] = static_cast<std::uint8_t>(left);
         want.corrected += (applied != 0) ? 1 : 0;
         want.unexplained = want.unexplained || (left != 0);
       }
 
-      std::vector<std::uint8_t> change(test.count + 8, 0xA5);
       std::vector<std::uint8_t> residue(test.count + 8, 0);
       const std::vector<const std::uint8_t*> in_view(inputs.begin(), inputs.end());
       const std::vector<const std::uint8_t*> stored_view(stored.begin(), stored.end());
       const tarvane::galois::correction_counts got = tarvane::galois::dot_product_correct_ones(
           path, tables.data(), test.rows, test.inputs, in_view.data(), stored_view.data(), effects.data(), target,
-          change.data() + 1, residue.data() + 2, test.count);
+          change.data() + change_at, residue.data() + 2, test.count);
 
       EXPECT_EQ(got.corrected, want.corrected);
       EXPECT_EQ(got.unexplained, want.unexplained);
