@@ -723,10 +723,10 @@ std::vector<std::uint8_t> rows_with_sum_check(const std::size_t rows, const std:
     passed[e] = matrix[e];
   }
   for (std::size_t i = 0; i < inputs; ++i) {
-    int sum = 1;
+    unsigned sum = 1;
     for (std::size_t r = 1; r < rows; ++r) sum ^= matrix[r * inputs + i];
     matrix[i] = static_cast<std::uint8_t>(sum);
-    passed[i] = static_cast<std::uint8_t>(sum ^ (1 + rng() % 255));  // never the implied entry
+    passed[i] = static_cast<std::uint8_t>(sum ^ (1U + static_cast<unsigned>(rng() % 255)));  // never the implied entry
   }
   return matrix;
 }
