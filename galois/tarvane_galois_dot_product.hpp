@@ -77,6 +77,49 @@ inline bool dot_product_check_scalar(const std::uint8_t* const* tables, const st
   return any != 0;
 }
 
+// The check where the code's checks include the sum of every symbol (a
+// root 1 of the generator, so that the parity rows' entries add up to 1 in
+// every column): row 0's entries are taken as 1 ^ the sum of the other
+// rows' (its tables are not read), so that its product is the XOR of the
+// inputs and of the other rows' products, with no product of its own.
+// Otherwise as dot_product_check; with rows that hold that property, the
+// same outputs.
+inline bool dot_product_check_ones_scalar(const std::uint8_t* const* tables, const std::size_t rows,
+                                          const std::size_t inputs, const std::uint8_t* const* in,
+                                          const std::uint8_t* const* expected, std::uint8_t* const* differences,
+                                          std::uint8_t* mask, const std::size_t count) {
+  unsigned any = 0;
+
+  for (std::size_t x = 0; x < count; ++x) {
+    unsigned first = 0;
+    for (std::size_t i = 0; i < inputs; ++i) first ^= in[i][x];
+    unsigned all = 0;
+
+    for (std::size_t r = 1; r < rows; ++r) {
+      unsigned product = 0;
+
+      for (std::size_t i = 0; i < inputs; ++i) {
+        const std::uint8_t* table = tables[r * inputs + i];
+        const std::uint8_t v = in[i][x];
+        product ^= static_cast<unsigned>(table[v & 0x0F] ^ table[16 + (v >> 4)]);
+      }
+
+      first ^= product;
+      const unsigned d = product ^ expected[r][x];
+      if (differences) differences[r][x] = static_cast<std::uint8_t>(d);
+      all |= d;
+    }
+
+    first ^= expected[0][x];
+    if (differences) differences[0][x] = static_cast<std::uint8_t>(first);
+    all |= first;
+    if (mask) mask[x] = static_cast<std::uint8_t>(all);
+    any |= all;
+  }
+
+  return any != 0;
+}
+
 // What dot_product_correct found in its columns.
 // The damaged columns (not code words as passed in) are those corrected and
 // those with a residue: a column whose differences are not all zero has a
@@ -122,6 +165,51 @@ inline correction_counts dot_product_correct_scalar(const std::uint8_t* const* t
     const std::uint8_t e = product(inverse, d[chosen]);
     unsigned left = 0;
     for (std::size_t r = 0; r < rows; ++r) left |= static_cast<unsigned>(d[r] ^ product(effects[r], e));
+
+    const std::uint8_t applied = (left == 0) ? e : 0;
+    target[x] = static_cast<std::uint8_t>(target[x] ^ applied);
+    change[x] = applied;
+    if (left != 0) residue[x] = static_cast<std::uint8_t>(left);
+    counts.corrected += (applied != 0) ? 1 : 0;
+    counts.unexplained = counts.unexplained || (left != 0);
+  }
+
+  return counts;
+}
+
+// The same where the code's checks include the sum of every symbol (see
+// dot_product_check_ones_scalar; row 0's tables are not read): the
+// target's error is that sum, e = the XOR of every in and expected byte of
+// the column (the target's coefficient in it is 1, whichever shard it is),
+// with no product and no inverse; the residue d_r ^ effect_r e ORed over
+// the rows r >= 1 (effects[0] is not read). Where the column is the target's
+// error alone, that sum is the error and the other rows confirm it;
+// otherwise as dot_product_correct_scalar.
+inline correction_counts dot_product_correct_ones_scalar(const std::uint8_t* const* tables, const std::size_t rows,
+                                                         const std::size_t inputs, const std::uint8_t* const* in,
+                                                         const std::uint8_t* const* expected,
+                                                         const std::uint8_t* const* effects, std::uint8_t* target,
+                                                         std::uint8_t* change, std::uint8_t* residue,
+                                                         const std::size_t count) {
+  const auto product = [](const std::uint8_t* table, const std::uint8_t v) {
+    return static_cast<std::uint8_t>(table[v & 0x0F] ^ table[16 + (v >> 4)]);
+  };
+  correction_counts counts;
+  std::uint8_t d[256];
+
+  for (std::size_t x = 0; x < count; ++x) {
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < inputs; ++i) sum ^= in[i][x];
+    for (std::size_t r = 0; r < rows; ++r) sum ^= expected[r][x];
+    for (std::size_t r = 1; r < rows; ++r) {
+      unsigned value = expected[r][x];
+      for (std::size_t i = 0; i < inputs; ++i) value ^= product(tables[r * inputs + i], in[i][x]);
+      d[r] = static_cast<std::uint8_t>(value);
+    }
+
+    const std::uint8_t e = static_cast<std::uint8_t>(sum);
+    unsigned left = 0;
+    for (std::size_t r = 1; r < rows; ++r) left |= static_cast<unsigned>(d[r] ^ product(effects[r], e));
 
     const std::uint8_t applied = (left == 0) ? e : 0;
     target[x] = static_cast<std::uint8_t>(target[x] ^ applied);

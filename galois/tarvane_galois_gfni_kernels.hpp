@@ -20,7 +20,9 @@
 //   the last bytes in a whole and a partial vector; dot_product_check the
 //   same, the sums compared with expected rows; dot_product_correct the
 //   check of one group of rows with one shard's error solved, confirmed and
-//   corrected in the same registers;
+//   corrected in the same registers; their _ones forms the same with row 0
+//   the sum of every symbol, the XOR of the inputs with no product (and,
+//   in the correction, the error itself);
 // - shift_register_remainder: the plain steps, each step's products the
 //   multiply-accumulate above;
 // - evaluate_word: the word in 256 / width chunks, combined lane by lane by
@@ -285,13 +287,15 @@ inline std::size_t dot_product_ahead(const std::size_t inputs) {
 // side input by input (matrices + (i rows + r) 8). Where V has a three-way
 // XOR the inputs go in pairs, each pair's two products added to a sum in
 // one operation. When hint, each input is hinted ahead bytes ahead (no
-// byte there is read).
-template <std::size_t rows, std::size_t columns, bool partial, bool hint, typename V>
+// byte there is read). When ones, row 0 is the XOR of the inputs, no
+// product (its matrices are not read).
+template <std::size_t rows, std::size_t columns, bool partial, bool hint, typename V, bool ones = false>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void dot_product_matrix_sums(
     const std::uint8_t* matrices, const std::size_t inputs, const std::uint8_t* const* in, const std::size_t x,
     const std::size_t n, const std::size_t ahead, typename V::reg (&sums)[columns][rows]) {
   static_assert(!partial || (columns == 1), "one partial vector");
   constexpr std::size_t width = V::bytes;
+  constexpr std::size_t first = ones ? 1 : 0;
 
   for (std::size_t c = 0; c < columns; ++c) {
     for (std::size_t r = 0; r < rows; ++r) sums[c][r] = V::zero();
@@ -316,7 +320,10 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void dot_
     }
 
     const std::uint8_t* m = matrices + i * rows * 8;
-    for (std::size_t r = 0; r < rows; ++r) {
+    if constexpr (ones) {
+      for (std::size_t c = 0; c < columns; ++c) sums[c][0] = V::bit_xor3(sums[c][0], a[c], b[c]);
+    }
+    for (std::size_t r = first; r < rows; ++r) {
       const typename V::reg ma = V::matrix(m + r * 8);
       const typename V::reg mb = V::matrix(m + (rows + r) * 8);
       for (std::size_t c = 0; c < columns; ++c) {
@@ -330,7 +337,10 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE inline void dot_
     for (std::size_t c = 0; c < columns; ++c) a[c] = dot_product_load<partial, V>(in[i] + x + c * width, n);
 
     const std::uint8_t* m = matrices + i * rows * 8;
-    for (std::size_t r = 0; r < rows; ++r) {
+    if constexpr (ones) {
+      for (std::size_t c = 0; c < columns; ++c) sums[c][0] = V::bit_xor(sums[c][0], a[c]);
+    }
+    for (std::size_t r = first; r < rows; ++r) {
       const typename V::reg ma = V::matrix(m + r * 8);
       for (std::size_t c = 0; c < columns; ++c) sums[c][r] = V::bit_xor(sums[c][r], V::affine(a[c], ma));
     }
@@ -354,7 +364,7 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline std::size_t dot_product_matrix_blocks(
 
   for (; x + columns * width <= count; x += columns * width) {
     typename V::reg sums[columns][rows];
-    dot_product_matrix_sums<rows, columns, false, hint, V>(matrices, inputs, in, x, width, ahead, sums);
+    dot_product_matrix_sums<rows, columns, false, hint, V, Step::ones_row>(matrices, inputs, in, x, width, ahead, sums);
     for (std::size_t c = 0; c < columns; ++c) local(sums[c], x + c * width, width);
   }
 
@@ -364,7 +374,8 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline std::size_t dot_product_matrix_blocks(
 
 // The sums of rows rows (at most the blocking's) over count bytes, with the
 // matrices side by side input by input (see dot_product_matrix_sums), each
-// vector's handed to step(sums, x, n): blocks of the blocking's columns
+// vector's handed to step(sums, x, n) (row 0 the XOR of the inputs where
+// Step::ones_row, see dot_product_matrix_sums): blocks of the blocking's columns
 // vectors, then whole vectors, then one partial vector over the last
 // bytes. With many inputs (more streams than the hardware prefetcher
 // follows) each input is hinted ahead.
@@ -385,30 +396,35 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void dot_product_matrix_sweep(const st
 
   for (; x + width <= count; x += width) {
     typename V::reg sums[1][rows];
-    dot_product_matrix_sums<rows, 1, false, false, V>(matrices, inputs, in, x, width, 0, sums);
+    dot_product_matrix_sums<rows, 1, false, false, V, Step::ones_row>(matrices, inputs, in, x, width, 0, sums);
     step(sums[0], x, width);
   }
 
   if (x < count) {
     typename V::reg sums[1][rows];
-    dot_product_matrix_sums<rows, 1, true, false, V>(matrices, inputs, in, x, count - x, 0, sums);
+    dot_product_matrix_sums<rows, 1, true, false, V, Step::ones_row>(matrices, inputs, in, x, count - x, 0, sums);
     step(sums[0], x, count - x);
   }
 }
 
 // The matrices of rows rows of tables (tables[r * inputs + i]) side by side,
-// input by input, so that each product reads its matrix from one address.
-template <std::size_t rows>
+// input by input, so that each product reads its matrix from one address;
+// from row first (those above are neither read nor written).
+template <std::size_t rows, std::size_t first = 0>
 inline void dot_product_side_by_side(const std::uint8_t* const* tables, const std::size_t inputs,
                                      std::uint8_t* matrices) {
   for (std::size_t i = 0; i < inputs; ++i) {
-    for (std::size_t r = 0; r < rows; ++r) std::memcpy(matrices + (i * rows + r) * 8, tables[r * inputs + i], 8);
+    for (std::size_t r = first; r < rows; ++r) std::memcpy(matrices + (i * rows + r) * 8, tables[r * inputs + i], 8);
   }
 }
 
 // The step of the product and of its check (dot_product_matrix_step).
-template <std::size_t rows, bool check, typename V, bool stream>
+// When ones, row 0 comes as the XOR of the inputs and is completed by the
+// other rows' sums: its entries are 1 ^ the sum of theirs (see
+// dot_product_check_ones_scalar).
+template <std::size_t rows, bool check, typename V, bool stream, bool ones = false>
 struct dot_product_matrix_store {
+  static constexpr bool ones_row = ones;
   const std::uint8_t* const* expected;
   std::uint8_t* const* out;
   std::uint8_t* mask;
@@ -418,6 +434,11 @@ struct dot_product_matrix_store {
   TARVANE_GALOIS_GFNI_KERNELS_TARGET TARVANE_GALOIS_ALWAYS_INLINE void operator()(typename V::reg* sums,
                                                                                   const std::size_t x,
                                                                                   const std::size_t n) {
+    if constexpr (ones) {
+      std::size_t r = 1;
+      for (; r + 2 <= rows; r += 2) sums[0] = V::bit_xor3(sums[0], sums[r], sums[r + 1]);
+      if (r < rows) sums[0] = V::bit_xor(sums[0], sums[r]);
+    }
     dot_product_matrix_step<rows, check, V, stream>(sums, expected, out, mask, first, seen, x, n);
   }
 };
@@ -427,8 +448,9 @@ struct dot_product_matrix_store {
 // checking, those sums ^ expected[r][x] (see dot_product_matrix_step).
 // Returns, when checking, whether any d_r byte is non-zero. When stream,
 // the whole vectors of out are stored past the caches (see
-// dot_product_matrix_step).
-template <std::size_t rows, bool check, bool stream, typename V = vector>
+// dot_product_matrix_step). When ones, row 0 is implied (see
+// dot_product_matrix_store) and its tables are not read.
+template <std::size_t rows, bool check, bool stream, bool ones = false, typename V = vector>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_rows(const std::uint8_t* const* tables,
                                                                        const std::size_t inputs,
                                                                        const std::uint8_t* const* in,
@@ -437,10 +459,10 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_rows(const std
                                                                        const bool first, const std::size_t count) {
   constexpr std::size_t width = V::bytes;
   alignas(64) std::uint8_t matrices[rows * 255 * 8];
-  dot_product_side_by_side<rows>(tables, inputs, matrices);
+  dot_product_side_by_side<rows, ones ? 1 : 0>(tables, inputs, matrices);
 
-  dot_product_matrix_store<rows, check, V, stream> step{expected, out, mask, first,
-                                                        V::broadcast_qword(~std::uint64_t{0})};
+  dot_product_matrix_store<rows, check, V, stream, ones> step{expected, out, mask, first,
+                                                              V::broadcast_qword(~std::uint64_t{0})};
   dot_product_matrix_sweep<rows, V>(matrices, inputs, in, count, step);
 
   if constexpr (check) {
@@ -461,9 +483,14 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_rows(const std
 // The step of dot_product_correct (see dot_product_correct_scalar): the
 // differences, the target's error from the chosen one, the residue over
 // every row, the target corrected where it is zero. The unchanged bytes
-// are counted in byte lanes, added up every 255 vectors.
-template <std::size_t rows, typename V>
+// are counted in byte lanes, added up every 255 vectors. When ones, row 0
+// comes as the XOR of the inputs and the error is the sum of every symbol
+// (see dot_product_correct_ones_scalar): no inverse, row 0 not confirmed.
+// The changes, read only to undo the correction, go past the caches where
+// change is aligned to the vectors (stream_change).
+template <std::size_t rows, typename V, bool ones = false>
 struct dot_product_correct_step {
+  static constexpr bool ones_row = ones;
   const std::uint8_t* const* expected;
   const std::uint8_t* effects;  // rows matrices, 8 bytes each
   const std::uint8_t* inverse;
@@ -471,6 +498,7 @@ struct dot_product_correct_step {
   std::uint8_t* target;
   std::uint8_t* change;
   std::uint8_t* residue;
+  bool stream_change;
   typename V::reg unchanged_lanes;
   std::size_t steps;
   correction_counts counts;
@@ -481,17 +509,27 @@ struct dot_product_correct_step {
     constexpr std::size_t width = V::bytes;
     const bool whole = n == width;
     typename V::reg picked = V::zero();
+    typename V::reg stored = V::zero();  // when ones: the stored rows' XOR
 
     for (std::size_t r = 0; r < rows; ++r) {
       const typename V::reg e = whole ? V::load(expected[r] + x) : V::load_partial(expected[r] + x, n);
       sums[r] = V::bit_xor(sums[r], e);
-      if (r == chosen) picked = sums[r];
+      if constexpr (ones) {
+        if (r != 0) stored = V::bit_xor(stored, e);
+      } else if (r == chosen) {
+        picked = sums[r];
+      }
     }
 
-    const typename V::reg error = V::affine(picked, V::matrix(inverse));
+    typename V::reg error;
+    if constexpr (ones) {
+      error = V::bit_xor(sums[0], stored);
+    } else {
+      error = V::affine(picked, V::matrix(inverse));
+    }
     typename V::reg left = V::zero();
-    for (std::size_t r = 0; r < rows; ++r) {
-      if (r == chosen) continue;  // d_chosen ^ effect_chosen e is zero
+    for (std::size_t r = ones ? 1 : 0; r < rows; ++r) {
+      if (!ones && (r == chosen)) continue;  // d_chosen ^ effect_chosen e is zero
       left = V::bit_or(left, V::bit_xor(sums[r], V::affine(error, V::matrix(effects + r * 8))));
     }
 
@@ -499,7 +537,11 @@ struct dot_product_correct_step {
     const bool unexplained_here = V::nonzero_lanes(left) != 0;
     if (whole) {
       V::store(target + x, V::bit_xor(V::load(target + x), applied));
-      V::store(change + x, applied);
+      if (stream_change) {
+        V::stream(change + x, applied);
+      } else {
+        V::store(change + x, applied);
+      }
       if (unexplained_here) V::store(residue + x, left);
     } else {
       V::store_partial(target + x, V::bit_xor(V::load_partial(target + x, n), applied), n);
@@ -520,27 +562,32 @@ struct dot_product_correct_step {
   }
 };
 
-// dot_product_correct for rows rows (at most the blocking's).
-template <std::size_t rows, typename V = vector>
+// dot_product_correct for rows rows (at most the blocking's); when ones,
+// dot_product_correct_ones (row 0's tables, effects[0], chosen and inverse
+// not read).
+template <std::size_t rows, bool ones = false, typename V = vector>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline correction_counts dot_product_correct_rows(
     const std::uint8_t* const* tables, const std::size_t inputs, const std::uint8_t* const* in,
     const std::uint8_t* const* expected, const std::uint8_t* const* effects, const std::size_t chosen,
     const std::uint8_t* inverse, std::uint8_t* target, std::uint8_t* change, std::uint8_t* residue,
     const std::size_t count) {
   alignas(64) std::uint8_t matrices[rows * 255 * 8];
-  alignas(64) std::uint8_t effect_matrices[rows * 8];
-  dot_product_side_by_side<rows>(tables, inputs, matrices);
-  for (std::size_t r = 0; r < rows; ++r) std::memcpy(effect_matrices + r * 8, effects[r], 8);
+  alignas(64) std::uint8_t effect_matrices[rows * 8] = {};
+  dot_product_side_by_side<rows, ones ? 1 : 0>(tables, inputs, matrices);
+  for (std::size_t r = ones ? 1 : 0; r < rows; ++r) std::memcpy(effect_matrices + r * 8, effects[r], 8);
 
-  dot_product_correct_step<rows, V> step{expected, effect_matrices, inverse,   chosen, target,
-                                         change,   residue,         V::zero(), 0,      correction_counts()};
+  const bool stream_change = reinterpret_cast<std::uintptr_t>(change) % V::bytes == 0;
+  dot_product_correct_step<rows, V, ones> step{
+      expected, effect_matrices,    ones ? nullptr : inverse, chosen, target, change, residue, stream_change, V::zero(),
+      0,        correction_counts()};
   dot_product_matrix_sweep<rows, V>(matrices, inputs, in, count, step);
+  if (stream_change) V::store_fence();
   step.flush();
   return step.counts;
 }
 
 // One group of row_count <= rows rows.
-template <std::size_t rows>
+template <std::size_t rows, bool ones = false>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline correction_counts dot_product_correct_group(
     const std::uint8_t* const* tables, const std::size_t row_count, const std::size_t inputs,
     const std::uint8_t* const* in, const std::uint8_t* const* expected, const std::uint8_t* const* effects,
@@ -548,27 +595,27 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline correction_counts dot_product_correct_
     std::uint8_t* residue, const std::size_t count) {
   if constexpr (rows > 1) {
     if (row_count < rows) {
-      return dot_product_correct_group<rows - 1>(tables, row_count, inputs, in, expected, effects, chosen, inverse,
-                                                 target, change, residue, count);
+      return dot_product_correct_group<rows - 1, ones>(tables, row_count, inputs, in, expected, effects, chosen,
+                                                       inverse, target, change, residue, count);
     }
   }
-  return dot_product_correct_rows<rows>(tables, inputs, in, expected, effects, chosen, inverse, target, change, residue,
-                                        count);
+  return dot_product_correct_rows<rows, ones>(tables, inputs, in, expected, effects, chosen, inverse, target, change,
+                                              residue, count);
 }
 
 // One group of row_count <= rows rows.
-template <bool check, bool stream, std::size_t rows>
+template <bool check, bool stream, std::size_t rows, bool ones = false>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_group(
     const std::uint8_t* const* tables, const std::size_t row_count, const std::size_t inputs,
     const std::uint8_t* const* in, const std::uint8_t* const* expected, std::uint8_t* const* out, std::uint8_t* mask,
     const bool first, const std::size_t count) {
   if constexpr (rows > 1) {
     if (row_count < rows) {
-      return dot_product_matrix_group<check, stream, rows - 1>(tables, row_count, inputs, in, expected, out, mask,
-                                                               first, count);
+      return dot_product_matrix_group<check, stream, rows - 1, ones>(tables, row_count, inputs, in, expected, out, mask,
+                                                                     first, count);
     }
   }
-  return dot_product_matrix_rows<rows, check, stream>(tables, inputs, in, expected, out, mask, first, count);
+  return dot_product_matrix_rows<rows, check, stream, ones>(tables, inputs, in, expected, out, mask, first, count);
 }
 
 // The rows in as few groups of the blocking's rows as they need, of equal
@@ -656,6 +703,29 @@ struct matrix_set : plain_kernels<Set> {
                                                const std::size_t count) {
     return dot_product_correct_group<correct_rows>(tables, rows, inputs, in, expected, effects, chosen, inverse, target,
                                                    change, residue, count);
+  }
+
+  // Row 0 the sum of every symbol: one group of rows, all of them in
+  // registers to complete it.
+  static constexpr std::size_t ones_rows = dot_product_blocking<vector>::rows;
+
+  static bool dot_product_check_ones(const std::uint8_t* const* tables, const std::size_t rows,
+                                     const std::size_t inputs, const std::uint8_t* const* in,
+                                     const std::uint8_t* const* expected, std::uint8_t* const* differences,
+                                     std::uint8_t* mask, const std::size_t count) {
+    const bool any = dot_product_matrix_group<true, false, ones_rows, true>(tables, rows, inputs, in, expected,
+                                                                            differences, mask, true, count);
+    return any;
+  }
+
+  static correction_counts dot_product_correct_ones(const std::uint8_t* const* tables, const std::size_t rows,
+                                                    const std::size_t inputs, const std::uint8_t* const* in,
+                                                    const std::uint8_t* const* expected,
+                                                    const std::uint8_t* const* effects, std::uint8_t* target,
+                                                    std::uint8_t* change, std::uint8_t* residue,
+                                                    const std::size_t count) {
+    return dot_product_correct_group<correct_rows, true>(tables, rows, inputs, in, expected, effects, 0, nullptr,
+                                                         target, change, residue, count);
   }
 
   template <std::size_t groups, typename Symbol>

@@ -219,6 +219,9 @@ inline std::size_t dot_product_correct_rows(const kernel_path path) {
 
 // The check with one shard corrected in place (see
 // dot_product_correct_scalar), for rows up to dot_product_correct_rows.
+// The GFNI paths store change past the caches where it is aligned to their
+// vectors (it is read only to undo the correction), all stores done on
+// return.
 inline correction_counts dot_product_correct(const kernel_path path, const std::uint8_t* const* tables,
                                              const std::size_t rows, const std::size_t inputs,
                                              const std::uint8_t* const* in, const std::uint8_t* const* expected,
@@ -228,6 +231,43 @@ inline correction_counts dot_product_correct(const kernel_path path, const std::
   return dispatch(path, [&](auto set) {
     return decltype(set)::dot_product_correct(tables, rows, inputs, in, expected, effects, chosen, inverse, target,
                                               change, residue, count);
+  });
+}
+
+// The most rows path's dot_product_check_ones and
+// dot_product_correct_ones take in a pass of their own (the correction up
+// to dot_product_correct_rows as well); 0 where it has none (the plain
+// versions run).
+inline std::size_t dot_product_ones_rows(const kernel_path path) {
+  return dispatch(path, [](auto set) { return decltype(set)::ones_rows; });
+}
+
+// The check with row 0 the sum of every symbol (see
+// dot_product_check_ones_scalar): rows up to dot_product_ones_rows where
+// that is not 0.
+inline bool dot_product_check_ones(const kernel_path path, const std::uint8_t* const* tables, const std::size_t rows,
+                                   const std::size_t inputs, const std::uint8_t* const* in,
+                                   const std::uint8_t* const* expected, std::uint8_t* const* differences,
+                                   std::uint8_t* mask, const std::size_t count) {
+  bool any = false;
+  dispatch(path, [&](auto set) {
+    any = decltype(set)::dot_product_check_ones(tables, rows, inputs, in, expected, differences, mask, count);
+  });
+  return any;
+}
+
+// The correction of one shard with that row (see
+// dot_product_correct_ones_scalar), for rows up to dot_product_ones_rows
+// and dot_product_correct_rows where they are not 0.
+inline correction_counts dot_product_correct_ones(const kernel_path path, const std::uint8_t* const* tables,
+                                                  const std::size_t rows, const std::size_t inputs,
+                                                  const std::uint8_t* const* in, const std::uint8_t* const* expected,
+                                                  const std::uint8_t* const* effects, std::uint8_t* target,
+                                                  std::uint8_t* change, std::uint8_t* residue,
+                                                  const std::size_t count) {
+  return dispatch(path, [&](auto set) {
+    return decltype(set)::dot_product_correct_ones(tables, rows, inputs, in, expected, effects, target, change, residue,
+                                                   count);
   });
 }
 

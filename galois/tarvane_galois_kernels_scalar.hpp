@@ -11,6 +11,9 @@
 //   dot_product_check             the same ^ expected[r], and their OR
 //   dot_product_correct           the check with one shard corrected in
 //                                 place (up to correct_rows rows)
+//   dot_product_check_ones, dot_product_correct_ones
+//                                 the same with row 0 the sum of every
+//                                 symbol, no products (up to ones_rows)
 //   multiply_linear_factors<room> poly (1 + f_0 x) ... mod x^room
 //   shift_register_remainder<groups>
 //                                 m(x) x^r mod g(x), 16 symbols a step
@@ -127,6 +130,28 @@ struct plain_kernels {
                                       residue, count);
   }
 
+  // The check and the correction where the code's checks include the sum
+  // of every symbol (row 0 implied, see dot_product_check_ones_scalar):
+  // the most rows the set's own pass takes, 0 where it has none (the plain
+  // versions then run, for any rows).
+  static constexpr std::size_t ones_rows = 0;
+
+  static bool dot_product_check_ones(const std::uint8_t* const* tables, const std::size_t rows,
+                                     const std::size_t inputs, const std::uint8_t* const* in,
+                                     const std::uint8_t* const* expected, std::uint8_t* const* differences,
+                                     std::uint8_t* mask, const std::size_t count) {
+    return dot_product_check_ones_scalar(tables, rows, inputs, in, expected, differences, mask, count);
+  }
+
+  static correction_counts dot_product_correct_ones(const std::uint8_t* const* tables, const std::size_t rows,
+                                                    const std::size_t inputs, const std::uint8_t* const* in,
+                                                    const std::uint8_t* const* expected,
+                                                    const std::uint8_t* const* effects, std::uint8_t* target,
+                                                    std::uint8_t* change, std::uint8_t* residue,
+                                                    const std::size_t count) {
+    return dot_product_correct_ones_scalar(tables, rows, inputs, in, expected, effects, target, change, residue, count);
+  }
+
   template <std::size_t room>
   static void multiply_linear_factors(std::uint8_t* poly, const std::size_t size, const std::uint8_t* factors,
                                       const std::size_t count, const scalar_constants& products) {
@@ -210,6 +235,7 @@ struct absent_kernels {
 struct scalar_kernels : plain_kernels<scalar_kernels> {
   static constexpr kernel_path path = kernel_path::scalar;
   static constexpr std::size_t correct_rows = 255;
+  static constexpr std::size_t ones_rows = 255;
   static constexpr const char* name = "scalar";
   static bool cpu_runs() { return true; }
 };

@@ -15,6 +15,12 @@
 //                rewrites them; shards marked missing are rebuilt as well.
 //                One corrupt shard (the usual case) is corrected by the
 //                check itself, in one pass (galois::dot_product_correct).
+//
+// Where one of the code's checks is the plain sum of every symbol (a root
+// 1 of its generator, as the default code's first root 0 gives), the
+// checks and the one-pass correction take that row for parity row 0: no
+// products for it, and the error of a single corrupt shard is the sum
+// itself (galois::dot_product_check_ones, dot_product_correct_ones).
 //                What is beyond capacity (2 errors + missing > m in a
 //                column) is refused, and then nothing is changed.
 //
@@ -88,6 +94,8 @@ class shard_codec {
     }
 
     parity_rows_ = prepare(rows.data(), m_, k_);
+    sum_check_ = entries_sum_to_one(rows);
+    ones_ = sum_check_ && (m_ <= galois::dot_product_ones_rows(code_.kernel()));
   }
 
   // Shards from this length on are written past the caches by encode and
@@ -104,6 +112,10 @@ class shard_codec {
   inline galois::kernel_path kernel() const { return code_.kernel(); }
   // The code of every column, for decoding a column word by word.
   inline const runtime_code& code() const { return code_; }
+  // Whether the sum of every symbol of a column is one of its checks (the
+  // code has the root 1, as first root 0 gives): verify and repair then
+  // compute one check row with no products.
+  inline bool sum_is_check() const { return sum_check_; }
 
   // Writes the m parity shards from the k data shards.
   void encode(const std::uint8_t* const* data, std::uint8_t* const* parity, const std::size_t length) const {
@@ -210,8 +222,11 @@ class shard_codec {
     enum class naming { pending, named, none };
     naming state = (lost.size() < m_) ? naming::pending : naming::none;
     std::vector<std::size_t> suspect_list;
-    std::vector<std::unique_ptr<std::uint8_t[]>> changes;  // a suspect's changes, in its order
-    std::vector<std::size_t> corrected(n, 0);              // bytes changed in place, by shard
+    // A suspect's changes, in its order, at 64-byte boundaries in their
+    // buffers (the one-pass correction stores them past the caches there).
+    std::vector<std::unique_ptr<std::uint8_t[]>> change_buffers;
+    std::vector<std::uint8_t*> changes;
+    std::vector<std::size_t> corrected(n, 0);  // bytes changed in place, by shard
     erasure_solve solve;
     one_suspect single;
     bool fused = false;
@@ -236,7 +251,9 @@ class shard_codec {
       if (state != naming::named) return;
 
       for (const std::size_t j : suspect_list) {
-        changes.emplace_back(new std::uint8_t[std::max<std::size_t>(length, 1)]);
+        change_buffers.emplace_back(new std::uint8_t[length + 64]);
+        const auto base = reinterpret_cast<std::uintptr_t>(change_buffers.back().get());
+        changes.push_back(change_buffers.back().get() + (64 - base % 64) % 64);
         erased.push_back(j);
       }
       fused = lost.empty() && (suspect_list.size() == 1) && (m_ <= galois::dot_product_correct_rows(code_.kernel()));
@@ -286,8 +303,7 @@ class shard_codec {
 
       if (fused) {
         const std::size_t j = suspect_list[0];
-        const galois::correction_counts counts =
-            correct_in_place(single, shards, j, changes[0].get(), residue, begin, span);
+        const galois::correction_counts counts = correct_in_place(single, shards, j, changes[0], residue, begin, span);
         damaged_count += counts.corrected;
         corrected[j] += counts.corrected;
         staged.emplace_back(begin, span);
@@ -320,7 +336,7 @@ class shard_codec {
       // Beyond capacity: the suspects' bytes back as they were passed in.
       for (std::size_t t = 0; t < changes.size(); ++t) {
         std::uint8_t* shard = shards[suspect_list[t]];
-        const std::uint8_t* change = changes[t].get();
+        const std::uint8_t* change = changes[t];
         for (const auto& b : staged) {
           for (std::size_t c = b.first; c < b.first + b.second; ++c) shard[c] ^= change[c];
         }
@@ -462,7 +478,7 @@ class shard_codec {
   void correct_block(const erasure_solve& solve, const std::size_t lost_count, const std::vector<std::size_t>& erased,
                      const std::uint8_t* differences, std::uint8_t* change_rows, std::uint8_t* residue,
                      std::uint8_t* const* shards, std::uint8_t* const* targets,
-                     const std::vector<std::unique_ptr<std::uint8_t[]>>& changes, std::vector<std::size_t>& corrected,
+                     const std::vector<std::uint8_t*>& changes, std::vector<std::size_t>& corrected,
                      const std::size_t offset, const std::size_t count, column_runs& undecided) const {
     const std::size_t e_count = erased.size();
     const std::uint8_t* chosen[256];
@@ -490,7 +506,7 @@ class shard_codec {
 
     for (std::size_t t = lost_count; t < e_count; ++t) {
       std::uint8_t* shard = shards[erased[t]] + offset;
-      std::uint8_t* kept = changes[t - lost_count].get() + offset;
+      std::uint8_t* kept = changes[t - lost_count] + offset;
       const std::uint8_t* change = change_in[t];
       if (left) {
         for (std::size_t c = 0; c < count; ++c) kept[c] = (residue[c] == 0) ? change[c] : 0;
@@ -504,7 +520,9 @@ class shard_codec {
 
   // One suspect, no shard missing (the usual case): its effects on the
   // parity rows, the first row it changes and that effect's inverse, as
-  // product tables for dot_product_correct.
+  // product tables for dot_product_correct (where the sum of every symbol
+  // is a check, the error is that sum: the effects on rows 1 ... m - 1
+  // alone are read).
   struct one_suspect {
     std::vector<const std::uint8_t*> effects;
     std::size_t chosen = 0;
@@ -529,6 +547,11 @@ class shard_codec {
     const std::uint8_t* stored[256];
     for (std::size_t i = 0; i < k_; ++i) inputs[i] = shards[i] + offset;
     for (std::size_t r = 0; r < m_; ++r) stored[r] = shards[k_ + r] + offset;
+    if (ones_) {
+      return galois::dot_product_correct_ones(code_.kernel(), parity_rows_.tables.data(), m_, k_, inputs, stored,
+                                              one.effects.data(), shards[suspect] + offset, change + offset, residue,
+                                              count);
+    }
     return galois::dot_product_correct(code_.kernel(), parity_rows_.tables.data(), m_, k_, inputs, stored,
                                        one.effects.data(), one.chosen, one.inverse, shards[suspect] + offset,
                                        change + offset, residue, count);
@@ -676,7 +699,8 @@ class shard_codec {
 
   // Whether any column of the block (count columns from offset) is not a
   // code word: the product of the parity rows and the data shards compared
-  // with the parity shards. differences (m rows of count bytes) gets each
+  // with the parity shards (row 0's from the sum of every symbol where
+  // that is a check: the same differences). differences (m rows of count bytes) gets each
   // parity row's recomputed ^ stored bytes when given, mask (count bytes)
   // their OR over the rows.
   bool check(const std::uint8_t* const* shards, const std::size_t offset, const std::size_t count,
@@ -688,6 +712,10 @@ class shard_codec {
     for (std::size_t r = 0; r < m_; ++r) {
       stored[r] = shards[k_ + r] + offset;
       rows[r] = differences ? differences + r * count : nullptr;
+    }
+    if (ones_) {
+      return galois::dot_product_check_ones(code_.kernel(), parity_rows_.tables.data(), m_, k_, inputs, stored,
+                                            differences ? rows : nullptr, mask, count);
     }
     return galois::dot_product_check(code_.kernel(), parity_rows_.tables.data(), m_, k_, inputs, stored,
                                      differences ? rows : nullptr, mask, count);
@@ -847,10 +875,28 @@ class shard_codec {
     return prepare(matrix.data(), lost.size(), sources.size());
   }
 
+  // Whether the parity rows' entries (m x k) add up to 1 in every column:
+  // then a data shard's unit word, 1 there and its parity P(., i)
+  // elsewhere, sums to zero, and with it every code word. Parity row 0's
+  // difference is then that sum ^ the other rows' differences: the checks
+  // need no products for row 0.
+  bool entries_sum_to_one(const std::vector<std::uint8_t>& rows) const {
+    for (std::size_t i = 0; i < k_; ++i) {
+      unsigned sum = 0;
+      for (std::size_t r = 0; r < m_; ++r) sum ^= rows[r * k_ + i];
+      if (sum != 1) return false;
+    }
+    return true;
+  }
+
   std::size_t k_;
   std::size_t m_;
   runtime_code code_;
   prepared_matrix parity_rows_;
+  bool sum_check_ = false;
+  // Row 0 taken as the sum of every symbol where that is a check and the
+  // path's pass takes the rows.
+  bool ones_ = false;
 };
 
 }  // namespace reed_solomon

@@ -558,6 +558,14 @@ void check_matrix_words(const field& f, std::mt19937& rng) {
   }
 }
 
+// Where a correction's changes go in their buffer: one byte in, or, when
+// aligned, at the second 64-byte boundary.
+std::size_t change_offset(const std::vector<std::uint8_t>& buffer, const bool aligned) {
+  if (!aligned) return 1;
+  const auto base = reinterpret_cast<std::uintptr_t>(buffer.data());
+  return (64 - base % 64) % 64 + 64;
+}
+
 // The check that corrects one shard in place (repair's usual case): shards
 // that are code words of the rows, then the target (a data input or a
 // stored row) changed in some columns, which it must restore, and another
@@ -639,7 +647,11 @@ TEST(DotProduct, CorrectMatchesDirectArithmetic) {
 
       // Direct arithmetic.
       std::vector<std::uint8_t> want_target(target, target + test.count);
-      std::vector<std::uint8_t> want_change(test.count + 8, 0xA5);
+      // The changes one byte into their buffer, or, for even counts, at a
+      // 64-byte boundary (where the GFNI paths store them past the caches).
+      std::vector<std::uint8_t> change(test.count + 136, 0xA5);
+      const std::size_t change_at = change_offset(change, test.count % 2 == 0);
+      std::vector<std::uint8_t> want_change(test.count + 136, 0xA5);
       std::vector<std::uint8_t> want_residue(test.count + 8, 0);
       tarvane::galois::correction_counts want;
       std::size_t damaged = 0;
@@ -657,7 +669,7 @@ TEST(DotProduct, CorrectMatchesDirectArithmetic) {
         for (std::size_t r = 0; r < test.rows; ++r) left |= d[r] ^ f.mul(effect[r], e);
         const int applied = (left == 0) ? e : 0;
         want_target[x] = static_cast<std::uint8_t>(want_target[x] ^ applied);
-        want_change[x + 1] = static_cast<std::uint8_t>(applied);
+        want_change[x + change_at] = static_cast<std::uint8_t>(applied);
         want_residue[x + 2] = static_cast<std::uint8_t>(left);
         want.corrected += (applied != 0) ? 1 : 0;
         want.unexplained = want.unexplained || (left != 0);
@@ -667,16 +679,273 @@ TEST(DotProduct, CorrectMatchesDirectArithmetic) {
         with_residue += (left != 0) ? 1 : 0;
       }
 
-      std::vector<std::uint8_t> change(test.count + 8, 0xA5);
       std::vector<std::uint8_t> residue(test.count + 8, 0);
       const std::vector<const std::uint8_t*> in_view(inputs.begin(), inputs.end());
       const std::vector<const std::uint8_t*> stored_view(stored.begin(), stored.end());
       const tarvane::galois::correction_counts got = tarvane::galois::dot_product_correct(
           path, tables.data(), test.rows, test.inputs, in_view.data(), stored_view.data(), effects.data(), chosen,
-          products.table(inverse), target, change.data() + 1, residue.data() + 2, test.count);
+          products.table(inverse), target, change.data() + change_at, residue.data() + 2, test.count);
 
       EXPECT_EQ(got.corrected, want.corrected);
       EXPECT_EQ(damaged, want.corrected + with_residue);
+      EXPECT_EQ(got.unexplained, want.unexplained);
+      ASSERT_TRUE(std::equal(want_target.begin(), want_target.end(), target));
+      ASSERT_EQ(change, want_change);
+      ASSERT_EQ(residue, want_residue);
+      for (std::size_t x = 0; x < test.count; ++x) {
+        if (!other[x]) {
+          ASSERT_EQ(target[x], original[x]) << "column " << x << " not restored";
+        }
+      }
+    }
+  }
+}
+
+// The most rows the _ones forms take on path (their plain versions, where
+// the path has no pass of its own, any number).
+std::size_t ones_limit(const kernel_path path) {
+  std::size_t limit = tarvane::galois::dot_product_ones_rows(path);
+  if (limit == 0) limit = 255;
+  const std::size_t correct = tarvane::galois::dot_product_correct_rows(path);
+  return (correct == 0) ? limit : std::min(limit, correct);
+}
+
+// Rows whose row 0 is implied by the others (1 ^ their sum, entry by
+// entry, so that the sum of every symbol is a check): rows - 1 random rows
+// below a row 0 of unrelated entries, which the _ones forms must not read.
+// Returns the matrix with row 0 as implied.
+std::vector<std::uint8_t> rows_with_sum_check(const std::size_t rows, const std::size_t inputs, std::mt19937& rng,
+                                              std::vector<std::uint8_t>& passed) {
+  std::vector<std::uint8_t> matrix(rows * inputs);
+  passed.assign(rows * inputs, 0);
+  for (std::size_t e = inputs; e < rows * inputs; ++e) {
+    matrix[e] = static_cast<std::uint8_t>((rng() % 4 == 0) ? rng() % 2 : rng());
+    passed[e] = matrix[e];
+  }
+  for (std::size_t i = 0; i < inputs; ++i) {
+    unsigned sum = 1;
+    for (std::size_t r = 1; r < rows; ++r) sum ^= matrix[r * inputs + i];
+    matrix[i] = static_cast<std::uint8_t>(sum);
+    passed[i] = static_cast<std::uint8_t>(sum ^ (1U + static_cast<unsigned>(rng() % 255)));  // never the implied entry
+  }
+  return matrix;
+}
+
+// The check with row 0 implied (dot_product_check_ones) against direct
+// arithmetic with that row: rows from 1 (no product at all) to the path's
+// limit and past the blocking's groups on plain passes, odd and even input
+// counts (the inputs go in pairs), inputs past the prefetched count, counts
+// around the vectors and their blocks, odd addresses; a few stored bytes
+// changed, in row 0 as in the others; with and without the optional
+// outputs, the bytes after count left alone.
+TEST(DotProduct, CheckOnesMatchesDirectArithmetic) {
+  const field f(8, 9, polynomial);
+  std::mt19937 rng(17);
+  const struct {
+    std::size_t rows, inputs, count, changed;
+  } cases[] = {{1, 1, 0, 0},   {1, 3, 65, 2},    {2, 1, 1, 1},   {2, 10, 31, 1}, {3, 17, 33, 3},
+               {4, 10, 64, 2}, {4, 11, 129, 0},  {5, 2, 128, 4}, {8, 5, 255, 3}, {8, 20, 4095, 7},
+               {9, 4, 100, 2}, {16, 64, 257, 5}, {16, 3, 32, 1}, {20, 6, 70, 2}, {3, 200, 97, 2}};
+
+  for (const kernel_path path : paths_under_test()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    const std::size_t limit = ones_limit(path);
+    const tarvane::galois::scalar_constants products = tarvane::galois::make_scalar_constants(f, path);
+
+    for (const auto& test : cases) {
+      if (test.rows > limit) continue;
+      SCOPED_TRACE("rows " + std::to_string(test.rows) + " inputs " + std::to_string(test.inputs) + " count " +
+                   std::to_string(test.count));
+      std::vector<std::uint8_t> passed;
+      const std::vector<std::uint8_t> matrix = rows_with_sum_check(test.rows, test.inputs, rng, passed);
+      std::vector<const std::uint8_t*> tables;
+      for (const std::uint8_t c : passed) tables.push_back(products.table(c));
+
+      // Odd addresses: every vector one byte into its buffer.
+      std::vector<std::vector<std::uint8_t>> in(test.inputs, std::vector<std::uint8_t>(test.count + 2));
+      for (auto& v : in)
+        for (auto& b : v) b = static_cast<std::uint8_t>(rng());
+      std::vector<std::vector<std::uint8_t>> stored(test.rows, std::vector<std::uint8_t>(test.count + 2));
+      std::vector<std::vector<std::uint8_t>> want(test.rows, std::vector<std::uint8_t>(test.count + 9, 0xA5));
+      std::vector<std::uint8_t> want_mask(test.count + 9, 0x5A);
+      for (std::size_t r = 0; r < test.rows; ++r) {
+        for (std::size_t x = 0; x < test.count; ++x) {
+          int sum = 0;
+          for (std::size_t i = 0; i < test.inputs; ++i) sum ^= f.mul(matrix[r * test.inputs + i], in[i][x + 1]);
+          stored[r][x + 1] = static_cast<std::uint8_t>(sum);
+          want[r][x + 1] = 0;
+        }
+      }
+      for (std::size_t c = 0; (c < test.changed) && (test.count > 0); ++c) {
+        const std::size_t r = (c == 0) ? 0 : rng() % test.rows;
+        const std::size_t x = rng() % test.count;
+        const std::uint8_t e = static_cast<std::uint8_t>(1 + rng() % 255);
+        stored[r][x + 1] = static_cast<std::uint8_t>(stored[r][x + 1] ^ e);
+        want[r][x + 1] = static_cast<std::uint8_t>(want[r][x + 1] ^ e);
+      }
+      bool want_any = false;
+      for (std::size_t x = 0; x < test.count; ++x) {
+        want_mask[x + 1] = 0;
+        for (std::size_t r = 0; r < test.rows; ++r)
+          want_mask[x + 1] = static_cast<std::uint8_t>(want_mask[x + 1] | want[r][x + 1]);
+        want_any |= want_mask[x + 1] != 0;
+      }
+
+      std::vector<const std::uint8_t*> inputs;
+      for (auto& v : in) inputs.push_back(v.data() + 1);
+      std::vector<const std::uint8_t*> expected;
+      for (auto& v : stored) expected.push_back(v.data() + 1);
+
+      for (const bool with_differences : {true, false}) {
+        for (const bool with_mask : {true, false}) {
+          std::vector<std::vector<std::uint8_t>> out(test.rows, std::vector<std::uint8_t>(test.count + 9, 0xA5));
+          std::vector<std::uint8_t*> outputs;
+          for (auto& v : out) outputs.push_back(v.data() + 1);
+          std::vector<std::uint8_t> mask(test.count + 9, 0x5A);
+
+          const bool any = tarvane::galois::dot_product_check_ones(
+              path, tables.data(), test.rows, test.inputs, inputs.data(), expected.data(),
+              with_differences ? outputs.data() : nullptr, with_mask ? mask.data() + 1 : nullptr, test.count);
+          EXPECT_EQ(any, want_any);
+          if (with_differences) {
+            ASSERT_EQ(out, want);
+          }
+          if (with_mask) {
+            ASSERT_EQ(mask, want_mask);
+          }
+        }
+      }
+    }
+  }
+}
+
+// The correction with row 0 implied (dot_product_correct_ones): shards that
+// are code words of such rows, then the target (a data input, stored row 0
+// or another stored row) changed in about a third of the columns, which it
+// must restore, and another shard in a few, which it must leave to the
+// caller (residue non-zero, target untouched). Against direct arithmetic
+// (the error the sum of every symbol, confirmed by rows 1 ...), and the
+// restored columns against the shards as they were.
+TEST(DotProduct, CorrectOnesMatchesDirectArithmetic) {
+  const field f(8, 9, polynomial);
+  std::mt19937 rng(18);
+  enum class aim { data, first_parity, other_parity };
+  const struct {
+    std::size_t rows, inputs, count;
+    aim target;
+  } cases[] = {{1, 1, 1, aim::data},
+               {2, 3, 31, aim::data},
+               {2, 4, 40, aim::other_parity},
+               {4, 10, 64, aim::data},
+               {4, 10, 129, aim::first_parity},
+               {4, 10, 130, aim::other_parity},
+               {3, 17, 200, aim::data},
+               {8, 5, 255, aim::data},
+               {8, 20, 4095, aim::other_parity},
+               {16, 64, 257, aim::data},
+               {16, 3, 130, aim::first_parity},
+               {5, 2, 33, aim::first_parity},
+               {7, 200, 97, aim::data},
+               {1, 9, 0, aim::data},
+               {3, 1, 65, aim::data}};
+
+  for (const kernel_path path : paths_under_test()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+    const std::size_t limit = ones_limit(path);
+    const tarvane::galois::scalar_constants products = tarvane::galois::make_scalar_constants(f, path);
+
+    for (const auto& test : cases) {
+      if (test.rows > limit) continue;
+      SCOPED_TRACE("rows " + std::to_string(test.rows) + " inputs " + std::to_string(test.inputs) + " count " +
+                   std::to_string(test.count) + " target " + std::to_string(static_cast<int>(test.target)));
+      std::vector<std::uint8_t> passed;
+      const std::vector<std::uint8_t> matrix = rows_with_sum_check(test.rows, test.inputs, rng, passed);
+      std::vector<const std::uint8_t*> tables;
+      for (const std::uint8_t c : passed) tables.push_back(products.table(c));
+
+      // Input i starts i % 5 + 1 bytes into its buffer, row r r % 3 + 1.
+      std::vector<std::vector<std::uint8_t>> in(test.inputs, std::vector<std::uint8_t>(test.count + 8));
+      std::vector<std::vector<std::uint8_t>> rows(test.rows, std::vector<std::uint8_t>(test.count + 8));
+      std::vector<std::uint8_t*> inputs;
+      std::vector<std::uint8_t*> stored;
+      for (std::size_t i = 0; i < test.inputs; ++i) {
+        for (auto& b : in[i]) b = static_cast<std::uint8_t>(rng());
+        inputs.push_back(in[i].data() + i % 5 + 1);
+      }
+      for (std::size_t r = 0; r < test.rows; ++r) {
+        stored.push_back(rows[r].data() + r % 3 + 1);
+        for (std::size_t x = 0; x < test.count; ++x) {
+          int sum = 0;
+          for (std::size_t i = 0; i < test.inputs; ++i) sum ^= f.mul(matrix[r * test.inputs + i], inputs[i][x]);
+          stored[r][x] = static_cast<std::uint8_t>(sum);
+        }
+      }
+
+      // The target and its coefficients in rows 1 ...; row 0's, not passed
+      // (the first one unrelated), is the implied one.
+      const std::size_t t = (test.target == aim::data)           ? rng() % test.inputs
+                            : (test.target == aim::first_parity) ? 0
+                                                                 : 1 + rng() % (test.rows - 1);
+      const bool parity_target = test.target != aim::data;
+      std::uint8_t* target = parity_target ? stored[t] : inputs[t];
+      std::vector<std::uint8_t> effect(test.rows);
+      for (std::size_t r = 0; r < test.rows; ++r) {
+        effect[r] = static_cast<std::uint8_t>(parity_target ? (r == t ? 1 : 0) : matrix[r * test.inputs + t]);
+      }
+      std::vector<const std::uint8_t*> effects{products.table(static_cast<std::uint8_t>(effect[0] ^ 0x53))};
+      for (std::size_t r = 1; r < test.rows; ++r) effects.push_back(products.table(effect[r]));
+
+      const std::vector<std::uint8_t> original(target, target + test.count);
+      for (std::size_t x = 0; x < test.count; ++x) {
+        if (rng() % 3 == 0) target[x] = static_cast<std::uint8_t>(target[x] ^ (1 + rng() % 255));
+      }
+      // Another input (when there is one) changed in a few columns: not
+      // the target's error alone there, when the rows can tell (2 or more).
+      std::vector<bool> other(test.count, false);
+      if ((test.inputs > 1) && (test.rows >= 2)) {
+        const std::size_t o = (parity_target ? rng() : t + 1 + rng() % (test.inputs - 1)) % test.inputs;
+        for (std::size_t c = 0; (c < 5) && (test.count > 0); ++c) {
+          const std::size_t x = rng() % test.count;
+          inputs[o][x] = static_cast<std::uint8_t>(inputs[o][x] ^ (1 + rng() % 255));
+          other[x] = true;
+        }
+      }
+
+      // Direct arithmetic.
+      std::vector<std::uint8_t> want_target(target, target + test.count);
+      // The changes one byte into their buffer, or, for even counts, at a
+      // 64-byte boundary (where the GFNI paths store them past the caches).
+      std::vector<std::uint8_t> change(test.count + 136, 0xA5);
+      const std::size_t change_at = change_offset(change, test.count % 2 == 0);
+      std::vector<std::uint8_t> want_change(test.count + 136, 0xA5);
+      std::vector<std::uint8_t> want_residue(test.count + 8, 0);
+      tarvane::galois::correction_counts want;
+      for (std::size_t x = 0; x < test.count; ++x) {
+        int e = 0;
+        for (std::size_t i = 0; i < test.inputs; ++i) e ^= inputs[i][x];
+        for (std::size_t r = 0; r < test.rows; ++r) e ^= stored[r][x];
+        int left = 0;
+        for (std::size_t r = 1; r < test.rows; ++r) {
+          int d = stored[r][x];
+          for (std::size_t i = 0; i < test.inputs; ++i) d ^= f.mul(matrix[r * test.inputs + i], inputs[i][x]);
+          left |= d ^ f.mul(effect[r], e);
+        }
+        const int applied = (left == 0) ? e : 0;
+        want_target[x] = static_cast<std::uint8_t>(want_target[x] ^ applied);
+        want_change[x + change_at] = static_cast<std::uint8_t>(applied);
+        want_residue[x + 2] = static_cast<std::uint8_t>(left);
+        want.corrected += (applied != 0) ? 1 : 0;
+        want.unexplained = want.unexplained || (left != 0);
+      }
+
+      std::vector<std::uint8_t> residue(test.count + 8, 0);
+      const std::vector<const std::uint8_t*> in_view(inputs.begin(), inputs.end());
+      const std::vector<const std::uint8_t*> stored_view(stored.begin(), stored.end());
+      const tarvane::galois::correction_counts got = tarvane::galois::dot_product_correct_ones(
+          path, tables.data(), test.rows, test.inputs, in_view.data(), stored_view.data(), effects.data(), target,
+          change.data() + change_at, residue.data() + 2, test.count);
+
+      EXPECT_EQ(got.corrected, want.corrected);
       EXPECT_EQ(got.unexplained, want.unexplained);
       ASSERT_TRUE(std::equal(want_target.begin(), want_target.end(), target));
       ASSERT_EQ(change, want_change);

@@ -460,6 +460,69 @@ TEST(ShardCodec, RepairAtTheEdgesOfItsSpans) {
   }
 }
 
+// Codes whose checks include the sum of every symbol (a root 1: first root
+// 0, or 250 with 6 roots, the sixth at exponent 255, or 252 with spacing 7
+// and 4 roots) and codes without (first root 1; 250 with only 5 roots):
+// the codec tells them apart, and verify and repair give the decoder's
+// results on both, with one corrupt shard (a data shard, parity shard 0,
+// the last parity shard), that shard beside another one's bytes in a few
+// columns (left to the decoder), and beyond capacity in the last column
+// (nothing changed); m = 1 (nothing to correct: refused) and m = 2.
+TEST(ShardCodec, CodesWithAndWithoutTheSumCheckRepairAsTheDecoder) {
+  std::mt19937 random(19);
+  const struct {
+    std::size_t k, m;
+    unsigned first_root, spacing;
+    bool sum_check;
+  } codes[] = {{10, 4, 0, 1, true},  {10, 4, 1, 1, false}, {9, 6, 250, 1, true}, {9, 5, 250, 1, false},
+               {8, 4, 252, 7, true}, {5, 1, 0, 1, true},   {5, 1, 1, 1, false},  {6, 2, 0, 1, true},
+               {6, 2, 1, 1, false},  {17, 3, 0, 1, true},  {64, 16, 0, 1, true}};
+  enum class hit { data, first_parity, last_parity, data_and_other, beyond_at_end };
+  const hit hits[] = {hit::data, hit::first_parity, hit::last_parity, hit::data_and_other, hit::beyond_at_end};
+
+  for (const kernel_path path : paths()) {
+    SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
+
+    for (const auto& code : codes) {
+      tarvane::reed_solomon::code_parameters parameters = shard_codec::storage_code(code.k, code.m);
+      parameters.first_root = code.first_root;
+      parameters.spacing = code.spacing;
+      const shard_codec codec(code.k, code.m, parameters, path);
+      const std::size_t n = code.k + code.m;
+      EXPECT_EQ(codec.sum_is_check(), code.sum_check) << "first root " << code.first_root << ", m " << code.m;
+
+      std::vector<std::size_t> lengths_here{33, 4095};
+      if (code.k == 10) lengths_here.push_back(2 * 16384 + 77);  // past the first column blocks
+      for (const std::size_t length : lengths_here) {
+        for (const hit h : hits) {
+          SCOPED_TRACE("k " + std::to_string(code.k) + ", m " + std::to_string(code.m) + ", first root " +
+                       std::to_string(code.first_root) + ", spacing " + std::to_string(code.spacing) + ", length " +
+                       std::to_string(length) + ", damage " + std::to_string(static_cast<int>(h)));
+          shard_set set(n, length, random);
+          encode(codec, set, length);
+          EXPECT_TRUE(codec.verify(set.data(), length));
+
+          const std::size_t shard = (h == hit::first_parity)  ? code.k
+                                    : (h == hit::last_parity) ? n - 1
+                                                              : random() % code.k;
+          for (std::size_t c = 0; c < length; ++c) {
+            set.pointers[shard][c] = static_cast<std::uint8_t>(set.pointers[shard][c] ^ (1 + random() % 255));
+          }
+          if (h == hit::data_and_other) {
+            const std::size_t other = (shard + 1 + random() % (n - 1)) % n;
+            for (std::size_t t = 0; t < 3; ++t) set.pointers[other][random() % length] ^= 0x6B;
+          }
+          if (h == hit::beyond_at_end) {
+            for (std::size_t j = 0; j < code.m; ++j) set.pointers[(shard + 1 + j) % n][length - 1] ^= 0x41;
+          }
+          EXPECT_FALSE(codec.verify(set.data(), length));
+          expect_repair_as_decoder(codec, set, {}, length);
+        }
+      }
+    }
+  }
+}
+
 TEST(ShardCodec, RefusesBadShapes) {
   EXPECT_THROW(shard_codec(0, 4), std::invalid_argument);
   EXPECT_THROW(shard_codec(10, 0), std::invalid_argument);
