@@ -15,14 +15,14 @@
 //                rewrites them; shards marked missing are rebuilt as well.
 //                One corrupt shard (the usual case) is corrected by the
 //                check itself, in one pass (galois::dot_product_correct).
+//                What is beyond capacity (2 errors + missing > m in a
+//                column) is refused, and then nothing is changed.
 //
 // Where one of the code's checks is the plain sum of every symbol (a root
 // 1 of its generator, as the default code's first root 0 gives), the
 // checks and the one-pass correction take that row for parity row 0: no
 // products for it, and the error of a single corrupt shard is the sum
 // itself (galois::dot_product_check_ones, dot_product_correct_ones).
-//                What is beyond capacity (2 errors + missing > m in a
-//                column) is refused, and then nothing is changed.
 //
 // The code is this codec's own: polynomial 0x11D and first root 0 unless
 // other code_parameters are given. Another library's shards, made with its
