@@ -131,6 +131,19 @@ struct correction_counts {
   bool unexplained = false;
 };
 
+// A column's correction: the target's byte changed by e where the rows
+// leave nothing (left zero), the change kept, otherwise the residue left
+// kept and the column counted as unexplained.
+inline void apply_correction(const std::uint8_t e, const unsigned left, std::uint8_t& target, std::uint8_t& change,
+                             std::uint8_t& residue, correction_counts& counts) {
+  const std::uint8_t applied = (left == 0) ? e : 0;
+  target = static_cast<std::uint8_t>(target ^ applied);
+  change = applied;
+  if (left != 0) residue = static_cast<std::uint8_t>(left);
+  counts.corrected += (applied != 0) ? 1 : 0;
+  counts.unexplained = counts.unexplained || (left != 0);
+}
+
 // Repair's usual case, one shard corrected as the shards are checked. The
 // differences d_r as in dot_product_check (the product of the parity rows
 // and in, ^ expected); the error of the target shard e = inverse d_chosen;
@@ -166,12 +179,7 @@ inline correction_counts dot_product_correct_scalar(const std::uint8_t* const* t
     unsigned left = 0;
     for (std::size_t r = 0; r < rows; ++r) left |= static_cast<unsigned>(d[r] ^ product(effects[r], e));
 
-    const std::uint8_t applied = (left == 0) ? e : 0;
-    target[x] = static_cast<std::uint8_t>(target[x] ^ applied);
-    change[x] = applied;
-    if (left != 0) residue[x] = static_cast<std::uint8_t>(left);
-    counts.corrected += (applied != 0) ? 1 : 0;
-    counts.unexplained = counts.unexplained || (left != 0);
+    apply_correction(e, left, target[x], change[x], residue[x], counts);
   }
 
   return counts;
@@ -211,12 +219,7 @@ inline correction_counts dot_product_correct_ones_scalar(const std::uint8_t* con
     unsigned left = 0;
     for (std::size_t r = 1; r < rows; ++r) left |= static_cast<unsigned>(d[r] ^ product(effects[r], e));
 
-    const std::uint8_t applied = (left == 0) ? e : 0;
-    target[x] = static_cast<std::uint8_t>(target[x] ^ applied);
-    change[x] = applied;
-    if (left != 0) residue[x] = static_cast<std::uint8_t>(left);
-    counts.corrected += (applied != 0) ? 1 : 0;
-    counts.unexplained = counts.unexplained || (left != 0);
+    apply_correction(e, left, target[x], change[x], residue[x], counts);
   }
 
   return counts;

@@ -713,9 +713,8 @@ struct matrix_set : plain_kernels<Set> {
                                      const std::size_t inputs, const std::uint8_t* const* in,
                                      const std::uint8_t* const* expected, std::uint8_t* const* differences,
                                      std::uint8_t* mask, const std::size_t count) {
-    const bool any = dot_product_matrix_group<true, false, ones_rows, true>(tables, rows, inputs, in, expected,
-                                                                            differences, mask, true, count);
-    return any;
+    return dot_product_matrix_group<true, false, ones_rows, true>(tables, rows, inputs, in, expected, differences, mask,
+                                                                  true, count);
   }
 
   static correction_counts dot_product_correct_ones(const std::uint8_t* const* tables, const std::size_t rows,

@@ -287,6 +287,72 @@ TEST(DotProduct, PlainAndVectorMatchDirectArithmetic) {
   }
 }
 
+// The check of shards that are code words of matrix (rows x inputs
+// entries, tables their products as the kernel takes them), their stored
+// rows then changed in changed places (the first in row 0 when row0_first),
+// against direct arithmetic, with and without the differences and the
+// mask, every vector one byte into its buffer. check(in, expected,
+// differences, mask) runs the kernel under test.
+template <typename Check>
+void expect_check_matches(const field& f, const std::vector<std::uint8_t>& matrix,
+                          const std::vector<const std::uint8_t*>& tables, const std::size_t rows,
+                          const std::size_t input_count, const std::size_t count, const std::size_t changed,
+                          const bool row0_first, std::mt19937& rng, Check check) {
+  ASSERT_EQ(tables.size(), rows * input_count);
+  std::vector<std::vector<std::uint8_t>> in(input_count, std::vector<std::uint8_t>(count + 2));
+  for (auto& v : in)
+    for (auto& b : v) b = static_cast<std::uint8_t>(rng());
+  std::vector<std::vector<std::uint8_t>> stored(rows, std::vector<std::uint8_t>(count + 2));
+  std::vector<std::vector<std::uint8_t>> want(rows, std::vector<std::uint8_t>(count + 9, 0xA5));
+  std::vector<std::uint8_t> want_mask(count + 9, 0x5A);
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (std::size_t x = 0; x < count; ++x) {
+      int sum = 0;
+      for (std::size_t i = 0; i < input_count; ++i) sum ^= f.mul(matrix[r * input_count + i], in[i][x + 1]);
+      stored[r][x + 1] = static_cast<std::uint8_t>(sum);
+      want[r][x + 1] = 0;
+    }
+  }
+  for (std::size_t c = 0; (c < changed) && (count > 0); ++c) {
+    const std::size_t r = (row0_first && (c == 0)) ? 0 : rng() % rows;
+    const std::size_t x = rng() % count;
+    const std::uint8_t e = static_cast<std::uint8_t>(1 + rng() % 255);
+    stored[r][x + 1] = static_cast<std::uint8_t>(stored[r][x + 1] ^ e);
+    want[r][x + 1] = static_cast<std::uint8_t>(want[r][x + 1] ^ e);
+  }
+  bool want_any = false;
+  for (std::size_t x = 0; x < count; ++x) {
+    want_mask[x + 1] = 0;
+    for (std::size_t r = 0; r < rows; ++r)
+      want_mask[x + 1] = static_cast<std::uint8_t>(want_mask[x + 1] | want[r][x + 1]);
+    want_any |= want_mask[x + 1] != 0;
+  }
+
+  std::vector<const std::uint8_t*> inputs;
+  for (auto& v : in) inputs.push_back(v.data() + 1);
+  std::vector<const std::uint8_t*> expected;
+  for (auto& v : stored) expected.push_back(v.data() + 1);
+
+  for (const bool with_differences : {true, false}) {
+    for (const bool with_mask : {true, false}) {
+      std::vector<std::vector<std::uint8_t>> out(rows, std::vector<std::uint8_t>(count + 9, 0xA5));
+      std::vector<std::uint8_t*> outputs;
+      for (auto& v : out) outputs.push_back(v.data() + 1);
+      std::vector<std::uint8_t> mask(count + 9, 0x5A);
+
+      const bool any = check(inputs.data(), expected.data(), with_differences ? outputs.data() : nullptr,
+                             with_mask ? mask.data() + 1 : nullptr);
+      EXPECT_EQ(any, want_any);
+      if (with_differences) {
+        ASSERT_EQ(out, want);
+      }
+      if (with_mask) {
+        ASSERT_EQ(mask, want_mask);
+      }
+    }
+  }
+}
+
 // The check form: the product ^ expected rows that equal it but for a few
 // bytes, on rows around the GFNI set's groups of sixteen, inputs past the
 // prefetched count, odd addresses; its differences, their OR over the rows
@@ -305,67 +371,18 @@ TEST(DotProduct, CheckMatchesDirectArithmetic) {
     const tarvane::galois::scalar_constants path_products = tarvane::galois::make_scalar_constants(f, path);
 
     for (const auto& test : cases) {
+      SCOPED_TRACE("rows " + std::to_string(test.rows) + " inputs " + std::to_string(test.inputs) + " count " +
+                   std::to_string(test.count));
       std::vector<std::uint8_t> matrix(test.rows * test.inputs);
       for (auto& c : matrix) c = static_cast<std::uint8_t>((rng() % 4 == 0) ? rng() % 2 : rng());
-      // Odd addresses: every vector one byte into its buffer.
-      std::vector<std::vector<std::uint8_t>> in(test.inputs, std::vector<std::uint8_t>(test.count + 2));
-      for (auto& v : in)
-        for (auto& b : v) b = static_cast<std::uint8_t>(rng());
-
-      std::vector<std::vector<std::uint8_t>> stored(test.rows, std::vector<std::uint8_t>(test.count + 2));
-      std::vector<std::vector<std::uint8_t>> want(test.rows, std::vector<std::uint8_t>(test.count + 9, 0xA5));
-      std::vector<std::uint8_t> want_mask(test.count + 9, 0x5A);
-
-      for (std::size_t r = 0; r < test.rows; ++r) {
-        for (std::size_t x = 0; x < test.count; ++x) {
-          int sum = 0;
-          for (std::size_t i = 0; i < test.inputs; ++i) sum ^= f.mul(matrix[r * test.inputs + i], in[i][x + 1]);
-          stored[r][x + 1] = static_cast<std::uint8_t>(sum);
-          want[r][x + 1] = 0;
-        }
-      }
-
-      for (std::size_t c = 0; c < test.changed; ++c) {
-        const std::size_t r = rng() % test.rows;
-        const std::size_t x = rng() % test.count;
-        const std::uint8_t e = static_cast<std::uint8_t>(1 + rng() % 255);
-        stored[r][x + 1] = static_cast<std::uint8_t>(stored[r][x + 1] ^ e);
-        want[r][x + 1] = static_cast<std::uint8_t>(want[r][x + 1] ^ e);
-      }
-      for (std::size_t x = 0; x < test.count; ++x) {
-        want_mask[x + 1] = 0;
-        for (std::size_t r = 0; r < test.rows; ++r)
-          want_mask[x + 1] = static_cast<std::uint8_t>(want_mask[x + 1] | want[r][x + 1]);
-      }
-      bool want_any = false;
-      for (std::size_t x = 0; x < test.count; ++x) want_any |= want_mask[x + 1] != 0;
-
       std::vector<const std::uint8_t*> tables(matrix.size());
       for (std::size_t e = 0; e < matrix.size(); ++e) tables[e] = path_products.table(matrix[e]);
-      std::vector<const std::uint8_t*> inputs;
-      for (auto& v : in) inputs.push_back(v.data() + 1);
-      std::vector<const std::uint8_t*> expected;
-      for (auto& v : stored) expected.push_back(v.data() + 1);
-
-      for (const bool with_differences : {true, false}) {
-        for (const bool with_mask : {true, false}) {
-          std::vector<std::vector<std::uint8_t>> out(test.rows, std::vector<std::uint8_t>(test.count + 9, 0xA5));
-          std::vector<std::uint8_t*> outputs;
-          for (auto& v : out) outputs.push_back(v.data() + 1);
-          std::vector<std::uint8_t> mask(test.count + 9, 0x5A);
-
-          const bool any = tarvane::galois::dot_product_check(
-              path, tables.data(), test.rows, test.inputs, inputs.data(), expected.data(),
-              with_differences ? outputs.data() : nullptr, with_mask ? mask.data() + 1 : nullptr, test.count);
-          EXPECT_EQ(any, want_any) << " rows " << test.rows << " inputs " << test.inputs << " count " << test.count;
-          if (with_differences) {
-            ASSERT_EQ(out, want) << " rows " << test.rows << " inputs " << test.inputs << " count " << test.count;
-          }
-          if (with_mask) {
-            ASSERT_EQ(mask, want_mask) << " rows " << test.rows << " inputs " << test.inputs << " count " << test.count;
-          }
-        }
-      }
+      expect_check_matches(f, matrix, tables, test.rows, test.inputs, test.count, test.changed, false, rng,
+                           [&](const std::uint8_t* const* in, const std::uint8_t* const* expected,
+                               std::uint8_t* const* differences, std::uint8_t* mask) {
+                             return tarvane::galois::dot_product_check(path, tables.data(), test.rows, test.inputs, in,
+                                                                       expected, differences, mask, test.count);
+                           });
     }
   }
 }
@@ -566,6 +583,73 @@ std::size_t change_offset(const std::vector<std::uint8_t>& buffer, const bool al
   return (64 - base % 64) % 64 + 64;
 }
 
+// Shards for the one-shard correction tests: inputs and stored rows that
+// are code words of matrix (rows x inputs entries), at odd addresses
+// (input i starts i % 5 + 1 bytes into its buffer, row r r % 3 + 1).
+struct correction_shards {
+  correction_shards(const field& f, const std::vector<std::uint8_t>& matrix, const std::size_t row_count,
+                    const std::size_t input_count, const std::size_t count, std::mt19937& rng)
+      : in(input_count, std::vector<std::uint8_t>(count + 8)), rows(row_count, std::vector<std::uint8_t>(count + 8)) {
+    for (std::size_t i = 0; i < input_count; ++i) {
+      for (auto& b : in[i]) b = static_cast<std::uint8_t>(rng());
+      inputs.push_back(in[i].data() + i % 5 + 1);
+    }
+    for (std::size_t r = 0; r < row_count; ++r) {
+      stored.push_back(rows[r].data() + r % 3 + 1);
+      for (std::size_t x = 0; x < count; ++x) {
+        int sum = 0;
+        for (std::size_t i = 0; i < input_count; ++i) sum ^= f.mul(matrix[r * input_count + i], inputs[i][x]);
+        stored[r][x] = static_cast<std::uint8_t>(sum);
+      }
+    }
+  }
+
+  // The target (input or stored row t) changed in about a third of the
+  // columns, and another input (when there is one) in a few: not the
+  // target's error alone there, when the rows can tell (2 or more). The
+  // columns of the second kind are marked in the result.
+  std::vector<bool> damage(std::uint8_t* target, const std::size_t t, const bool parity_target, const std::size_t count,
+                           std::mt19937& rng) {
+    for (std::size_t x = 0; x < count; ++x) {
+      if (rng() % 3 == 0) target[x] = static_cast<std::uint8_t>(target[x] ^ (1 + rng() % 255));
+    }
+    std::vector<bool> other(count, false);
+    if ((inputs.size() > 1) && (rows.size() >= 2)) {
+      const std::size_t o = (parity_target ? rng() : t + 1 + rng() % (inputs.size() - 1)) % inputs.size();
+      for (std::size_t c = 0; (c < 5) && (count > 0); ++c) {
+        const std::size_t x = rng() % count;
+        inputs[o][x] = static_cast<std::uint8_t>(inputs[o][x] ^ (1 + rng() % 255));
+        other[x] = true;
+      }
+    }
+    return other;
+  }
+
+  std::vector<std::vector<std::uint8_t>> in;
+  std::vector<std::vector<std::uint8_t>> rows;
+  std::vector<std::uint8_t*> inputs;
+  std::vector<std::uint8_t*> stored;
+};
+
+// What a correction wrote against direct arithmetic, and every column
+// without the other input's damage restored to original.
+void expect_correction(const tarvane::galois::correction_counts& got, const tarvane::galois::correction_counts& want,
+                       const std::vector<std::uint8_t>& want_target, const std::uint8_t* target,
+                       const std::vector<std::uint8_t>& change, const std::vector<std::uint8_t>& want_change,
+                       const std::vector<std::uint8_t>& residue, const std::vector<std::uint8_t>& want_residue,
+                       const std::vector<std::uint8_t>& original, const std::vector<bool>& other) {
+  EXPECT_EQ(got.corrected, want.corrected);
+  EXPECT_EQ(got.unexplained, want.unexplained);
+  ASSERT_TRUE(std::equal(want_target.begin(), want_target.end(), target));
+  ASSERT_EQ(change, want_change);
+  ASSERT_EQ(residue, want_residue);
+  for (std::size_t x = 0; x < original.size(); ++x) {
+    if (!other[x]) {
+      ASSERT_EQ(target[x], original[x]) << "column " << x << " not restored";
+    }
+  }
+}
+
 // The check that corrects one shard in place (repair's usual case): shards
 // that are code words of the rows, then the target (a data input or a
 // stored row) changed in some columns, which it must restore, and another
@@ -598,23 +682,9 @@ TEST(DotProduct, CorrectMatchesDirectArithmetic) {
       std::vector<const std::uint8_t*> tables(matrix.size());
       for (std::size_t e = 0; e < matrix.size(); ++e) tables[e] = products.table(matrix[e]);
 
-      // Input i starts i % 5 + 1 bytes into its buffer, row r r % 3 + 1.
-      std::vector<std::vector<std::uint8_t>> in(test.inputs, std::vector<std::uint8_t>(test.count + 8));
-      std::vector<std::vector<std::uint8_t>> rows(test.rows, std::vector<std::uint8_t>(test.count + 8));
-      std::vector<std::uint8_t*> inputs;
-      std::vector<std::uint8_t*> stored;
-      for (std::size_t i = 0; i < test.inputs; ++i) {
-        for (auto& b : in[i]) b = static_cast<std::uint8_t>(rng());
-        inputs.push_back(in[i].data() + i % 5 + 1);
-      }
-      for (std::size_t r = 0; r < test.rows; ++r) {
-        stored.push_back(rows[r].data() + r % 3 + 1);
-        for (std::size_t x = 0; x < test.count; ++x) {
-          int sum = 0;
-          for (std::size_t i = 0; i < test.inputs; ++i) sum ^= f.mul(matrix[r * test.inputs + i], inputs[i][x]);
-          stored[r][x] = static_cast<std::uint8_t>(sum);
-        }
-      }
+      correction_shards shards(f, matrix, test.rows, test.inputs, test.count, rng);
+      std::vector<std::uint8_t*>& inputs = shards.inputs;
+      std::vector<std::uint8_t*>& stored = shards.stored;
 
       // The target and its coefficients in the rows.
       const std::size_t t = test.parity_target ? rng() % test.rows : rng() % test.inputs;
@@ -630,20 +700,7 @@ TEST(DotProduct, CorrectMatchesDirectArithmetic) {
       for (const std::uint8_t e : effect) effects.push_back(products.table(e));
 
       const std::vector<std::uint8_t> original(target, target + test.count);
-      for (std::size_t x = 0; x < test.count; ++x) {
-        if (rng() % 3 == 0) target[x] = static_cast<std::uint8_t>(target[x] ^ (1 + rng() % 255));
-      }
-      // Another input (when there is one) changed in a few columns: not
-      // the target's error alone there, when the rows can tell (2 or more).
-      std::vector<bool> other(test.count, false);
-      if ((test.inputs > 1) && (test.rows >= 2)) {
-        const std::size_t o = (t + 1 + (test.parity_target ? 0 : rng() % (test.inputs - 1))) % test.inputs;
-        for (std::size_t c = 0; (c < 5) && (test.count > 0); ++c) {
-          const std::size_t x = rng() % test.count;
-          inputs[o][x] = static_cast<std::uint8_t>(inputs[o][x] ^ (1 + rng() % 255));
-          other[x] = true;
-        }
-      }
+      const std::vector<bool> other = shards.damage(target, t, test.parity_target, test.count, rng);
 
       // Direct arithmetic.
       std::vector<std::uint8_t> want_target(target, target + test.count);
@@ -686,17 +743,8 @@ TEST(DotProduct, CorrectMatchesDirectArithmetic) {
           path, tables.data(), test.rows, test.inputs, in_view.data(), stored_view.data(), effects.data(), chosen,
           products.table(inverse), target, change.data() + change_at, residue.data() + 2, test.count);
 
-      EXPECT_EQ(got.corrected, want.corrected);
       EXPECT_EQ(damaged, want.corrected + with_residue);
-      EXPECT_EQ(got.unexplained, want.unexplained);
-      ASSERT_TRUE(std::equal(want_target.begin(), want_target.end(), target));
-      ASSERT_EQ(change, want_change);
-      ASSERT_EQ(residue, want_residue);
-      for (std::size_t x = 0; x < test.count; ++x) {
-        if (!other[x]) {
-          ASSERT_EQ(target[x], original[x]) << "column " << x << " not restored";
-        }
-      }
+      expect_correction(got, want, want_target, target, change, want_change, residue, want_residue, original, other);
     }
   }
 }
@@ -761,60 +809,13 @@ TEST(DotProduct, CheckOnesMatchesDirectArithmetic) {
       std::vector<const std::uint8_t*> tables;
       for (const std::uint8_t c : passed) tables.push_back(products.table(c));
 
-      // Odd addresses: every vector one byte into its buffer.
-      std::vector<std::vector<std::uint8_t>> in(test.inputs, std::vector<std::uint8_t>(test.count + 2));
-      for (auto& v : in)
-        for (auto& b : v) b = static_cast<std::uint8_t>(rng());
-      std::vector<std::vector<std::uint8_t>> stored(test.rows, std::vector<std::uint8_t>(test.count + 2));
-      std::vector<std::vector<std::uint8_t>> want(test.rows, std::vector<std::uint8_t>(test.count + 9, 0xA5));
-      std::vector<std::uint8_t> want_mask(test.count + 9, 0x5A);
-      for (std::size_t r = 0; r < test.rows; ++r) {
-        for (std::size_t x = 0; x < test.count; ++x) {
-          int sum = 0;
-          for (std::size_t i = 0; i < test.inputs; ++i) sum ^= f.mul(matrix[r * test.inputs + i], in[i][x + 1]);
-          stored[r][x + 1] = static_cast<std::uint8_t>(sum);
-          want[r][x + 1] = 0;
-        }
-      }
-      for (std::size_t c = 0; (c < test.changed) && (test.count > 0); ++c) {
-        const std::size_t r = (c == 0) ? 0 : rng() % test.rows;
-        const std::size_t x = rng() % test.count;
-        const std::uint8_t e = static_cast<std::uint8_t>(1 + rng() % 255);
-        stored[r][x + 1] = static_cast<std::uint8_t>(stored[r][x + 1] ^ e);
-        want[r][x + 1] = static_cast<std::uint8_t>(want[r][x + 1] ^ e);
-      }
-      bool want_any = false;
-      for (std::size_t x = 0; x < test.count; ++x) {
-        want_mask[x + 1] = 0;
-        for (std::size_t r = 0; r < test.rows; ++r)
-          want_mask[x + 1] = static_cast<std::uint8_t>(want_mask[x + 1] | want[r][x + 1]);
-        want_any |= want_mask[x + 1] != 0;
-      }
-
-      std::vector<const std::uint8_t*> inputs;
-      for (auto& v : in) inputs.push_back(v.data() + 1);
-      std::vector<const std::uint8_t*> expected;
-      for (auto& v : stored) expected.push_back(v.data() + 1);
-
-      for (const bool with_differences : {true, false}) {
-        for (const bool with_mask : {true, false}) {
-          std::vector<std::vector<std::uint8_t>> out(test.rows, std::vector<std::uint8_t>(test.count + 9, 0xA5));
-          std::vector<std::uint8_t*> outputs;
-          for (auto& v : out) outputs.push_back(v.data() + 1);
-          std::vector<std::uint8_t> mask(test.count + 9, 0x5A);
-
-          const bool any = tarvane::galois::dot_product_check_ones(
-              path, tables.data(), test.rows, test.inputs, inputs.data(), expected.data(),
-              with_differences ? outputs.data() : nullptr, with_mask ? mask.data() + 1 : nullptr, test.count);
-          EXPECT_EQ(any, want_any);
-          if (with_differences) {
-            ASSERT_EQ(out, want);
-          }
-          if (with_mask) {
-            ASSERT_EQ(mask, want_mask);
-          }
-        }
-      }
+      expect_check_matches(f, matrix, tables, test.rows, test.inputs, test.count, test.changed, true, rng,
+                           [&](const std::uint8_t* const* in, const std::uint8_t* const* expected,
+                               std::uint8_t* const* differences, std::uint8_t* mask) {
+                             return tarvane::galois::dot_product_check_ones(path, tables.data(), test.rows, test.inputs,
+                                                                            in, expected, differences, mask,
+                                                                            test.count);
+                           });
     }
   }
 }
@@ -863,23 +864,9 @@ TEST(DotProduct, CorrectOnesMatchesDirectArithmetic) {
       std::vector<const std::uint8_t*> tables;
       for (const std::uint8_t c : passed) tables.push_back(products.table(c));
 
-      // Input i starts i % 5 + 1 bytes into its buffer, row r r % 3 + 1.
-      std::vector<std::vector<std::uint8_t>> in(test.inputs, std::vector<std::uint8_t>(test.count + 8));
-      std::vector<std::vector<std::uint8_t>> rows(test.rows, std::vector<std::uint8_t>(test.count + 8));
-      std::vector<std::uint8_t*> inputs;
-      std::vector<std::uint8_t*> stored;
-      for (std::size_t i = 0; i < test.inputs; ++i) {
-        for (auto& b : in[i]) b = static_cast<std::uint8_t>(rng());
-        inputs.push_back(in[i].data() + i % 5 + 1);
-      }
-      for (std::size_t r = 0; r < test.rows; ++r) {
-        stored.push_back(rows[r].data() + r % 3 + 1);
-        for (std::size_t x = 0; x < test.count; ++x) {
-          int sum = 0;
-          for (std::size_t i = 0; i < test.inputs; ++i) sum ^= f.mul(matrix[r * test.inputs + i], inputs[i][x]);
-          stored[r][x] = static_cast<std::uint8_t>(sum);
-        }
-      }
+      correction_shards shards(f, matrix, test.rows, test.inputs, test.count, rng);
+      std::vector<std::uint8_t*>& inputs = shards.inputs;
+      std::vector<std::uint8_t*>& stored = shards.stored;
 
       // The target and its coefficients in rows 1 ...; row 0's, not passed
       // (the first one unrelated), is the implied one.
@@ -896,20 +883,7 @@ TEST(DotProduct, CorrectOnesMatchesDirectArithmetic) {
       for (std::size_t r = 1; r < test.rows; ++r) effects.push_back(products.table(effect[r]));
 
       const std::vector<std::uint8_t> original(target, target + test.count);
-      for (std::size_t x = 0; x < test.count; ++x) {
-        if (rng() % 3 == 0) target[x] = static_cast<std::uint8_t>(target[x] ^ (1 + rng() % 255));
-      }
-      // Another input (when there is one) changed in a few columns: not
-      // the target's error alone there, when the rows can tell (2 or more).
-      std::vector<bool> other(test.count, false);
-      if ((test.inputs > 1) && (test.rows >= 2)) {
-        const std::size_t o = (parity_target ? rng() : t + 1 + rng() % (test.inputs - 1)) % test.inputs;
-        for (std::size_t c = 0; (c < 5) && (test.count > 0); ++c) {
-          const std::size_t x = rng() % test.count;
-          inputs[o][x] = static_cast<std::uint8_t>(inputs[o][x] ^ (1 + rng() % 255));
-          other[x] = true;
-        }
-      }
+      const std::vector<bool> other = shards.damage(target, t, parity_target, test.count, rng);
 
       // Direct arithmetic.
       std::vector<std::uint8_t> want_target(target, target + test.count);
@@ -945,16 +919,7 @@ TEST(DotProduct, CorrectOnesMatchesDirectArithmetic) {
           path, tables.data(), test.rows, test.inputs, in_view.data(), stored_view.data(), effects.data(), target,
           change.data() + change_at, residue.data() + 2, test.count);
 
-      EXPECT_EQ(got.corrected, want.corrected);
-      EXPECT_EQ(got.unexplained, want.unexplained);
-      ASSERT_TRUE(std::equal(want_target.begin(), want_target.end(), target));
-      ASSERT_EQ(change, want_change);
-      ASSERT_EQ(residue, want_residue);
-      for (std::size_t x = 0; x < test.count; ++x) {
-        if (!other[x]) {
-          ASSERT_EQ(target[x], original[x]) << "column " << x << " not restored";
-        }
-      }
+      expect_correction(got, want, want_target, target, change, want_change, residue, want_residue, original, other);
     }
   }
 }
