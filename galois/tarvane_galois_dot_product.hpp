@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tarvane_galois_nibble_layout.hpp"
+
 namespace tarvane {
 namespace galois {
 
@@ -32,9 +34,7 @@ inline void dot_product_scalar(const std::uint8_t* const* tables, const std::siz
       std::uint8_t sum = 0;
 
       for (std::size_t i = 0; i < inputs; ++i) {
-        const std::uint8_t* table = tables[r * inputs + i];
-        const std::uint8_t v = in[i][x];
-        sum = static_cast<std::uint8_t>(sum ^ table[v & 0x0F] ^ table[16 + (v >> 4)]);
+        sum = static_cast<std::uint8_t>(sum ^ table_product(tables[r * inputs + i], in[i][x]));
       }
 
       o[x] = sum;
@@ -61,9 +61,7 @@ inline bool dot_product_check_scalar(const std::uint8_t* const* tables, const st
       unsigned sum = expected[r][x];
 
       for (std::size_t i = 0; i < inputs; ++i) {
-        const std::uint8_t* table = tables[r * inputs + i];
-        const std::uint8_t v = in[i][x];
-        sum ^= static_cast<unsigned>(table[v & 0x0F] ^ table[16 + (v >> 4)]);
+        sum ^= table_product(tables[r * inputs + i], in[i][x]);
       }
 
       if (differences) differences[r][x] = static_cast<std::uint8_t>(sum);
@@ -99,9 +97,7 @@ inline bool dot_product_check_ones_scalar(const std::uint8_t* const* tables, con
       unsigned product = 0;
 
       for (std::size_t i = 0; i < inputs; ++i) {
-        const std::uint8_t* table = tables[r * inputs + i];
-        const std::uint8_t v = in[i][x];
-        product ^= static_cast<unsigned>(table[v & 0x0F] ^ table[16 + (v >> 4)]);
+        product ^= table_product(tables[r * inputs + i], in[i][x]);
       }
 
       first ^= product;
@@ -162,22 +158,19 @@ inline correction_counts dot_product_correct_scalar(const std::uint8_t* const* t
                                                     const std::uint8_t* inverse, std::uint8_t* target,
                                                     std::uint8_t* change, std::uint8_t* residue,
                                                     const std::size_t count) {
-  const auto product = [](const std::uint8_t* table, const std::uint8_t v) {
-    return static_cast<std::uint8_t>(table[v & 0x0F] ^ table[16 + (v >> 4)]);
-  };
   correction_counts counts;
   std::uint8_t d[256];
 
   for (std::size_t x = 0; x < count; ++x) {
     for (std::size_t r = 0; r < rows; ++r) {
       unsigned sum = expected[r][x];
-      for (std::size_t i = 0; i < inputs; ++i) sum ^= product(tables[r * inputs + i], in[i][x]);
+      for (std::size_t i = 0; i < inputs; ++i) sum ^= table_product(tables[r * inputs + i], in[i][x]);
       d[r] = static_cast<std::uint8_t>(sum);
     }
 
-    const std::uint8_t e = product(inverse, d[chosen]);
+    const std::uint8_t e = table_product(inverse, d[chosen]);
     unsigned left = 0;
-    for (std::size_t r = 0; r < rows; ++r) left |= static_cast<unsigned>(d[r] ^ product(effects[r], e));
+    for (std::size_t r = 0; r < rows; ++r) left |= static_cast<unsigned>(d[r] ^ table_product(effects[r], e));
 
     apply_correction(e, left, target[x], change[x], residue[x], counts);
   }
@@ -199,9 +192,6 @@ inline correction_counts dot_product_correct_ones_scalar(const std::uint8_t* con
                                                          const std::uint8_t* const* effects, std::uint8_t* target,
                                                          std::uint8_t* change, std::uint8_t* residue,
                                                          const std::size_t count) {
-  const auto product = [](const std::uint8_t* table, const std::uint8_t v) {
-    return static_cast<std::uint8_t>(table[v & 0x0F] ^ table[16 + (v >> 4)]);
-  };
   correction_counts counts;
   std::uint8_t d[256];
 
@@ -211,13 +201,13 @@ inline correction_counts dot_product_correct_ones_scalar(const std::uint8_t* con
     for (std::size_t r = 0; r < rows; ++r) sum ^= expected[r][x];
     for (std::size_t r = 1; r < rows; ++r) {
       unsigned value = expected[r][x];
-      for (std::size_t i = 0; i < inputs; ++i) value ^= product(tables[r * inputs + i], in[i][x]);
+      for (std::size_t i = 0; i < inputs; ++i) value ^= table_product(tables[r * inputs + i], in[i][x]);
       d[r] = static_cast<std::uint8_t>(value);
     }
 
     const std::uint8_t e = static_cast<std::uint8_t>(sum);
     unsigned left = 0;
-    for (std::size_t r = 1; r < rows; ++r) left |= static_cast<unsigned>(d[r] ^ product(effects[r], e));
+    for (std::size_t r = 1; r < rows; ++r) left |= static_cast<unsigned>(d[r] ^ table_product(effects[r], e));
 
     apply_correction(e, left, target[x], change[x], residue[x], counts);
   }

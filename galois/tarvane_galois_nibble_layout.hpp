@@ -51,6 +51,11 @@ struct nibble_layout {
   }
 };
 
+// The product of the scalar whose nibble product table is table with v.
+inline std::uint8_t table_product(const std::uint8_t* table, const std::uint8_t v) {
+  return static_cast<std::uint8_t>(table[v & 0x0F] ^ table[16 + (v >> 4)]);
+}
+
 // dst[m] = c * src[m], or dst[m] ^= c * src[m] when add, for m < count, one
 // byte at a time from the top down; table is c's nibble product table. The
 // vector kernels use it below their shortest vector.
@@ -59,8 +64,7 @@ inline void scale_bytes(std::uint8_t* dst, const std::uint8_t* src, const std::s
                         const std::uint8_t* table) {
   for (std::size_t k = 0; k < count; ++k) {
     const std::size_t m = count - 1 - k;
-    const std::uint8_t v = src[m];
-    const std::uint8_t product = static_cast<std::uint8_t>(table[v & 0x0F] ^ table[16 + (v >> 4)]);
+    const std::uint8_t product = table_product(table, src[m]);
     dst[m] = add ? static_cast<std::uint8_t>(dst[m] ^ product) : product;
   }
 }
