@@ -386,7 +386,8 @@ class basic_runtime_codec {
       return refused;
     }
 
-    return form_->decode(word, distinct, erased);
+    // No list at all without erasures: the array is then never written.
+    return form_->decode(word, (erased == 0) ? nullptr : distinct, erased);
   }
 
   // Decodes count words in place, word k at words + k * stride, all with
