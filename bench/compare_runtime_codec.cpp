@@ -15,10 +15,13 @@
 // automatic by default).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -117,6 +120,41 @@ std::size_t check_all(const compiled<f>& codec, std::uint8_t* words, const std::
   return codec.check_all(words, count);
 }
 
+// The operations on word k of the pool, shared by the benchmarks of one
+// kind and the alternated ones. Each returns whether the word came out as
+// it should.
+template <typename Codec>
+bool encode_word(const Codec& codec, std::uint8_t* buffer, const std::size_t k) {
+  codec.encode(buffer + k * 255);
+  benchmark::ClobberMemory();
+  return true;
+}
+
+template <typename Codec>
+bool check_word(const Codec& codec, std::uint8_t* buffer, const std::size_t k) {
+  const bool success = codec.decode(buffer + k * 255).success;
+  benchmark::DoNotOptimize(success);
+  return success;
+}
+
+template <typename Codec>
+bool decode_damaged_word(const Codec& codec, const words& w, const std::size_t k) {
+  std::uint8_t word[255];
+  std::memcpy(word, w.damaged.data() + k * 255, 255);
+  const auto result = codec.decode(word);
+  benchmark::DoNotOptimize(result.errors_corrected);
+  return result.success;
+}
+
+template <typename Codec>
+bool decode_erased_word(const Codec& codec, const words& w, const std::size_t f, const std::size_t k) {
+  std::uint8_t word[255];
+  std::memcpy(word, w.erased.data() + k * 255, 255);
+  const auto result = codec.decode(word, w.erasures.data() + k * f, f);
+  benchmark::DoNotOptimize(result.errors_corrected);
+  return result.success;
+}
+
 // One kind of codec behind five operations.
 template <std::size_t f, typename Codec>
 void register_codec(const std::string& kind, const Codec& codec) {
@@ -127,8 +165,7 @@ void register_codec(const std::string& kind, const Codec& codec) {
     std::vector<std::uint8_t> buffer = w.intact;
     std::size_t k = 0;
     for (auto _ : state) {
-      codec.encode(buffer.data() + k * 255);
-      benchmark::ClobberMemory();
+      encode_word(codec, buffer.data(), k);
       k = (k + 1) % pool;
     }
   });
@@ -137,7 +174,7 @@ void register_codec(const std::string& kind, const Codec& codec) {
     std::vector<std::uint8_t> buffer = w.intact;
     std::size_t k = 0;
     for (auto _ : state) {
-      benchmark::DoNotOptimize(codec.decode(buffer.data() + k * 255).success);
+      check_word(codec, buffer.data(), k);
       k = (k + 1) % pool;
     }
   });
@@ -154,39 +191,117 @@ void register_codec(const std::string& kind, const Codec& codec) {
   });
 
   benchmark::RegisterBenchmark(("decode_errors" + suffix).c_str(), [&codec, w](benchmark::State& state) {
-    std::uint8_t word[255];
     std::size_t k = 0;
     for (auto _ : state) {
-      std::memcpy(word, w.damaged.data() + k * 255, 255);
-      const auto result = codec.decode(word);
-      if (!result.success) state.SkipWithError("not restored");
-      benchmark::DoNotOptimize(result.errors_corrected);
+      if (!decode_damaged_word(codec, w, k)) state.SkipWithError("not restored");
       k = (k + 1) % pool;
     }
   });
 
   benchmark::RegisterBenchmark(("decode_erasures" + suffix).c_str(), [&codec, w](benchmark::State& state) {
-    std::uint8_t word[255];
     std::size_t k = 0;
     for (auto _ : state) {
-      std::memcpy(word, w.erased.data() + k * 255, 255);
-      const auto result = codec.decode(word, w.erasures.data() + k * f, f);
-      if (!result.success) state.SkipWithError("not restored");
-      benchmark::DoNotOptimize(result.errors_corrected);
+      if (!decode_erased_word(codec, w, f, k)) state.SkipWithError("not restored");
       k = (k + 1) % pool;
     }
   });
 }
 
+// Passes over the pool in one timed sample of the alternated benchmarks.
+constexpr std::size_t passes = 4;
+
+// Nanoseconds a word of passes passes of op over the pool; false when a
+// word did not come out as it should.
+template <typename Op>
+bool timed_passes(Op op, double& ns) {
+  const auto start = std::chrono::steady_clock::now();
+  bool good = true;
+  for (std::size_t pass = 0; pass < passes; ++pass) {
+    for (std::size_t k = 0; k < pool; ++k) good = op(k) && good;
+  }
+  const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+  ns = elapsed.count() / static_cast<double>(passes * pool);
+  return good;
+}
+
+double median_of(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The compile-time form and the run-time codec in turn, a sample of each
+// per iteration, the one that goes first changing every iteration, so that
+// a change in the host's speed, and whatever the first leaves warm for the
+// second, falls on both alike: compile_ns and runtime_ns are their median
+// ns a word, ratio the run-time codec's over the compile-time form's.
+template <typename Compiled, typename Runtime, typename Op>
+void register_alternated(const std::string& name, const Compiled& compiled_codec, const Runtime& runtime, Op op) {
+  benchmark::RegisterBenchmark(name.c_str(), [&compiled_codec, &runtime, op](benchmark::State& state) {
+    std::vector<double> compiled_ns;
+    std::vector<double> runtime_ns;
+    bool compiled_first = true;
+    for (auto _ : state) {
+      double c = 0.0;
+      double r = 0.0;
+      const auto time_compiled = [&] {
+        return timed_passes([&](const std::size_t k) { return op(compiled_codec, k); }, c);
+      };
+      const auto time_runtime = [&] { return timed_passes([&](const std::size_t k) { return op(runtime, k); }, r); };
+      const bool good = compiled_first ? (time_compiled() && time_runtime()) : (time_runtime() && time_compiled());
+      if (!good) state.SkipWithError("a word did not come out as it should");
+      compiled_first = !compiled_first;
+      compiled_ns.push_back(c);
+      runtime_ns.push_back(r);
+      state.SetIterationTime((c + r) * static_cast<double>(passes * pool) * 1.0e-9);
+    }
+    if (compiled_ns.empty()) return;
+    const double c = median_of(compiled_ns);
+    const double r = median_of(runtime_ns);
+    state.counters["compile_ns"] = c;
+    state.counters["runtime_ns"] = r;
+    state.counters["ratio"] = r / c;
+  })->UseManualTime();
+}
+
+// The alternated pairs of one parity count: the operations of one word a
+// call, and the batch check (a pass is then one call, its time spread over
+// the pool's words).
+template <std::size_t f, typename Runtime>
+void register_alternated_all(const compiled<f>& compiled_codec, const Runtime& runtime) {
+  const std::string suffix = "/" + std::to_string(f);
+  auto shared = std::make_shared<words>(make_words(f, [&](std::uint8_t* word) { compiled_codec.encode(word); }));
+  auto buffer = std::make_shared<std::vector<std::uint8_t>>(shared->intact);
+
+  register_alternated(
+      "alternated/encode" + suffix, compiled_codec, runtime,
+      [buffer](const auto& codec, const std::size_t k) { return encode_word(codec, buffer->data(), k); });
+  register_alternated(
+      "alternated/check_intact" + suffix, compiled_codec, runtime,
+      [buffer](const auto& codec, const std::size_t k) { return check_word(codec, buffer->data(), k); });
+  register_alternated("alternated/check_batch" + suffix, compiled_codec, runtime,
+                      [buffer](const auto& codec, const std::size_t k) {
+                        return (k != 0) || (check_all(codec, buffer->data(), pool) == pool);
+                      });
+  register_alternated(
+      "alternated/decode_errors" + suffix, compiled_codec, runtime,
+      [shared](const auto& codec, const std::size_t k) { return decode_damaged_word(codec, *shared, k); });
+  register_alternated(
+      "alternated/decode_erasures" + suffix, compiled_codec, runtime,
+      [shared](const auto& codec, const std::size_t k) { return decode_erased_word(codec, *shared, f, k); });
+}
+
 // The three kinds side by side for each parity count, so that a change in
-// the host's load falls on all three alike.
+// the host's load falls on all three alike; then the alternated pairs.
 template <std::size_t f>
 void register_one() {
-  register_codec<f>("compile_time", *new compiled<f>());
-  register_codec<f>("runtime_codec",
-                    *new tarvane::reed_solomon::runtime_codec(code_parameters{255, f, 0x187, 120, 1}, bench_path));
+  const compiled<f>& compiled_codec = *new compiled<f>();
+  const tarvane::reed_solomon::runtime_codec& runtime =
+      *new tarvane::reed_solomon::runtime_codec(code_parameters{255, f, 0x187, 120, 1}, bench_path);
+  register_codec<f>("compile_time", compiled_codec);
+  register_codec<f>("runtime_codec", runtime);
   register_codec<f>("runtime_code", *new tarvane::reed_solomon::basic_runtime_codec<std::index_sequence<>>(
                                         code_parameters{255, f, 0x187, 120, 1}, bench_path));
+  register_alternated_all<f>(compiled_codec, runtime);
 }
 
 template <std::size_t... f>
