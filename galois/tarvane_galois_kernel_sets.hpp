@@ -376,6 +376,29 @@ struct parity_call {
   void operator()(const Symbol* message, std::uint8_t* out) const { kernel(message, *constants, out); }
 };
 
+// The function parity_holds calls for path and constants, kept by callers
+// that call it through a pointer, as parity_kernel's.
+template <typename Symbol>
+using check_function = bool (*)(const Symbol*, const parity_check_constants&);
+
+template <std::size_t rows, std::size_t columns, typename Symbol>
+inline check_function<Symbol> parity_holds_kernel(const kernel_path path, const parity_check_constants& constants) {
+  return dispatch(path, [&](auto set) -> check_function<Symbol> {
+    if (leaves_parity_to_plain<decltype(set)>(constants)) return &parity_holds_plain<rows, columns, Symbol>;
+    return &decltype(set)::template parity_holds<rows, columns, Symbol>;
+  });
+}
+
+// Such a check with its constants; empty where there is none to call.
+template <typename Symbol>
+struct check_call {
+  check_function<Symbol> kernel = nullptr;
+  const parity_check_constants* constants = nullptr;
+
+  explicit operator bool() const { return kernel != nullptr; }
+  bool operator()(const Symbol* word) const { return kernel(word, *constants); }
+};
+
 // The same for count byte words, word k at words + k * stride: its columns
 // message bytes first, its rows parity bytes written after them.
 template <std::size_t rows, std::size_t columns>

@@ -40,6 +40,7 @@
 #include "../galois/tarvane_galois_field_element.hpp"
 #include "../galois/tarvane_galois_field_polynomial.hpp"
 #include "../galois/tarvane_galois_kernel_path.hpp"
+#include "../galois/tarvane_galois_kernel_sets.hpp"
 #include "tarvane_reed_solomon_block.hpp"
 #include "tarvane_reed_solomon_byte_arithmetic.hpp"
 #include "tarvane_reed_solomon_code_properties.hpp"
@@ -134,6 +135,23 @@ class decoder {
   }
 
   result_type decode(std::uint8_t* word) const { return decode(word, static_cast<const std::size_t*>(nullptr), 0); }
+
+  // The code-word check the byte pipeline starts with, as one call of its
+  // kernel, for callers that run it first themselves; empty where the
+  // pipeline has no such check. True exactly for a code word.
+  galois::check_call<std::uint8_t> byte_check() const {
+    if (!bytes_ || !valid_) return galois::check_call<std::uint8_t>();
+    return bytes_->syndromes.byte_check(bytes_->arithmetic);
+  }
+
+  // decode_into for a word of bytes without erasures on which byte_check()
+  // has failed: the pipeline from there on, the same outcome.
+  template <typename Result>
+  bool decode_past_check_into(std::uint8_t* word, Result& result) const {
+    result.success =
+        bytes_ ? decode_word<true>(word, static_cast<const std::size_t*>(nullptr), 0, result) : refuse(result);
+    return result.success;
+  }
 
   // Decodes count words without erasures, word k at words + k * stride and
   // corrected in place, into results[k]; returns how many are code words
@@ -275,14 +293,15 @@ class decoder {
   // The byte pipeline, for the symbols of a block (32 bits, the low byte
   // read) or a word of bytes, in place. Its outcome goes to a block or to a
   // result, through the outcome rules below.
-  template <typename Symbol, typename Position, typename Outcome>
+  // past_check: the word has failed byte_check() already.
+  template <bool past_check = false, typename Symbol, typename Position, typename Outcome>
   bool decode_word(Symbol* word, const Position* erasures, const std::size_t erasure_count, Outcome& outcome) const {
     prefetch_list(erasures, erasure_count);
 
     // The list is checked after the syndromes, which take long enough for
     // its hinted memory to arrive; the outcome is the same in either order.
     buffer_type syndrome;
-    const bool damaged = bytes_->syndromes.compute(bytes_->arithmetic, word, syndrome);
+    const bool damaged = bytes_->syndromes.template compute<past_check>(bytes_->arithmetic, word, syndrome);
 
     if (!accept_erasure_list(erasures, erasure_count)) return refuse(outcome);
 

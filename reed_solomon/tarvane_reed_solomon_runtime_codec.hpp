@@ -114,6 +114,10 @@ class form {
     std::size_t data_length = 0;
     direct_encode encode = nullptr;
     const void* encoder = nullptr;
+    // The decoder's code-word check itself where it has one, then
+    // decode_past_check for a word that fails it; else decode.
+    galois::check_call<std::uint8_t> check;
+    direct_decode decode_past_check = nullptr;
     direct_decode decode = nullptr;
     direct_listed<std::size_t> decode_sizes = nullptr;
     direct_listed<int> decode_ints = nullptr;
@@ -230,6 +234,8 @@ class compiled_form final : public form {
     calls.data_length = 255 - fec_length;
     calls.encode = &encode_whole;
     calls.encoder = &codec_.encoder();
+    calls.check = codec_.decoder().byte_check();
+    calls.decode_past_check = &decode_past_check;
     calls.decode = &decode_whole;
     calls.decode_sizes = &decode_listed<std::size_t>;
     calls.decode_ints = &decode_listed<int>;
@@ -257,6 +263,13 @@ class compiled_form final : public form {
   TARVANE_GALOIS_FLATTEN static runtime_result decode_whole(const void* decoder, std::uint8_t* word) {
     runtime_result result;
     static_cast<const decoder_type*>(decoder)->decode_into(word, static_cast<const std::size_t*>(nullptr), 0, result);
+    return result;
+  }
+
+  // The same for a word that has failed the decoder's check.
+  TARVANE_GALOIS_FLATTEN static runtime_result decode_past_check(const void* decoder, std::uint8_t* word) {
+    runtime_result result;
+    static_cast<const decoder_type*>(decoder)->decode_past_check_into(word, result);
     return result;
   }
 
@@ -369,7 +382,12 @@ class basic_runtime_codec {
   template <typename Position = std::size_t>
   runtime_result decode(std::uint8_t* word, const Position* erasures = nullptr, const std::size_t count = 0) const {
     if (direct_.decoder != nullptr) {
-      if (count == 0) return direct_.decode(direct_.decoder, word);
+      if (count == 0) {
+        if (!direct_.check) return direct_.decode(direct_.decoder, word);
+        // A code word, the usual case, in one call of the check kernel.
+        if (direct_.check(word)) return code_word();
+        return direct_.decode_past_check(direct_.decoder, word);
+      }
       if constexpr (std::is_same<Position, std::size_t>::value) {
         return direct_.decode_sizes(direct_.decoder, word, erasures, count);
       }
@@ -457,6 +475,13 @@ class basic_runtime_codec {
   }
 
  private:
+  // What decode gives for a code word: success, nothing found or changed.
+  static runtime_result code_word() {
+    runtime_result result;
+    result.success = true;
+    return result;
+  }
+
   // Checks a list (at most fec_length entries, each naming a symbol) and
   // keeps its distinct positions.
   template <typename Position>

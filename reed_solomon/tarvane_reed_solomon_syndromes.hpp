@@ -111,6 +111,16 @@ class byte_syndromes {
   byte_syndromes(const byte_syndromes&) = delete;
   byte_syndromes& operator=(const byte_syndromes&) = delete;
 
+  // The fast check compute starts with, on words of bytes, as one call of
+  // its kernel; empty where there is none.
+  galois::check_call<std::uint8_t> byte_check(const byte_arithmetic<fec_length>& bytes) const {
+    galois::check_call<std::uint8_t> call;
+    if (!check_) return call;
+    call.kernel = galois::parity_holds_kernel<fec_length, data_length, std::uint8_t>(bytes.path(), *check_);
+    call.constants = check_.get();
+    return call;
+  }
+
   // Syndromes of the received word into syndrome[0 .. fec_length - 1].
   // Returns false, leaving syndrome unspecified, for a code word.
   //
@@ -120,11 +130,15 @@ class byte_syndromes {
   // the difference is zero exactly when the word is a code word.
   //
   // The word's symbols are a block's (32 bits, the low byte read) or bytes.
-  template <typename Symbol>
+  //
+  // past_check: the caller has run byte_check() on the word, which failed.
+  template <bool past_check = false, typename Symbol>
   bool compute(const byte_arithmetic<fec_length>& bytes, const Symbol* word, buffer_type& syndrome) const {
     // The check first where it is fast: a code word, the usual case, stops
     // there; the syndromes of any other word are computed below.
-    if (check_ && galois::parity_holds<fec_length, data_length>(bytes.path(), word, *check_)) return false;
+    if constexpr (!past_check) {
+      if (check_ && galois::parity_holds<fec_length, data_length>(bytes.path(), word, *check_)) return false;
+    }
 
     if constexpr (uses_word_evaluator) {
       if (word_evaluator_->vanishes<fec_length>(bytes.path(), word)) return false;

@@ -3,8 +3,10 @@
 // and the shortened and spaced codes, a table of damage kinds decoded both
 // ways gives the same outcome, the same bytes and the same counts, and the
 // result lists exactly the bytes that changed with the values XORed in.
-// Erasure lists of several integer types follow the block form's rule;
-// batches give each word's result and touch nothing between the words.
+// Without erasures the decoder's own check and the decode past it agree
+// with the whole decode. Erasure lists of several integer types follow the
+// block form's rule; batches give each word's result and touch nothing
+// between the words.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,6 +82,24 @@ std::string compare(const decoder_type& dec, const std::vector<std::uint8_t>& re
   std::sort(listed.begin(), listed.end());
   if (std::adjacent_find(listed.begin(), listed.end()) != listed.end()) fault += "a position listed twice; ";
   if (undone != received) fault += "positions and values do not account for the changes; ";
+
+  // Without erasures, the decoder's own check (where it has one) tells a
+  // code word, and the decode past it does what the whole decode does.
+  const auto check = dec.byte_check();
+  if (check && erasures.empty()) {
+    const bool code_word = r.success && (word == received);
+    if (check(received.data()) != code_word) fault += "the byte check differs; ";
+    if (!code_word) {
+      std::vector<std::uint8_t> past = received;
+      typename decoder_type::result_type p;
+      const bool success = dec.decode_past_check_into(past.data(), p);
+      if ((success != r.success) || (p.success != r.success) || (past != word) ||
+          (p.errors_detected != r.errors_detected) || (p.errors_corrected != r.errors_corrected) ||
+          (p.unrecoverable != r.unrecoverable)) {
+        fault += "the decode past the check differs: " + statistics(p) + " / " + statistics(r) + "; ";
+      }
+    }
+  }
   return fault;
 }
 
