@@ -1181,40 +1181,45 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void word_sums_by_byte(const Symbol* w
 #undef TARVANE_GALOIS_GFNI_KERNELS_TARGET
 
 // 64-bit entries, eight a vector and sixteen a step, the rest under a mask
-// (a masked load reads nothing past the list), one test of the whole list
-// at its end. For a bound up to 2^63, as range_test takes it, an entry is
-// out of range exactly when it is at least the bound compared unsigned (a
-// negative one has its top bit set).
+// (a masked load reads nothing past the list, its other lanes zero). For a
+// bound up to 2^63, as range_test takes it, an entry is out of range
+// exactly when it is at least the bound compared unsigned (a negative one
+// has its top bit set): the list's largest entry, compared once at its
+// end, tells for all of them (no mask moved out of the vector unit a step).
 template <typename Entry>
 TARVANE_GALOIS_ISOLATED TARVANE_GALOIS_GFNI_TARGET(TARVANE_GALOIS_AVX512_GFNI_ISA) bool all_below_wide(
     const Entry* entries, const std::size_t count, const std::size_t bound) {
   static_assert(sizeof(Entry) == sizeof(std::uint64_t), "64-bit entries");
   typedef TARVANE_GALOIS_X86(__m512i) zmm;
-  const zmm limit = TARVANE_GALOIS_X86(_mm512_set1_epi64)(static_cast<long long>(bound));
   const auto* p = reinterpret_cast<const std::uint64_t*>(entries);
-  std::uint32_t out = 0;
+  zmm first = TARVANE_GALOIS_X86(_mm512_setzero_si512)();
+  zmm second = TARVANE_GALOIS_X86(_mm512_setzero_si512)();
   std::size_t i = 0;
 
+  // The masked maximum: GCC 12's plain one reads an undefined source.
   for (; i + 16 <= count; i += 16) {
-    out |= TARVANE_GALOIS_X86(_mm512_cmpge_epu64_mask)(TARVANE_GALOIS_X86(_mm512_loadu_si512)(p + i), limit);
-    out |= TARVANE_GALOIS_X86(_mm512_cmpge_epu64_mask)(TARVANE_GALOIS_X86(_mm512_loadu_si512)(p + i + 8), limit);
+    first = TARVANE_GALOIS_X86(_mm512_maskz_max_epu64)(0xFF, first, TARVANE_GALOIS_X86(_mm512_loadu_si512)(p + i));
+    second =
+        TARVANE_GALOIS_X86(_mm512_maskz_max_epu64)(0xFF, second, TARVANE_GALOIS_X86(_mm512_loadu_si512)(p + i + 8));
   }
 
   for (; i < count; i += 8) {
     const std::size_t left = std::min<std::size_t>(count - i, 8);
-    const auto lanes = static_cast<TARVANE_GALOIS_X86(__mmask8)>((1u << left) - 1);
 #if defined(TARVANE_GALOIS_GFNI_THROUGH_SIMDE)
     // SIMDe has no masked loads: the rest through a buffer of a whole vector.
     std::uint64_t buffer[8] = {};
     std::memcpy(buffer, p + i, left * sizeof(std::uint64_t));
     const zmm rest = TARVANE_GALOIS_X86(_mm512_loadu_si512)(buffer);
 #else
+    const auto lanes = static_cast<TARVANE_GALOIS_X86(__mmask8)>((1u << left) - 1);
     const zmm rest = TARVANE_GALOIS_X86(_mm512_maskz_loadu_epi64)(lanes, p + i);
 #endif
-    out |= TARVANE_GALOIS_X86(_mm512_mask_cmpge_epu64_mask)(lanes, rest, limit);
+    first = TARVANE_GALOIS_X86(_mm512_maskz_max_epu64)(0xFF, first, rest);
   }
 
-  return out == 0;
+  const zmm largest = TARVANE_GALOIS_X86(_mm512_maskz_max_epu64)(0xFF, first, second);
+  return TARVANE_GALOIS_X86(_mm512_cmpge_epu64_mask)(
+             largest, TARVANE_GALOIS_X86(_mm512_set1_epi64)(static_cast<long long>(bound))) == 0;
 }
 
 }  // namespace avx512_gfni_detail
