@@ -366,15 +366,23 @@ inline parity_function<Symbol> parity_kernel(const kernel_path path, const parit
   });
 }
 
-// Such a function with its constants; empty where there is none to call.
-template <typename Symbol>
-struct parity_call {
-  parity_function<Symbol> kernel = nullptr;
+// A kernel of the parity check's (its constants its second argument) with
+// those constants; empty where there is none to call.
+template <typename Function>
+struct check_kernel_call {
+  Function kernel = nullptr;
   const parity_check_constants* constants = nullptr;
 
   explicit operator bool() const { return kernel != nullptr; }
-  void operator()(const Symbol* message, std::uint8_t* out) const { kernel(message, *constants, out); }
+  template <typename Symbol, typename... Rest>
+  auto operator()(const Symbol* symbols, Rest... rest) const {
+    return kernel(symbols, *constants, rest...);
+  }
 };
+
+// parity_kernel's function with its constants.
+template <typename Symbol>
+using parity_call = check_kernel_call<parity_function<Symbol>>;
 
 // The function parity_holds calls for path and constants, kept by callers
 // that call it through a pointer, as parity_kernel's.
@@ -389,15 +397,9 @@ inline check_function<Symbol> parity_holds_kernel(const kernel_path path, const 
   });
 }
 
-// Such a check with its constants; empty where there is none to call.
+// parity_holds_kernel's function with its constants.
 template <typename Symbol>
-struct check_call {
-  check_function<Symbol> kernel = nullptr;
-  const parity_check_constants* constants = nullptr;
-
-  explicit operator bool() const { return kernel != nullptr; }
-  bool operator()(const Symbol* word) const { return kernel(word, *constants); }
-};
+using check_call = check_kernel_call<check_function<Symbol>>;
 
 // The same for count byte words, word k at words + k * stride: its columns
 // message bytes first, its rows parity bytes written after them.
