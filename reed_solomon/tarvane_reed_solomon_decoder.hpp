@@ -145,7 +145,8 @@ class decoder {
   }
 
   // decode_into for a word of bytes without erasures on which byte_check()
-  // has failed: the pipeline from there on, the same outcome.
+  // has failed: the pipeline from there on, the same outcome (a code word
+  // passed here still gets it, from its syndromes).
   template <typename Result>
   bool decode_past_check_into(std::uint8_t* word, Result& result) const {
     result.success =
