@@ -84,20 +84,19 @@ std::string compare(const decoder_type& dec, const std::vector<std::uint8_t>& re
   if (undone != received) fault += "positions and values do not account for the changes; ";
 
   // Without erasures, the decoder's own check (where it has one) tells a
-  // code word, and the decode past it does what the whole decode does.
+  // code word, and the decode past it does what the whole decode does (on
+  // a code word too, though it is meant for the others).
   const auto check = dec.byte_check();
   if (check && erasures.empty()) {
     const bool code_word = r.success && (word == received);
     if (check(received.data()) != code_word) fault += "the byte check differs; ";
-    if (!code_word) {
-      std::vector<std::uint8_t> past = received;
-      typename decoder_type::result_type p;
-      const bool success = dec.decode_past_check_into(past.data(), p);
-      if ((success != r.success) || (p.success != r.success) || (past != word) ||
-          (p.errors_detected != r.errors_detected) || (p.errors_corrected != r.errors_corrected) ||
-          (p.unrecoverable != r.unrecoverable)) {
-        fault += "the decode past the check differs: " + statistics(p) + " / " + statistics(r) + "; ";
-      }
+    std::vector<std::uint8_t> past = received;
+    typename decoder_type::result_type p;
+    const bool success = dec.decode_past_check_into(past.data(), p);
+    if ((success != r.success) || (p.success != r.success) || (past != word) ||
+        (p.errors_detected != r.errors_detected) || (p.errors_corrected != r.errors_corrected) ||
+        (p.unrecoverable != r.unrecoverable)) {
+      fault += "the decode past the check differs: " + statistics(p) + " / " + statistics(r) + "; ";
     }
   }
   return fault;
