@@ -38,6 +38,7 @@ extern "C" {
 }
 
 #include "tarvane_bench_machine.hpp"
+#include "tarvane_bench_median.hpp"
 #include "tarvane_test_support.hpp"
 
 namespace {
@@ -78,12 +79,6 @@ double seconds_since(const clock_type::time_point start) {
   return std::chrono::duration<double>(clock_type::now() - start).count();
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return (n % 2 == 1) ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
 // Runs one timed pass runs times; returns the median time per code word in ns.
 template <typename Pass>
 double median_ns_per_word(const options& opt, Pass pass) {
@@ -93,7 +88,7 @@ double median_ns_per_word(const options& opt, Pass pass) {
     pass();
     seconds.push_back(seconds_since(start));
   }
-  return median(seconds) * 1.0e9 / static_cast<double>(opt.words);
+  return tarvane::bench::median(seconds) * 1.0e9 / static_cast<double>(opt.words);
 }
 
 // The speed evaluation's unit: data symbols * 8 bits, 2^20 bits per megabit.

@@ -15,7 +15,6 @@
 // automatic by default).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +30,7 @@
 #include <tarvane/reed_solomon/tarvane_reed_solomon_runtime_codec.hpp>
 
 #include "tarvane_bench_machine.hpp"
+#include "tarvane_bench_median.hpp"
 
 namespace {
 
@@ -224,11 +224,6 @@ bool timed_passes(Op op, double& ns) {
   return good;
 }
 
-double median_of(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 // The compile-time form and the run-time codec in turn, a sample of each
 // per iteration, the one that goes first changing every iteration, so that
 // a change in the host's speed, and whatever the first leaves warm for the
@@ -255,8 +250,8 @@ void register_alternated(const std::string& name, const Compiled& compiled_codec
       state.SetIterationTime((c + r) * static_cast<double>(passes * pool) * 1.0e-9);
     }
     if (compiled_ns.empty()) return;
-    const double c = median_of(compiled_ns);
-    const double r = median_of(runtime_ns);
+    const double c = tarvane::bench::median(compiled_ns);
+    const double r = tarvane::bench::median(runtime_ns);
     state.counters["compile_ns"] = c;
     state.counters["runtime_ns"] = r;
     state.counters["ratio"] = r / c;
