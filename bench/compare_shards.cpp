@@ -29,6 +29,10 @@
 //                         pays it per rebuild;
 //   isal/reconstruct_m_prepared  the same with the decode tables made once
 //                         outside the timing: its apply alone;
+//   alternated/repair_1   repair_1 and reconstruct_1 in turn (one core),
+//                         their medians and ratio (repair over reconstruct);
+//   alternated/verify     encode and verify in turn, likewise (verify over
+//                         encode);
 //   memory/read           summing a 1 GiB buffer (memory's streaming read
 //                         bandwidth, the floor of every operation on shards
 //                         that do not fit in the caches).
@@ -40,7 +44,7 @@
 // every return value is checked; a failure marks the benchmark as an error
 // and makes the exit status 1.
 //
-//   tarvane_bench_compare_shards [--cores N] [--kernel PATH] [Google Benchmark flags]
+//   tarvane_bench_compare_shards [--cores N] [--kernel PATH] [--no-alternated] [Google Benchmark flags]
 //
 // --kernel runs our shard codec on that kernel path (kernel_path_name:
 // scalar, avx2, avx512bw, ...) instead of the automatic one.
@@ -54,6 +58,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +70,7 @@ extern "C" {
 #include <tarvane/reed_solomon/tarvane_reed_solomon_shard_codec.hpp>
 
 #include "tarvane_bench_machine.hpp"
+#include "tarvane_bench_median.hpp"
 
 namespace {
 
@@ -314,6 +320,100 @@ void ours_repair(benchmark::State& state, const shape s) {
   }
 }
 
+// Two operations on the same shards in turn, one sample of each per
+// iteration, the one that goes first changing every iteration, so that a
+// change in the host's speed, and whatever the first leaves in the caches
+// for the second, falls on both alike. Each side is a prepare (untimed) and
+// an operation that returns whether it did what it should. The counters:
+// each side's median µs an operation (named first_name and second_name),
+// and ratio, the second's over the first's.
+struct timed_side {
+  const char* name;
+  std::function<void()> prepare;
+  std::function<bool()> operation;
+};
+
+void alternated(benchmark::State& state, const std::size_t data_bytes, const timed_side& first,
+                const timed_side& second) {
+  std::vector<double> first_us;
+  std::vector<double> second_us;
+  bool first_goes_first = true;
+  bool good = true;
+  const auto sample = [&good](const timed_side& side, std::vector<double>& samples) {
+    side.prepare();
+    const auto start = clock_type::now();
+    good = side.operation() && good;
+    samples.push_back(std::chrono::duration<double, std::micro>(clock_type::now() - start).count());
+  };
+
+  for (auto _ : state) {
+    if (first_goes_first) {
+      sample(first, first_us);
+      sample(second, second_us);
+    } else {
+      sample(second, second_us);
+      sample(first, first_us);
+    }
+    first_goes_first = !first_goes_first;
+    state.SetIterationTime((first_us.back() + second_us.back()) * 1.0e-6);
+  }
+
+  if (!good) fail(state, "an operation did not do what it should");
+  if (first_us.empty()) return;
+  const double f = tarvane::bench::median(first_us);
+  const double r = tarvane::bench::median(second_us);
+  state.counters[std::string(first.name) + "_us"] = f;
+  state.counters[std::string(second.name) + "_us"] = r;
+  state.counters["ratio"] = r / f;
+  state.counters["GB"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 2.0 * static_cast<double>(data_bytes) / 1.0e9,
+                         benchmark::Counter::kIsRate);
+}
+
+// repair_1 beside reconstruct_1: the same shard, data shard k/2, overwritten
+// with noise for repair and marked missing for reconstruct.
+void alternated_repair(benchmark::State& state, const shape s) {
+  const shard_set& set = shards_for(state, s.k, s.m, s.length);
+  const std::size_t target = s.k / 2;
+  std::vector<std::uint8_t*> shards(s.k + s.m);
+  for (std::size_t j = 0; j < s.k + s.m; ++j) shards[j] = set.ours_shard(j);
+  const auto originals = copies(shards, {target}, s.length);
+  std::unique_ptr<bool[]> missing(new bool[s.k + s.m]());
+  missing[target] = true;
+  const rs::shard_codec codec(s.k, s.m, codec_path);
+
+  const timed_side rebuild{"reconstruct_1", [] {},
+                           [&] { return codec.reconstruct(shards.data(), missing.get(), s.length); }};
+  const timed_side repair{"repair_1", [&] { std::memcpy(shards[target], set.noise.data, s.length); },
+                          [&] {
+                            rs::repair_report report;
+                            return codec.repair(shards.data(), s.length, &report) &&
+                                   report.corrected_shards.size() == 1 && report.corrected_shards[0] == target;
+                          }};
+  alternated(state, s.k * s.length, rebuild, repair);
+  if (!same(shards, {target}, originals, s.length)) fail(state, "repair or reconstruct left the shard wrong");
+}
+
+// verify of intact shards beside encode.
+void alternated_verify(benchmark::State& state, const shape s) {
+  const shard_set& set = shards_for(state, s.k, s.m, s.length);
+  std::vector<const std::uint8_t*> data(s.k);
+  std::vector<std::uint8_t*> parity(s.m);
+  std::vector<const std::uint8_t*> shards(s.k + s.m);
+  for (std::size_t j = 0; j < s.k; ++j) data[j] = set.ours_shard(j);
+  for (std::size_t r = 0; r < s.m; ++r) parity[r] = set.ours_shard(s.k + r);
+  for (std::size_t j = 0; j < s.k + s.m; ++j) shards[j] = set.ours_shard(j);
+  const rs::shard_codec codec(s.k, s.m, codec_path);
+
+  const timed_side encode{"encode", [] {},
+                          [&] {
+                            codec.encode(data.data(), parity.data(), s.length);
+                            return true;
+                          }};
+  const timed_side verify{"verify", [] {}, [&] { return codec.verify(shards.data(), s.length); }};
+  alternated(state, s.k * s.length, encode, verify);
+}
+
 void isal_encode(benchmark::State& state, const shape s) {
   const shard_set& set = shards_for(state, s.k, s.m, s.length);
   std::vector<unsigned char*> data(s.k);
@@ -474,7 +574,10 @@ int main(int argc, char** argv) {
   std::size_t all_cores = tarvane::bench::allowed_core_count();
   if (all_cores == 0) all_cores = std::max(1U, tarvane::bench::core_count());
 
-  // --cores N: the all-cores figure's thread count; the rest is Google Benchmark's.
+  // --cores N: the all-cores figure's thread count; --no-alternated leaves
+  // out the alternated pairs (their counters differ from the others', which
+  // the CSV output cannot hold); the rest is Google Benchmark's.
+  bool with_alternated = true;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -482,6 +585,8 @@ int main(int argc, char** argv) {
       all_cores = std::max<std::size_t>(1, std::strtoul(argv[++i], nullptr, 10));
     } else if (arg.compare(0, 8, "--cores=") == 0) {
       all_cores = std::max<std::size_t>(1, std::strtoul(arg.c_str() + 8, nullptr, 10));
+    } else if (arg == "--no-alternated") {
+      with_alternated = false;
     } else if (arg == "--kernel" && i + 1 < argc) {
       if (!kernel_path_named(argv[++i], codec_path)) return 2;
     } else {
@@ -542,6 +647,10 @@ int main(int argc, char** argv) {
             [s, lost_1](benchmark::State& st) { isal_reconstruct(st, s, lost_1, false); });
         add(name("isal", "reconstruct_m_prepared", s),
             [s, lost_m](benchmark::State& st) { isal_reconstruct(st, s, lost_m, true); });
+        if (with_alternated && (threads == 1)) {
+          add(name("alternated", "repair_1", s), [s](benchmark::State& st) { alternated_repair(st, s); });
+          add(name("alternated", "verify", s), [s](benchmark::State& st) { alternated_verify(st, s); });
+        }
       }
     }
   }

@@ -69,7 +69,7 @@ core_args=()
 [ -z "$cores" ] || core_args=(--cores "$cores")
 
 echo "$me: ours and ISA-L (tarvane_bench_compare_shards)" >&2
-"$build_dir/bench/tarvane_bench_compare_shards" "${core_args[@]}" \
+"$build_dir/bench/tarvane_bench_compare_shards" "${core_args[@]}" --no-alternated \
   --benchmark_filter="${filter:-.}" \
   --benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time" \
   --benchmark_out="$work/cpp.csv" --benchmark_out_format=csv > "$work/cpp.log" 2> "$work/cpp.err" ||
