@@ -240,7 +240,7 @@ class shard_codec {
     // The damaged columns of a span checked before the suspects are named,
     // in pieces, from small ones up (each clean piece doubles the next), so
     // that little is checked again once they are named.
-    std::size_t probe_span = 1024;
+    std::size_t probe_span = 256;
 
     const auto name_suspects = [&] {
       const std::vector<bool> suspects = find_suspects(shards, view, lost, damaged);
@@ -404,15 +404,28 @@ class shard_codec {
   }
 
   // The shards, not marked missing, that the decoder changes in the first
-  // damaged columns.
+  // damaged columns. With none missing and m >= 2, a column whose
+  // differences one shard's error explains is that error's alone (the
+  // nearest code word, at distance 1 where any two are m + 1 apart: the
+  // decoder's result), found without decoding.
   std::vector<bool> find_suspects(const std::uint8_t* const* shards, const std::vector<const std::uint8_t*>& view,
                                   const std::vector<std::size_t>& lost, const column_runs& damaged) const {
     std::vector<bool> suspects(total_shards(), false);
     std::uint8_t word[256];
+    std::uint8_t differences[256];
     std::size_t probed = 0;
 
     for (const column_run& run : damaged) {
       for (std::size_t column = run.begin; (column < run.end) && (probed < probe_columns); ++column, ++probed) {
+        if (lost.empty() && (m_ >= 2)) {
+          check(view.data(), column, 1, differences, nullptr);
+          const std::size_t shard = single_error_shard(differences);
+          if (shard < total_shards()) {
+            suspects[shard] = true;
+            continue;
+          }
+        }
+
         gather(view.data(), column, word);
         if (!code_.decode(word, lost.data(), lost.size()).success) continue;
 
@@ -425,6 +438,23 @@ class shard_codec {
     }
 
     return suspects;
+  }
+
+  // The shard whose error alone gives a column these parity differences
+  // (m bytes, not all zero): differences = effect(., shard) e for some e,
+  // or total_shards() when none does.
+  std::size_t single_error_shard(const std::uint8_t* differences) const {
+    const galois::byte_tables& gf = code_.tables();
+
+    for (std::size_t j = 0; j < total_shards(); ++j) {
+      std::size_t r = 0;
+      while ((r < m_) && (effect(r, j) == 0)) ++r;  // every shard is in some row
+      const std::uint8_t e = gf.div(differences[r], effect(r, j));
+      bool explained = e != 0;
+      for (r = 0; explained && (r < m_); ++r) explained = differences[r] == gf.mul(effect(r, j), e);
+      if (explained) return j;
+    }
+    return total_shards();
   }
 
   // Decodes one column as it was passed in, the missing shards erased;
