@@ -92,6 +92,22 @@ inline galois::field_polynomial generator_for(const std::size_t fec_length, cons
   return generator;
 }
 
+// g(x) = (x + alpha^120) ... (x + alpha^(120 + fec - 1)), low coefficient
+// first, by direct field arithmetic.
+inline std::vector<std::uint8_t> direct_generator(const galois::field& f, const std::size_t fec) {
+  std::vector<std::uint8_t> generator = {1};
+  for (std::size_t i = 0; i < fec; ++i) {
+    const int root = f.alpha(static_cast<unsigned int>(120 + i));
+    std::vector<std::uint8_t> next(generator.size() + 1, 0);
+    for (std::size_t d = 0; d < generator.size(); ++d) {
+      next[d + 1] = static_cast<std::uint8_t>(next[d + 1] ^ generator[d]);
+      next[d] = static_cast<std::uint8_t>(next[d] ^ f.mul(generator[d], root));
+    }
+    generator = next;
+  }
+  return generator;
+}
+
 // A polynomial's coefficients, lowest power first, and back.
 inline std::vector<int> coefficients(const galois::field_polynomial& p) {
   std::vector<int> values;
