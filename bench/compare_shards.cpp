@@ -182,6 +182,13 @@ const shard_set& shards_for(const benchmark::State& state, const std::size_t k, 
   return *current;
 }
 
+// The k + m shards of ours, in order.
+std::vector<std::uint8_t*> ours_pointers(const shard_set& set) {
+  std::vector<std::uint8_t*> shards(set.k + set.m);
+  for (std::size_t j = 0; j < set.k + set.m; ++j) shards[j] = set.ours_shard(j);
+  return shards;
+}
+
 // The shards lost in reconstruct_m: the first ceil(m/2) data shards and
 // the last floor(m/2) parity shards.
 std::vector<std::size_t> lost_shards_m(const std::size_t k, const std::size_t m) {
@@ -255,8 +262,7 @@ void ours_encode(benchmark::State& state, const shape s) {
 
 void ours_reconstruct(benchmark::State& state, const shape s, const std::vector<std::size_t> lost) {
   const shard_set& set = shards_for(state, s.k, s.m, s.length);
-  std::vector<std::uint8_t*> shards(s.k + s.m);
-  for (std::size_t j = 0; j < s.k + s.m; ++j) shards[j] = set.ours_shard(j);
+  std::vector<std::uint8_t*> shards = ours_pointers(set);
   const auto originals = copies(shards, lost, s.length);
   for (const std::size_t j : lost) std::memset(shards[j], 0xA5, s.length);
   std::unique_ptr<bool[]> missing(new bool[s.k + s.m]());
@@ -292,8 +298,7 @@ void ours_verify(benchmark::State& state, const shape s) {
 void ours_repair(benchmark::State& state, const shape s) {
   const shard_set& set = shards_for(state, s.k, s.m, s.length);
   const std::size_t target = s.k / 2;
-  std::vector<std::uint8_t*> shards(s.k + s.m);
-  for (std::size_t j = 0; j < s.k + s.m; ++j) shards[j] = set.ours_shard(j);
+  std::vector<std::uint8_t*> shards = ours_pointers(set);
   const auto originals = copies(shards, {target}, s.length);
   const rs::shard_codec codec(s.k, s.m, codec_path);
   bool refused = false;
@@ -375,8 +380,7 @@ void alternated(benchmark::State& state, const std::size_t data_bytes, const tim
 void alternated_repair(benchmark::State& state, const shape s) {
   const shard_set& set = shards_for(state, s.k, s.m, s.length);
   const std::size_t target = s.k / 2;
-  std::vector<std::uint8_t*> shards(s.k + s.m);
-  for (std::size_t j = 0; j < s.k + s.m; ++j) shards[j] = set.ours_shard(j);
+  std::vector<std::uint8_t*> shards = ours_pointers(set);
   const auto originals = copies(shards, {target}, s.length);
   std::unique_ptr<bool[]> missing(new bool[s.k + s.m]());
   missing[target] = true;
