@@ -330,8 +330,8 @@ void ours_repair(benchmark::State& state, const shape s) {
 // change in the host's speed, and whatever the first leaves in the caches
 // for the second, falls on both alike. Each side is a prepare (untimed) and
 // an operation that returns whether it did what it should. The counters:
-// each side's median µs an operation (named first_name and second_name),
-// and ratio, the second's over the first's.
+// each side's median µs an operation (<name>_us) and ratio, the second's
+// over the first's.
 struct timed_side {
   const char* name;
   std::function<void()> prepare;
