@@ -447,11 +447,10 @@ class shard_codec {
     const galois::byte_tables& gf = code_.tables();
 
     for (std::size_t j = 0; j < total_shards(); ++j) {
-      std::size_t r = 0;
-      while ((r < m_) && (effect(r, j) == 0)) ++r;  // every shard is in some row
-      const std::uint8_t e = gf.div(differences[r], effect(r, j));
+      const std::size_t first = first_effect_row(j);
+      const std::uint8_t e = gf.div(differences[first], effect(first, j));
       bool explained = e != 0;
-      for (r = 0; explained && (r < m_); ++r) explained = differences[r] == gf.mul(effect(r, j), e);
+      for (std::size_t r = 0; explained && (r < m_); ++r) explained = differences[r] == gf.mul(effect(r, j), e);
       if (explained) return j;
     }
     return total_shards();
@@ -562,7 +561,7 @@ class shard_codec {
   one_suspect solve_one(const std::size_t shard) const {
     one_suspect one;
     for (std::size_t r = 0; r < m_; ++r) one.effects.push_back(code_.products()->table(effect(r, shard)));
-    while (effect(one.chosen, shard) == 0) ++one.chosen;  // every shard is in some row
+    one.chosen = first_effect_row(shard);
     one.inverse = code_.products()->table(code_.tables().div(1, effect(one.chosen, shard)));
     return one;
   }
@@ -585,6 +584,14 @@ class shard_codec {
     return galois::dot_product_correct(code_.kernel(), parity_rows_.tables.data(), m_, k_, inputs, stored,
                                        one.effects.data(), one.chosen, one.inverse, shards[suspect] + offset,
                                        change + offset, residue, count);
+  }
+
+  // The first parity row that a change to shard changes (every shard is
+  // in some row).
+  std::size_t first_effect_row(const std::size_t shard) const {
+    std::size_t r = 0;
+    while (effect(r, shard) == 0) ++r;
+    return r;
   }
 
   // Column t of A: shard erased[t]'s effect on the m differences.
