@@ -186,11 +186,17 @@ inline correction_counts dot_product_correct_scalar(const std::uint8_t* const* t
 // the rows r >= 1 (effects[0] is not read). Where the column is the target's
 // error alone, that sum is the error and the other rows confirm it;
 // otherwise as dot_product_correct_scalar.
+//
+// With apart, the target is a data shard passed apart from in (in holds
+// the others, the tables their columns): the sum of every in and expected
+// byte is then the target's byte in the code word, v, the rows confirm v
+// (d_r ^ effect_r v, d_r without the target) and the error is v ^ the
+// target's byte. The same results, with a product less in each row.
 inline correction_counts dot_product_correct_ones_scalar(const std::uint8_t* const* tables, const std::size_t rows,
                                                          const std::size_t inputs, const std::uint8_t* const* in,
                                                          const std::uint8_t* const* expected,
                                                          const std::uint8_t* const* effects, std::uint8_t* target,
-                                                         std::uint8_t* change, std::uint8_t* residue,
+                                                         const bool apart, std::uint8_t* change, std::uint8_t* residue,
                                                          const std::size_t count) {
   correction_counts counts;
   std::uint8_t d[256];
@@ -205,10 +211,11 @@ inline correction_counts dot_product_correct_ones_scalar(const std::uint8_t* con
       d[r] = static_cast<std::uint8_t>(value);
     }
 
-    const std::uint8_t e = static_cast<std::uint8_t>(sum);
+    const std::uint8_t v = static_cast<std::uint8_t>(sum);
     unsigned left = 0;
-    for (std::size_t r = 1; r < rows; ++r) left |= static_cast<unsigned>(d[r] ^ table_product(effects[r], e));
+    for (std::size_t r = 1; r < rows; ++r) left |= static_cast<unsigned>(d[r] ^ table_product(effects[r], v));
 
+    const std::uint8_t e = apart ? static_cast<std::uint8_t>(v ^ target[x]) : v;
     apply_correction(e, left, target[x], change[x], residue[x], counts);
   }
 

@@ -485,7 +485,9 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline bool dot_product_matrix_rows(const std
 // every row, the target corrected where it is zero. The unchanged bytes
 // are counted in byte lanes, added up every 255 vectors. When ones, row 0
 // comes as the XOR of the inputs and the error is the sum of every symbol
-// (see dot_product_correct_ones_scalar): no inverse, row 0 not confirmed.
+// (see dot_product_correct_ones_scalar): no inverse, row 0 not confirmed;
+// with the target apart (apart all ones), that sum is its value in the
+// code word and the error that ^ its byte.
 // The changes, read only to undo the correction, go past the caches where
 // change is aligned to the vectors (stream_change).
 template <std::size_t rows, typename V, bool ones = false>
@@ -499,6 +501,7 @@ struct dot_product_correct_step {
   std::uint8_t* change;
   std::uint8_t* residue;
   bool stream_change;
+  typename V::reg apart;
   typename V::reg unchanged_lanes;
   std::size_t steps;
   correction_counts counts;
@@ -533,10 +536,11 @@ struct dot_product_correct_step {
       left = V::bit_or(left, V::bit_xor(sums[r], V::affine(error, V::matrix(effects + r * 8))));
     }
 
-    const typename V::reg applied = V::bit_and(error, V::zero_lanes(left));
+    const typename V::reg old = whole ? V::load(target + x) : V::load_partial(target + x, n);
+    const typename V::reg applied = V::bit_and(V::bit_xor(error, V::bit_and(old, apart)), V::zero_lanes(left));
     const bool unexplained_here = V::nonzero_lanes(left) != 0;
     if (whole) {
-      V::store(target + x, V::bit_xor(V::load(target + x), applied));
+      V::store(target + x, V::bit_xor(old, applied));
       if (stream_change) {
         V::stream(change + x, applied);
       } else {
@@ -544,7 +548,7 @@ struct dot_product_correct_step {
       }
       if (unexplained_here) V::store(residue + x, left);
     } else {
-      V::store_partial(target + x, V::bit_xor(V::load_partial(target + x, n), applied), n);
+      V::store_partial(target + x, V::bit_xor(old, applied), n);
       V::store_partial(change + x, applied, n);
       if (unexplained_here) V::store_partial(residue + x, left, n);
     }
@@ -564,12 +568,12 @@ struct dot_product_correct_step {
 
 // dot_product_correct for rows rows (at most the blocking's); when ones,
 // dot_product_correct_ones (row 0's tables, effects[0], chosen and inverse
-// not read).
+// not read; apart as there, false otherwise).
 template <std::size_t rows, bool ones = false, typename V = vector>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline correction_counts dot_product_correct_rows(
     const std::uint8_t* const* tables, const std::size_t inputs, const std::uint8_t* const* in,
     const std::uint8_t* const* expected, const std::uint8_t* const* effects, const std::size_t chosen,
-    const std::uint8_t* inverse, std::uint8_t* target, std::uint8_t* change, std::uint8_t* residue,
+    const std::uint8_t* inverse, std::uint8_t* target, const bool apart, std::uint8_t* change, std::uint8_t* residue,
     const std::size_t count) {
   alignas(64) std::uint8_t matrices[rows * 255 * 8];
   alignas(64) std::uint8_t effect_matrices[rows * 8] = {};
@@ -577,9 +581,18 @@ TARVANE_GALOIS_GFNI_KERNELS_TARGET inline correction_counts dot_product_correct_
   for (std::size_t r = ones ? 1 : 0; r < rows; ++r) std::memcpy(effect_matrices + r * 8, effects[r], 8);
 
   const bool stream_change = reinterpret_cast<std::uintptr_t>(change) % V::bytes == 0;
-  dot_product_correct_step<rows, V, ones> step{
-      expected, effect_matrices,    ones ? nullptr : inverse, chosen, target, change, residue, stream_change, V::zero(),
-      0,        correction_counts()};
+  dot_product_correct_step<rows, V, ones> step{expected,
+                                               effect_matrices,
+                                               ones ? nullptr : inverse,
+                                               chosen,
+                                               target,
+                                               change,
+                                               residue,
+                                               stream_change,
+                                               V::broadcast_qword(apart ? ~std::uint64_t{0} : 0),
+                                               V::zero(),
+                                               0,
+                                               correction_counts()};
   dot_product_matrix_sweep<rows, V>(matrices, inputs, in, count, step);
   if (stream_change) V::store_fence();
   step.flush();
@@ -591,16 +604,16 @@ template <std::size_t rows, bool ones = false>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline correction_counts dot_product_correct_group(
     const std::uint8_t* const* tables, const std::size_t row_count, const std::size_t inputs,
     const std::uint8_t* const* in, const std::uint8_t* const* expected, const std::uint8_t* const* effects,
-    const std::size_t chosen, const std::uint8_t* inverse, std::uint8_t* target, std::uint8_t* change,
+    const std::size_t chosen, const std::uint8_t* inverse, std::uint8_t* target, const bool apart, std::uint8_t* change,
     std::uint8_t* residue, const std::size_t count) {
   if constexpr (rows > 1) {
     if (row_count < rows) {
       return dot_product_correct_group<rows - 1, ones>(tables, row_count, inputs, in, expected, effects, chosen,
-                                                       inverse, target, change, residue, count);
+                                                       inverse, target, apart, change, residue, count);
     }
   }
-  return dot_product_correct_rows<rows, ones>(tables, inputs, in, expected, effects, chosen, inverse, target, change,
-                                              residue, count);
+  return dot_product_correct_rows<rows, ones>(tables, inputs, in, expected, effects, chosen, inverse, target, apart,
+                                              change, residue, count);
 }
 
 // One group of row_count <= rows rows.
@@ -702,7 +715,7 @@ struct matrix_set : plain_kernels<Set> {
                                                std::uint8_t* target, std::uint8_t* change, std::uint8_t* residue,
                                                const std::size_t count) {
     return dot_product_correct_group<correct_rows>(tables, rows, inputs, in, expected, effects, chosen, inverse, target,
-                                                   change, residue, count);
+                                                   false, change, residue, count);
   }
 
   // Row 0 the sum of every symbol: one group of rows, all of them in
@@ -721,10 +734,10 @@ struct matrix_set : plain_kernels<Set> {
                                                     const std::size_t inputs, const std::uint8_t* const* in,
                                                     const std::uint8_t* const* expected,
                                                     const std::uint8_t* const* effects, std::uint8_t* target,
-                                                    std::uint8_t* change, std::uint8_t* residue,
+                                                    const bool apart, std::uint8_t* change, std::uint8_t* residue,
                                                     const std::size_t count) {
     return dot_product_correct_group<correct_rows, true>(tables, rows, inputs, in, expected, effects, 0, nullptr,
-                                                         target, change, residue, count);
+                                                         target, apart, change, residue, count);
   }
 
   template <std::size_t groups, typename Symbol>

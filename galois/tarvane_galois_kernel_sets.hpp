@@ -257,17 +257,18 @@ inline bool dot_product_check_ones(const kernel_path path, const std::uint8_t* c
 }
 
 // The correction of one shard with that row (see
-// dot_product_correct_ones_scalar), for rows up to dot_product_ones_rows
-// and dot_product_correct_rows where they are not 0.
+// dot_product_correct_ones_scalar; with apart, a data shard passed apart
+// from in), for rows up to dot_product_ones_rows and
+// dot_product_correct_rows where they are not 0.
 inline correction_counts dot_product_correct_ones(const kernel_path path, const std::uint8_t* const* tables,
                                                   const std::size_t rows, const std::size_t inputs,
                                                   const std::uint8_t* const* in, const std::uint8_t* const* expected,
                                                   const std::uint8_t* const* effects, std::uint8_t* target,
-                                                  std::uint8_t* change, std::uint8_t* residue,
+                                                  const bool apart, std::uint8_t* change, std::uint8_t* residue,
                                                   const std::size_t count) {
   return dispatch(path, [&](auto set) {
-    return decltype(set)::dot_product_correct_ones(tables, rows, inputs, in, expected, effects, target, change, residue,
-                                                   count);
+    return decltype(set)::dot_product_correct_ones(tables, rows, inputs, in, expected, effects, target, apart, change,
+                                                   residue, count);
   });
 }
 

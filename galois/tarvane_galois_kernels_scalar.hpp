@@ -147,9 +147,10 @@ struct plain_kernels {
                                                     const std::size_t inputs, const std::uint8_t* const* in,
                                                     const std::uint8_t* const* expected,
                                                     const std::uint8_t* const* effects, std::uint8_t* target,
-                                                    std::uint8_t* change, std::uint8_t* residue,
+                                                    const bool apart, std::uint8_t* change, std::uint8_t* residue,
                                                     const std::size_t count) {
-    return dot_product_correct_ones_scalar(tables, rows, inputs, in, expected, effects, target, change, residue, count);
+    return dot_product_correct_ones_scalar(tables, rows, inputs, in, expected, effects, target, apart, change, residue,
+                                           count);
   }
 
   template <std::size_t room>

@@ -551,11 +551,15 @@ class shard_codec {
   // parity rows, the first row it changes and that effect's inverse, as
   // product tables for dot_product_correct (where the sum of every symbol
   // is a check, the error is that sum: the effects on rows 1 ... m - 1
-  // alone are read).
+  // alone are read). A data shard is then passed apart from the other
+  // data shards (a product less in each row): others, the parity rows'
+  // tables without its column.
   struct one_suspect {
     std::vector<const std::uint8_t*> effects;
     std::size_t chosen = 0;
     const std::uint8_t* inverse = nullptr;
+    bool apart = false;
+    std::vector<const std::uint8_t*> others;
   };
 
   one_suspect solve_one(const std::size_t shard) const {
@@ -563,6 +567,14 @@ class shard_codec {
     for (std::size_t r = 0; r < m_; ++r) one.effects.push_back(code_.products()->table(effect(r, shard)));
     one.chosen = first_effect_row(shard);
     one.inverse = code_.products()->table(code_.tables().div(1, effect(one.chosen, shard)));
+    one.apart = ones_ && (shard < k_);
+    if (one.apart) {
+      for (std::size_t r = 0; r < m_; ++r) {
+        for (std::size_t i = 0; i < k_; ++i) {
+          if (i != shard) one.others.push_back(parity_rows_.tables[r * k_ + i]);
+        }
+      }
+    }
     return one;
   }
 
@@ -574,12 +586,15 @@ class shard_codec {
                                              const std::size_t offset, const std::size_t count) const {
     const std::uint8_t* inputs[256];
     const std::uint8_t* stored[256];
-    for (std::size_t i = 0; i < k_; ++i) inputs[i] = shards[i] + offset;
+    std::size_t passed = 0;
+    for (std::size_t i = 0; i < k_; ++i) {
+      if (!one.apart || (i != suspect)) inputs[passed++] = shards[i] + offset;
+    }
     for (std::size_t r = 0; r < m_; ++r) stored[r] = shards[k_ + r] + offset;
     if (ones_) {
-      return galois::dot_product_correct_ones(code_.kernel(), parity_rows_.tables.data(), m_, k_, inputs, stored,
-                                              one.effects.data(), shards[suspect] + offset, change + offset, residue,
-                                              count);
+      const std::uint8_t* const* tables = one.apart ? one.others.data() : parity_rows_.tables.data();
+      return galois::dot_product_correct_ones(code_.kernel(), tables, m_, passed, inputs, stored, one.effects.data(),
+                                              shards[suspect] + offset, one.apart, change + offset, residue, count);
     }
     return galois::dot_product_correct(code_.kernel(), parity_rows_.tables.data(), m_, k_, inputs, stored,
                                        one.effects.data(), one.chosen, one.inverse, shards[suspect] + offset,

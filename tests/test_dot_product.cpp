@@ -580,11 +580,13 @@ TEST(DotProduct, CheckOnesMatchesDirectArithmetic) {
 // must restore, and another shard in a few, which it must leave to the
 // caller (residue non-zero, target untouched). Against direct arithmetic
 // (the error the sum of every symbol, confirmed by rows 1 ...), and the
-// restored columns against the shards as they were.
+// restored columns against the shards as they were. A data target is also
+// passed apart from the other inputs (their tables without its column,
+// down to no input at all): the same results.
 TEST(DotProduct, CorrectOnesMatchesDirectArithmetic) {
   const field f(8, 9, polynomial);
   std::mt19937 rng(18);
-  enum class aim { data, first_parity, other_parity };
+  enum class aim { data, data_apart, first_parity, other_parity };
   const struct {
     std::size_t rows, inputs, count;
     aim target;
@@ -592,17 +594,22 @@ TEST(DotProduct, CorrectOnesMatchesDirectArithmetic) {
                {2, 3, 31, aim::data},
                {2, 4, 40, aim::other_parity},
                {4, 10, 64, aim::data},
+               {4, 10, 64, aim::data_apart},
+               {4, 11, 191, aim::data_apart},
                {4, 10, 129, aim::first_parity},
                {4, 10, 130, aim::other_parity},
                {3, 17, 200, aim::data},
                {8, 5, 255, aim::data},
                {8, 20, 4095, aim::other_parity},
                {16, 64, 257, aim::data},
+               {16, 17, 130, aim::data_apart},
                {16, 3, 130, aim::first_parity},
                {5, 2, 33, aim::first_parity},
                {7, 200, 97, aim::data},
                {1, 9, 0, aim::data},
-               {3, 1, 65, aim::data}};
+               {3, 1, 65, aim::data},
+               {3, 1, 65, aim::data_apart},
+               {2, 2, 1, aim::data_apart}};
 
   for (const kernel_path path : paths_under_test()) {
     SCOPED_TRACE(tarvane::galois::kernel_path_name(path));
@@ -624,10 +631,10 @@ TEST(DotProduct, CorrectOnesMatchesDirectArithmetic) {
 
       // The target and its coefficients in rows 1 ...; row 0's, not passed
       // (the first one unrelated), is the implied one.
-      const std::size_t t = (test.target == aim::data)           ? rng() % test.inputs
+      const bool parity_target = (test.target == aim::first_parity) || (test.target == aim::other_parity);
+      const std::size_t t = !parity_target                       ? rng() % test.inputs
                             : (test.target == aim::first_parity) ? 0
                                                                  : 1 + rng() % (test.rows - 1);
-      const bool parity_target = test.target != aim::data;
       std::uint8_t* target = parity_target ? stored[t] : inputs[t];
       std::vector<std::uint8_t> effect(test.rows);
       for (std::size_t r = 0; r < test.rows; ++r) {
@@ -667,11 +674,19 @@ TEST(DotProduct, CorrectOnesMatchesDirectArithmetic) {
       }
 
       std::vector<std::uint8_t> residue(test.count + 8, 0);
-      const std::vector<const std::uint8_t*> in_view(inputs.begin(), inputs.end());
+      const bool apart = test.target == aim::data_apart;
+      std::vector<const std::uint8_t*> in_view;
+      std::vector<const std::uint8_t*> passed_tables;
+      for (std::size_t i = 0; i < test.inputs; ++i) {
+        if (!apart || (i != t)) in_view.push_back(inputs[i]);
+      }
+      for (std::size_t e = 0; e < tables.size(); ++e) {
+        if (!apart || (e % test.inputs != t)) passed_tables.push_back(tables[e]);
+      }
       const std::vector<const std::uint8_t*> stored_view(stored.begin(), stored.end());
       const tarvane::galois::correction_counts got = tarvane::galois::dot_product_correct_ones(
-          path, tables.data(), test.rows, test.inputs, in_view.data(), stored_view.data(), effects.data(), target,
-          change.data() + change_at, residue.data() + 2, test.count);
+          path, passed_tables.data(), test.rows, in_view.size(), in_view.data(), stored_view.data(), effects.data(),
+          target, apart, change.data() + change_at, residue.data() + 2, test.count);
 
       expect_correction(got, want, want_target, target, change, want_change, residue, want_residue, original, other);
     }
