@@ -184,7 +184,8 @@ class shard_codec {
     }
 
     const std::size_t n = total_shards();
-    const std::size_t block = block_size(k_);
+    // The most columns a block has (no more than the shards).
+    const std::size_t block = std::max<std::size_t>(1, std::min(block_size(k_), length));
 
     // The missing shards are rebuilt block by block into working copies
     // (written back once every column decoded) and checked with the others.
@@ -412,13 +413,21 @@ class shard_codec {
                                   const std::vector<std::size_t>& lost, const column_runs& damaged) const {
     std::vector<bool> suspects(total_shards(), false);
     std::uint8_t word[256];
+    // The differences of a run's first columns, checked together: m rows
+    // of up to probe_columns bytes.
+    std::uint8_t run_differences[255 * probe_columns];
     std::uint8_t differences[256];
     std::size_t probed = 0;
+    const bool by_differences = lost.empty() && (m_ >= 2);
 
     for (const column_run& run : damaged) {
-      for (std::size_t column = run.begin; (column < run.end) && (probed < probe_columns); ++column, ++probed) {
-        if (lost.empty() && (m_ >= 2)) {
-          check(view.data(), column, 1, differences, nullptr);
+      const std::size_t take = std::min(run.end - run.begin, probe_columns - probed);
+      if (by_differences && (take != 0)) check(view.data(), run.begin, take, run_differences, nullptr);
+
+      for (std::size_t c = 0; c < take; ++c, ++probed) {
+        const std::size_t column = run.begin + c;
+        if (by_differences) {
+          for (std::size_t r = 0; r < m_; ++r) differences[r] = run_differences[r * take + c];
           const std::size_t shard = single_error_shard(differences);
           if (shard < total_shards()) {
             suspects[shard] = true;
@@ -564,11 +573,13 @@ class shard_codec {
 
   one_suspect solve_one(const std::size_t shard) const {
     one_suspect one;
+    one.effects.reserve(m_);
     for (std::size_t r = 0; r < m_; ++r) one.effects.push_back(code_.products()->table(effect(r, shard)));
     one.chosen = first_effect_row(shard);
     one.inverse = code_.products()->table(code_.tables().div(1, effect(one.chosen, shard)));
     one.apart = ones_ && (shard < k_);
     if (one.apart) {
+      one.others.reserve(m_ * (k_ - 1));
       for (std::size_t r = 0; r < m_; ++r) {
         for (std::size_t i = 0; i < k_; ++i) {
           if (i != shard) one.others.push_back(parity_rows_.tables[r * k_ + i]);
@@ -892,6 +903,7 @@ class shard_codec {
 
   // The missing shards (at most m) and k of the others, the first ones.
   bool split(const bool* missing, std::vector<std::size_t>& lost, std::vector<std::size_t>& sources) const {
+    sources.reserve(k_);
     for (std::size_t j = 0; j < total_shards(); ++j) {
       if (missing && missing[j]) {
         lost.push_back(j);
