@@ -385,18 +385,52 @@ struct correction_shards {
   std::vector<std::uint8_t*> stored;
 };
 
+// A correction's output buffers and what direct arithmetic says it must
+// write: the changes one byte into their buffer, or, for even counts, at a
+// 64-byte boundary (where the GFNI paths store them past the caches); the
+// residue two bytes into its own.
+struct correction_outputs {
+  correction_outputs(const std::uint8_t* target, const std::size_t count)
+      : want_target(target, target + count),
+        change(count + 136, 0xA5),
+        change_at(change_offset(change, count % 2 == 0)),
+        want_change(count + 136, 0xA5),
+        residue(count + 8, 0),
+        want_residue(count + 8, 0) {}
+
+  // Column x with error e and residue left: the target changed by e where
+  // left is zero, the change kept, the residue written.
+  void expect_column(const std::size_t x, const int e, const int left) {
+    const int applied = (left == 0) ? e : 0;
+    want_target[x] = static_cast<std::uint8_t>(want_target[x] ^ applied);
+    want_change[x + change_at] = static_cast<std::uint8_t>(applied);
+    want_residue[x + 2] = static_cast<std::uint8_t>(left);
+    want.corrected += (applied != 0) ? 1 : 0;
+    want.unexplained = want.unexplained || (left != 0);
+  }
+
+  std::uint8_t* change_out() { return change.data() + change_at; }
+  std::uint8_t* residue_out() { return residue.data() + 2; }
+
+  std::vector<std::uint8_t> want_target;
+  std::vector<std::uint8_t> change;
+  std::size_t change_at;
+  std::vector<std::uint8_t> want_change;
+  std::vector<std::uint8_t> residue;
+  std::vector<std::uint8_t> want_residue;
+  tarvane::galois::correction_counts want;
+};
+
 // What a correction wrote against direct arithmetic, and every column
 // without the other input's damage restored to original.
-void expect_correction(const tarvane::galois::correction_counts& got, const tarvane::galois::correction_counts& want,
-                       const std::vector<std::uint8_t>& want_target, const std::uint8_t* target,
-                       const std::vector<std::uint8_t>& change, const std::vector<std::uint8_t>& want_change,
-                       const std::vector<std::uint8_t>& residue, const std::vector<std::uint8_t>& want_residue,
-                       const std::vector<std::uint8_t>& original, const std::vector<bool>& other) {
-  EXPECT_EQ(got.corrected, want.corrected);
-  EXPECT_EQ(got.unexplained, want.unexplained);
-  ASSERT_TRUE(std::equal(want_target.begin(), want_target.end(), target));
-  ASSERT_EQ(change, want_change);
-  ASSERT_EQ(residue, want_residue);
+void expect_correction(const tarvane::galois::correction_counts& got, const correction_outputs& out,
+                       const std::uint8_t* target, const std::vector<std::uint8_t>& original,
+                       const std::vector<bool>& other) {
+  EXPECT_EQ(got.corrected, out.want.corrected);
+  EXPECT_EQ(got.unexplained, out.want.unexplained);
+  ASSERT_TRUE(std::equal(out.want_target.begin(), out.want_target.end(), target));
+  ASSERT_EQ(out.change, out.want_change);
+  ASSERT_EQ(out.residue, out.want_residue);
   for (std::size_t x = 0; x < original.size(); ++x) {
     if (!other[x]) {
       ASSERT_EQ(target[x], original[x]) << "column " << x << " not restored";
@@ -457,14 +491,7 @@ TEST(DotProduct, CorrectMatchesDirectArithmetic) {
       const std::vector<bool> other = shards.damage(target, t, test.parity_target, test.count, rng);
 
       // Direct arithmetic.
-      std::vector<std::uint8_t> want_target(target, target + test.count);
-      // The changes one byte into their buffer, or, for even counts, at a
-      // 64-byte boundary (where the GFNI paths store them past the caches).
-      std::vector<std::uint8_t> change(test.count + 136, 0xA5);
-      const std::size_t change_at = change_offset(change, test.count % 2 == 0);
-      std::vector<std::uint8_t> want_change(test.count + 136, 0xA5);
-      std::vector<std::uint8_t> want_residue(test.count + 8, 0);
-      tarvane::galois::correction_counts want;
+      correction_outputs out(target, test.count);
       std::size_t damaged = 0;
       std::size_t with_residue = 0;
       for (std::size_t x = 0; x < test.count; ++x) {
@@ -478,27 +505,21 @@ TEST(DotProduct, CorrectMatchesDirectArithmetic) {
         const int e = f.mul(inverse, d[chosen]);
         int left = 0;
         for (std::size_t r = 0; r < test.rows; ++r) left |= d[r] ^ f.mul(effect[r], e);
-        const int applied = (left == 0) ? e : 0;
-        want_target[x] = static_cast<std::uint8_t>(want_target[x] ^ applied);
-        want_change[x + change_at] = static_cast<std::uint8_t>(applied);
-        want_residue[x + 2] = static_cast<std::uint8_t>(left);
-        want.corrected += (applied != 0) ? 1 : 0;
-        want.unexplained = want.unexplained || (left != 0);
+        out.expect_column(x, e, left);
         // The damaged columns are the corrected ones and those with a
         // residue (what repair counts).
         damaged += (any != 0) ? 1 : 0;
         with_residue += (left != 0) ? 1 : 0;
       }
 
-      std::vector<std::uint8_t> residue(test.count + 8, 0);
       const std::vector<const std::uint8_t*> in_view(inputs.begin(), inputs.end());
       const std::vector<const std::uint8_t*> stored_view(stored.begin(), stored.end());
       const tarvane::galois::correction_counts got = tarvane::galois::dot_product_correct(
           path, tables.data(), test.rows, test.inputs, in_view.data(), stored_view.data(), effects.data(), chosen,
-          products.table(inverse), target, change.data() + change_at, residue.data() + 2, test.count);
+          products.table(inverse), target, out.change_out(), out.residue_out(), test.count);
 
-      EXPECT_EQ(damaged, want.corrected + with_residue);
-      expect_correction(got, want, want_target, target, change, want_change, residue, want_residue, original, other);
+      EXPECT_EQ(damaged, out.want.corrected + with_residue);
+      expect_correction(got, out, target, original, other);
     }
   }
 }
@@ -647,14 +668,7 @@ TEST(DotProduct, CorrectOnesMatchesDirectArithmetic) {
       const std::vector<bool> other = shards.damage(target, t, parity_target, test.count, rng);
 
       // Direct arithmetic.
-      std::vector<std::uint8_t> want_target(target, target + test.count);
-      // The changes one byte into their buffer, or, for even counts, at a
-      // 64-byte boundary (where the GFNI paths store them past the caches).
-      std::vector<std::uint8_t> change(test.count + 136, 0xA5);
-      const std::size_t change_at = change_offset(change, test.count % 2 == 0);
-      std::vector<std::uint8_t> want_change(test.count + 136, 0xA5);
-      std::vector<std::uint8_t> want_residue(test.count + 8, 0);
-      tarvane::galois::correction_counts want;
+      correction_outputs out(target, test.count);
       for (std::size_t x = 0; x < test.count; ++x) {
         int e = 0;
         for (std::size_t i = 0; i < test.inputs; ++i) e ^= inputs[i][x];
@@ -665,15 +679,9 @@ TEST(DotProduct, CorrectOnesMatchesDirectArithmetic) {
           for (std::size_t i = 0; i < test.inputs; ++i) d ^= f.mul(matrix[r * test.inputs + i], inputs[i][x]);
           left |= d ^ f.mul(effect[r], e);
         }
-        const int applied = (left == 0) ? e : 0;
-        want_target[x] = static_cast<std::uint8_t>(want_target[x] ^ applied);
-        want_change[x + change_at] = static_cast<std::uint8_t>(applied);
-        want_residue[x + 2] = static_cast<std::uint8_t>(left);
-        want.corrected += (applied != 0) ? 1 : 0;
-        want.unexplained = want.unexplained || (left != 0);
+        out.expect_column(x, e, left);
       }
 
-      std::vector<std::uint8_t> residue(test.count + 8, 0);
       const bool apart = test.target == aim::data_apart;
       std::vector<const std::uint8_t*> in_view;
       std::vector<const std::uint8_t*> passed_tables;
@@ -686,9 +694,9 @@ TEST(DotProduct, CorrectOnesMatchesDirectArithmetic) {
       const std::vector<const std::uint8_t*> stored_view(stored.begin(), stored.end());
       const tarvane::galois::correction_counts got = tarvane::galois::dot_product_correct_ones(
           path, passed_tables.data(), test.rows, in_view.size(), in_view.data(), stored_view.data(), effects.data(),
-          target, apart, change.data() + change_at, residue.data() + 2, test.count);
+          target, apart, out.change_out(), out.residue_out(), test.count);
 
-      expect_correction(got, want, want_target, target, change, want_change, residue, want_residue, original, other);
+      expect_correction(got, out, target, original, other);
     }
   }
 }

@@ -63,12 +63,7 @@ void check_message_parity(const field& f, std::mt19937& rng) {
       std::vector<int> message(columns);
       for (auto& v : message) v = (t == 2) ? 0xFF : (t == 3) ? 0 : static_cast<int>(rng() & 0xFF);
 
-      std::vector<std::uint32_t> word(n, 0);
-      for (std::size_t d = 0; d < columns; ++d) {
-        for (std::size_t e = 0; e <= fec; ++e) {
-          word[n - 1 - (d + e)] ^= static_cast<std::uint32_t>(f.mul(message[d], generator[e]));
-        }
-      }
+      const std::vector<std::uint32_t> word = tarvane::test_support::direct_code_word(f, message, generator, n);
       const std::vector<std::uint8_t> expected(word.begin() + columns, word.end());
 
       std::vector<std::uint32_t> wide(word.begin(), word.begin() + columns);

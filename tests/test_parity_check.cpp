@@ -57,12 +57,7 @@ void check_parity_check(const field& f, std::mt19937& rng) {
       for (auto& v : message) v = (t == 2) ? 0xFF : static_cast<int>(rng() & 0xFF);
 
       // word[j] is the coefficient of x^(n - 1 - j) of m(x) g(x).
-      std::vector<std::uint32_t> word(n, 0);
-      for (std::size_t d = 0; d < columns; ++d) {
-        for (std::size_t e = 0; e <= fec; ++e) {
-          word[n - 1 - (d + e)] ^= static_cast<std::uint32_t>(f.mul(message[d], generator[e]));
-        }
-      }
+      const std::vector<std::uint32_t> word = tarvane::test_support::direct_code_word(f, message, generator, n);
 
       // The same word with bits above the low byte (up to 0xFFFFFFFF), and
       // as bytes in a buffer of exactly its size.

@@ -108,6 +108,21 @@ inline std::vector<std::uint8_t> direct_generator(const galois::field& f, const 
   return generator;
 }
 
+// The code word m(x) g(x) of n symbols, by direct field arithmetic: word[j]
+// is its coefficient of x^(n - 1 - j), message[d] that of x^(n - 1 - d) in
+// m(x) x^fec (the message first, as the codec holds it).
+template <typename Message>
+std::vector<std::uint32_t> direct_code_word(const galois::field& f, const Message& message,
+                                            const std::vector<std::uint8_t>& generator, const std::size_t n) {
+  std::vector<std::uint32_t> word(n, 0);
+  for (std::size_t d = 0; d < message.size(); ++d) {
+    for (std::size_t e = 0; e < generator.size(); ++e) {
+      word[n - 1 - (d + e)] ^= static_cast<std::uint32_t>(f.mul(message[d], generator[e]));
+    }
+  }
+  return word;
+}
+
 // A polynomial's coefficients, lowest power first, and back.
 inline std::vector<int> coefficients(const galois::field_polynomial& p) {
   std::vector<int> values;
