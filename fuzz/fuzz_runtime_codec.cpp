@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include <tarvane/reed_solomon/tarvane_reed_solomon_runtime_codec.hpp>
@@ -36,8 +37,13 @@ using namespace tarvane_fuzz;
 using tarvane::galois::kernel_path;
 using tarvane::reed_solomon::batch_report;
 using tarvane::reed_solomon::code_parameters;
-using tarvane::reed_solomon::runtime_codec;
 using tarvane::reed_solomon::runtime_result;
+
+// Three of the compile-time codecs a run-time codec may take (any code with
+// those parity counts whose roots need no wrap), and the run-time form for
+// every other code: all sixteen would make this target's compile several
+// times longer, and the tests compare each of them with libfec.
+typedef tarvane::reed_solomon::basic_runtime_codec<std::index_sequence<2, 16, 128>> runtime_codec;
 
 const unsigned primitive_polynomials[16] = {0x11D, 0x12B, 0x12D, 0x14D, 0x15F, 0x163, 0x165, 0x169,
                                             0x171, 0x187, 0x18D, 0x1A9, 0x1C3, 0x1CF, 0x1E7, 0x1F5};
@@ -135,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_
     // Each word on its own.
     std::vector<outcome> outcomes;
     for (std::size_t w = 0; w < words; ++w) {
-      std::vector<std::uint8_t> word(received.begin() + w * n, received.begin() + (w + 1) * n);
+      std::vector<std::uint8_t> word(received.data() + w * n, received.data() + (w + 1) * n);
       const runtime_result r = codec.decode(word.data(), erasures.data(), erasures.size());
       outcomes.push_back(outcome{r.success, r.errors_corrected, word});
 

@@ -124,8 +124,8 @@ def runtime(n, fec, polynomial, first_root, spacing, words, erasures, damage, me
     return out + list(message_bytes)
 
 
-write("runtime_codec", "n255_fec32_compiled_form_errors",
-      runtime(255, 32, 9, 120, 1, 3, [], [(w, 7 * t, 1 + t) for w in range(3) for t in range(16)], message(223)))
+write("runtime_codec", "n255_fec16_compiled_form_errors",
+      runtime(255, 16, 9, 120, 1, 3, [], [(w, 7 * t, 1 + t) for w in range(3) for t in range(8)], message(239)))
 write("runtime_codec", "n255_fec32_first_root_230_wrapping", runtime(255, 32, 9, 230, 1, 2, [], [(0, 3, 9), (1, 200, 1)]))
 write("runtime_codec", "n14_fec4_shared_erasures_batch",
       runtime(14, 4, 0, 0, 1, 8, [2, 11], [(w, 2, w + 1) for w in range(8)] + [(5, 0, 0x40)]))
