@@ -9,6 +9,7 @@
 #ifndef TARVANE_GALOIS_BUILTINS_HPP
 #define TARVANE_GALOIS_BUILTINS_HPP
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -86,6 +87,16 @@ inline void prefetch_range(const std::uintptr_t start, const std::size_t length)
   for (std::size_t offset = 0; offset < length; offset += 64) {
     prefetch(reinterpret_cast<const void*>(start + offset));
   }
+}
+
+// Loops over a stream of records (words) stride bytes apart hint the record
+// this many on: about stream_hint_bytes ahead, so that lines coming from
+// memory arrive before they are read (a record or two ahead is too near
+// for memory's latency), and at least one record on.
+constexpr std::size_t stream_hint_bytes = 4096;
+
+inline std::size_t records_ahead(const std::size_t stride) {
+  return (stride == 0) ? 1 : std::max<std::size_t>(1, (stream_hint_bytes + stride - 1) / stride);
 }
 
 }  // namespace galois

@@ -854,16 +854,20 @@ constexpr std::size_t words_per_pass(const std::size_t rows) {
 
 // The parity of count byte words, word k at words + k * stride: its
 // columns message bytes first, its rows parity bytes written after them;
-// the word three on hinted to the cache. With a row a vector, several
-// words a pass (words_per_pass, paired_parity), so that one merge, fold and
-// map back serve them all; the rest one at a time.
+// each word hinted to the cache records_ahead words before it is read (at
+// least a pass before). With a row a vector, several words a pass
+// (words_per_pass, paired_parity), so that one merge, fold and map back
+// serve them all; the rest one at a time.
 template <std::size_t rows, std::size_t columns>
 TARVANE_GALOIS_GFNI_KERNELS_TARGET inline void parity_words_by_byte(std::uint8_t* words, const std::size_t count,
                                                                     const std::size_t stride,
                                                                     const parity_check_constants& constants) {
   constexpr std::size_t pass = words_per_pass(rows);
+  const std::size_t ahead = std::max(pass, records_ahead(stride));
   const auto hint = [&](const std::size_t k) {
-    if (k + 3 < count) prefetch_range(reinterpret_cast<std::uintptr_t>(words) + (k + 3) * stride, columns + rows);
+    if (k + ahead < count) {
+      prefetch_range(reinterpret_cast<std::uintptr_t>(words) + (k + ahead) * stride, columns + rows);
+    }
   };
   std::size_t k = 0;
 

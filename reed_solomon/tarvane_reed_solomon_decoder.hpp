@@ -161,6 +161,7 @@ class decoder {
   std::size_t decode_batch(std::uint8_t* words, const std::size_t count, const std::size_t stride,
                            result_type* results) const {
     std::size_t decoded = 0;
+    const std::size_t ahead = galois::records_ahead(stride);
 
     for (std::size_t k = 0; k < count; ++k) {
       std::uint8_t* word = words + k * stride;
@@ -172,8 +173,8 @@ class decoder {
         continue;
       }
 
-      if (k + prefetch_distance < count) {
-        galois::prefetch_range(reinterpret_cast<std::uintptr_t>(word + prefetch_distance * stride), code_length);
+      if (k + ahead < count) {
+        galois::prefetch_range(reinterpret_cast<std::uintptr_t>(word + ahead * stride), code_length);
       }
 
       result.success = decode_word(word, static_cast<const std::size_t*>(nullptr), 0, result);

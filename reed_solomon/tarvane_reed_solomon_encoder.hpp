@@ -105,14 +105,16 @@ class encoder {
       return true;
     }
 
+    const std::size_t ahead = galois::records_ahead(stride);
+
     if constexpr (uses_root_value_parity) {
       if (root_value_parity_) {
-        // Two words at a time, the two after them hinted to the cache.
+        // Two words at a time, two further on hinted to the cache.
         std::size_t k = 0;
 
         for (; k + 2 <= count; k += 2) {
-          hint(words, count, stride, k + 3);
-          hint(words, count, stride, k + 4);
+          hint(words, count, stride, k + ahead);
+          hint(words, count, stride, k + ahead + 1);
           root_value_parity_->encode_two(words + k * stride, words + (k + 1) * stride);
         }
 
@@ -122,8 +124,8 @@ class encoder {
     }
 
     for (std::size_t k = 0; k < count; ++k) {
-      // The next words are known: hint the one three words on to the cache.
-      hint(words, count, stride, k + 3);
+      // The next words are known: hint one further on to the cache.
+      hint(words, count, stride, k + ahead);
       if (!encode_word(words + k * stride)) return false;
     }
 

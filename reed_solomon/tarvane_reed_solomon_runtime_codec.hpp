@@ -61,10 +61,11 @@ template <typename Decode>
 std::size_t decode_each_word(std::uint8_t* words, const std::size_t count, const std::size_t stride,
                              const std::size_t length, batch_report* report, Decode decode) {
   std::size_t decoded = 0;
+  const std::size_t ahead = galois::records_ahead(stride);
 
   for (std::size_t k = 0; k < count; ++k) {
     std::uint8_t* word = words + k * stride;
-    if (k + 3 < count) galois::prefetch_range(reinterpret_cast<std::uintptr_t>(word + 3 * stride), length);
+    if (k + ahead < count) galois::prefetch_range(reinterpret_cast<std::uintptr_t>(word + ahead * stride), length);
 
     const runtime_result result = decode(word);
     decoded += result.success ? 1 : 0;
@@ -444,11 +445,14 @@ class basic_runtime_codec {
     }
 
     std::size_t decoded = 0;
+    const std::size_t ahead = galois::records_ahead(stride);
 
     for (std::size_t k = 0; k < count; ++k) {
       std::uint8_t* word = words + k * stride;
 
-      if (k + 3 < count) galois::prefetch_range(reinterpret_cast<std::uintptr_t>(word + 3 * stride), code_length());
+      if (k + ahead < count) {
+        galois::prefetch_range(reinterpret_cast<std::uintptr_t>(word + ahead * stride), code_length());
+      }
 
       bool changed = false;
       bool success = false;
