@@ -109,19 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_
   std::vector<std::uint8_t> received = original;
   for (const operation& op : operations) received[op.word * n + op.position] ^= op.value;
 
-  // The list as the decoder takes it: at most fec_length entries, each
-  // naming a symbol; then its distinct positions.
-  bool list_accepted = erasures.size() <= p.fec_length;
-  std::vector<bool> erased(n, false);
-  std::size_t erasure_count = 0;
-  for (const std::size_t position : erasures) {
-    if (position >= n) {
-      list_accepted = false;
-    } else if (!erased[position]) {
-      erased[position] = true;
-      ++erasure_count;
-    }
-  }
+  const erasure_list_reading list = read_erasure_list(erasures, n, p.fec_length);
 
   std::vector<outcome> expected;
   for (const kernel_path path : tested_paths()) {
@@ -157,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_
       }
 
       std::size_t errors = 0;
-      for (std::size_t j = 0; j < n; ++j) errors += (!erased[j] && (sent[j] != got[j])) ? 1 : 0;
-      if (list_accepted && (2 * errors + erasure_count <= p.fec_length)) {
+      for (std::size_t j = 0; j < n; ++j) errors += (!list.marked[j] && (sent[j] != got[j])) ? 1 : 0;
+      if (!list.refused && (2 * errors + list.distinct <= p.fec_length)) {
         TARVANE_FUZZ_CHECK(r.success);
         TARVANE_FUZZ_CHECK(std::equal(word.begin(), word.end(), sent));
       }

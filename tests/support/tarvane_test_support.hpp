@@ -443,6 +443,31 @@ decodings<fec_length, n> decode_every_path(const codec<fec_length, n>& c,
   return d;
 }
 
+// An erasure list as the decoders read it: refused when it has more than
+// fec_length entries or names a position at or past n; otherwise marked[p]
+// for each position listed, distinct of them.
+struct erasure_list_reading {
+  bool refused = false;
+  std::vector<bool> marked;
+  std::size_t distinct = 0;
+};
+
+inline erasure_list_reading read_erasure_list(const std::vector<std::size_t>& erasures, const std::size_t n,
+                                              const std::size_t fec_length) {
+  erasure_list_reading list;
+  list.refused = erasures.size() > fec_length;
+  list.marked.assign(n, false);
+  for (const std::size_t p : erasures) {
+    if (p >= n) {
+      list.refused = true;
+    } else if (!list.marked[p]) {
+      list.marked[p] = true;
+      ++list.distinct;
+    }
+  }
+  return list;
+}
+
 namespace detail {
 
 // Collects what a check finds; costs nothing while it finds nothing.
@@ -488,18 +513,9 @@ std::string check_decoding(const codec<fec_length, n>& c, const typename codec<f
   };
   findings fault;
 
-  bool refused_list = erasures.size() > fec_length;
-  std::array<bool, n> listed{};
-  std::size_t distinct = 0;
-  for (const std::size_t p : erasures) {
-    if (p >= n) {
-      refused_list = true;
-    } else if (!listed[p]) {
-      listed[p] = true;
-      ++distinct;
-    }
-  }
-  if (refused_list) {
+  const erasure_list_reading list = read_erasure_list(erasures, n, fec_length);
+  const std::size_t distinct = list.distinct;
+  if (list.refused) {
     if (result || decoded.errors_detected != 0) fault << "the erasure list was not refused; ";
   } else if ((near != nullptr && within_capacity) ? same_low_bits(received, *near) : is_code_word(received)) {
     if (!result || decoded.errors_detected != 0) fault << "a code word was not accepted as it is; ";
