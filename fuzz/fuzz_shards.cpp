@@ -35,6 +35,7 @@
 #include <tarvane/reed_solomon/tarvane_reed_solomon_shard_codec.hpp>
 
 #include "fuzz_checks.hpp"
+#include "tarvane_shard_columns.hpp"
 
 namespace {
 
@@ -81,24 +82,6 @@ std::vector<std::uint8_t*> pointers_of(shard_bytes& shards) {
   std::vector<std::uint8_t*> p;
   for (auto& s : shards) p.push_back(s.data());
   return p;
-}
-
-// Every column decoded by the plain path's code on its own, the lost shards
-// erased; all_restored says whether every column decoded.
-shard_bytes decode_columns(const shard_codec& codec, const shard_bytes& shards, const std::vector<std::size_t>& lost,
-                           const std::size_t length, bool& all_restored) {
-  const std::size_t n = codec.total_shards();
-  shard_bytes out = shards;
-  std::vector<std::uint8_t> word(n);
-  all_restored = true;
-
-  for (std::size_t c = 0; c < length; ++c) {
-    for (std::size_t j = 0; j < n; ++j) word[j] = shards[j][c];
-    if (!codec.code().decode(word.data(), lost.data(), lost.size()).success) all_restored = false;
-    for (std::size_t j = 0; j < n; ++j) out[j][c] = word[j];
-  }
-
-  return out;
 }
 
 bool every_column_a_code_word(const shard_codec& codec, const shard_bytes& shards, const std::size_t length) {
@@ -168,7 +151,9 @@ void fuzz_shape(const shape s, const unsigned variant, byte_reader& in) {
   damage(in, n, length, damaged);
 
   bool all_restored = false;
-  const shard_bytes expected = decode_columns(plain, damaged, lost, length, all_restored);
+  std::vector<const std::uint8_t*> damaged_shards;
+  for (const auto& shard : damaged) damaged_shards.push_back(shard.data());
+  const shard_bytes expected = decode_columns(plain, damaged_shards.data(), lost, length, all_restored);
   const bool intact = every_column_a_code_word(plain, damaged, length);
 
   for (const kernel_path path : tested_paths()) {

@@ -20,6 +20,7 @@
 
 #include <tarvane/reed_solomon/tarvane_reed_solomon_shard_codec.hpp>
 
+#include "tarvane_shard_columns.hpp"
 #include "tarvane_test_support.hpp"
 
 namespace {
@@ -187,24 +188,6 @@ TEST(ShardCodec, LongShardsEncodeAndReconstructAsTheCode) {
   }
 }
 
-// Each damaged column decoded word by word: the reference repair must match.
-std::vector<std::vector<std::uint8_t>> word_by_word(const shard_codec& codec, const shard_set& set,
-                                                    const std::vector<std::size_t>& lost, const std::size_t length,
-                                                    bool& all_restored) {
-  const std::size_t n = codec.total_shards();
-  std::vector<std::vector<std::uint8_t>> out(n, std::vector<std::uint8_t>(length));
-  all_restored = true;
-
-  for (std::size_t c = 0; c < length; ++c) {
-    std::vector<std::uint8_t> word(n);
-    for (std::size_t j = 0; j < n; ++j) word[j] = set.pointers[j][c];
-    if (!codec.code().decode(word.data(), lost.data(), lost.size()).success) all_restored = false;
-    for (std::size_t j = 0; j < n; ++j) out[j][c] = word[j];
-  }
-
-  return out;
-}
-
 TEST(ShardCodec, RepairLocatesCorruptShardsAndBytesAsTheDecoderDoes) {
   std::mt19937 random(7);
 
@@ -263,7 +246,7 @@ TEST(ShardCodec, RepairLocatesCorruptShardsAndBytesAsTheDecoderDoes) {
           }
 
           bool all_restored = false;
-          const auto expected = word_by_word(codec, set, lost, length, all_restored);
+          const auto expected = tarvane::test_support::decode_columns(codec, set.data(), lost, length, all_restored);
           const auto before = set.storage;
           repair_report report;
           const bool ok = codec.repair(set.shards(), marks, length, &report);
@@ -352,7 +335,7 @@ bool expect_repair_as_decoder(const shard_codec& codec, shard_set& set, const st
   bool marks[256] = {};
   for (const std::size_t j : lost) marks[j] = true;
   bool all_restored = false;
-  const auto expected = word_by_word(codec, set, lost, length, all_restored);
+  const auto expected = tarvane::test_support::decode_columns(codec, set.data(), lost, length, all_restored);
   const auto before = set.storage;
   repair_report report;
   const bool ok = codec.repair(set.shards(), marks, length, &report);
